@@ -1,0 +1,71 @@
+// The disk behind one seam: the engine lists, stats, reads, writes, copies, renames and deletes only
+// through FileSystem, so tests can put a fake or an error-injecting decorator in front of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bw {
+
+// Only regular files are ever reported as files; links, devices and sockets are "Other" and never
+// followed, so a link loop cannot hang a walk.
+enum class EntryKind { File, Folder, Other };
+
+struct FolderEntry {
+  std::string name;
+  EntryKind kind = EntryKind::Other;
+};
+
+struct FileStat {
+  EntryKind kind = EntryKind::Other;
+  int64_t size = 0;
+  int64_t mtime_ns = 0;  // last-write time, nanoseconds since the Unix epoch
+};
+
+// A file opened for reading. Read returns the byte count, 0 at the end, -1 on failure.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  virtual int64_t Read(uint8_t* buffer, size_t size) = 0;
+  // Status of the open file (not of whatever the path names now).
+  virtual std::optional<FileStat> Stat() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The entries of a folder without "." and "..", in the order the host returns them.
+  // False, with the reason in `why`, when the folder cannot be read to the end.
+  virtual bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries,
+                          std::string& why) = 0;
+  // Status of a path; a symbolic link is reported as itself, never followed.
+  virtual std::optional<FileStat> Stat(const std::string& path, std::string* why = nullptr) = 0;
+  virtual std::unique_ptr<FileReader> OpenRead(const std::string& path,
+                                               std::string* why = nullptr) = 0;
+
+  // Writes `bytes` to a temporary file beside `path` and renames it over `path`, so a failed or
+  // interrupted write never destroys what was there.
+  virtual bool WriteFileAtomic(const std::string& path, std::string_view bytes,
+                               std::string* why = nullptr) = 0;
+  virtual bool CreateFolder(const std::string& path, std::string* why = nullptr) = 0;
+  virtual bool RemoveFile(const std::string& path, std::string* why = nullptr) = 0;
+  virtual bool Rename(const std::string& from, const std::string& to,
+                      std::string* why = nullptr) = 0;
+  virtual bool SetModifiedTime(const std::string& path, int64_t mtime_ns,
+                               std::string* why = nullptr) = 0;
+};
+
+// The host's real file system.
+FileSystem& RealFileSystem();
+
+// Reads a whole file; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(FileSystem& fs, const std::string& path,
+                                         std::string* why = nullptr);
+
+}  // namespace bw

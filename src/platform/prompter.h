@@ -1,0 +1,21 @@
+// Every question or message the engine needs goes through a Prompter: the windows answer with
+// message boxes, the command line on the terminal, tests with a scripted fake.
+#pragma once
+
+#include <string>
+
+namespace bw {
+
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
+enum class MessageIcon { None, Critical, Question, Exclamation, Information };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  // Shows `prompt` under `title` and returns the button chosen.
+  virtual MessageAnswer Show(const std::string& prompt, const std::string& title,
+                             MessageButtons buttons, MessageIcon icon) = 0;
+};
+
+}  // namespace bw
