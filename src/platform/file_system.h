@@ -1,5 +1,5 @@
-// The disk behind one seam: the engine lists, stats, reads, writes, copies, renames and deletes only
-// through FileSystem, so tests can put a fake or an error-injecting decorator in front of it.
+// The disk behind one seam: the engine lists, stats, reads, writes, copies, renames and deletes
+// only through FileSystem, so tests can put a fake or an error-injecting decorator in front of it.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
-// The path rules of a host: its separator and whether file names compare with or without letter case.
-// Text-only path code takes a PathStyle so the Windows rules stay available (and tested) on Linux.
+// The path rules of a host: its separator and whether file names compare with or without letter
+// case. Text-only path code takes a PathStyle so the Windows rules stay available (and tested) on
+// Linux.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,9 @@ constexpr PathStyle NativePathStyle() {
 #endif
 }
 
-constexpr char Separator(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
+constexpr char Separator(PathStyle style) {
+  return style == PathStyle::Windows ? '\\' : '/';
+}
 
 // Whether path-keyed collections treat names differing only in letter case as the same file.
 enum class CaseRule { Sensitive, Insensitive };

@@ -12,7 +12,9 @@
 namespace bw {
 namespace {
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+  return std::strerror(err);
+}
 
 void SetWhy(std::string* why, const std::string& text) {
   if (why) *why = text;

@@ -1,11 +1,11 @@
 #include "support/temp_tree.h"
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
-
-#include <stdlib.h>
 
 namespace bw::test {
 
@@ -32,7 +32,9 @@ TempTree::~TempTree() {
   std::filesystem::remove_all(root_, ec);
 }
 
-std::string TempTree::Path(const std::string& relative) const { return root_ + "/" + relative; }
+std::string TempTree::Path(const std::string& relative) const {
+  return root_ + "/" + relative;
+}
 
 void TempTree::Write(const std::string& relative, const std::string& contents) const {
   std::filesystem::path p = Path(relative);

@@ -1,0 +1,81 @@
+#include "support/faulty_file_system.h"
+
+namespace bw::test {
+namespace {
+
+class FailingReader : public FileReader {
+ public:
+  explicit FailingReader(std::unique_ptr<FileReader> inner) : inner_(std::move(inner)) {}
+  int64_t Read(uint8_t* buffer, size_t size) override {
+    if (reads_++ > 0) return -1;
+    return inner_->Read(buffer, size < 16 ? size : 16);
+  }
+  std::optional<FileStat> Stat() override { return inner_->Stat(); }
+
+ private:
+  std::unique_ptr<FileReader> inner_;
+  int reads_ = 0;
+};
+
+}  // namespace
+
+bool FaultyFileSystem::Fails(const std::string& path, std::string* why) const {
+  if (failing_writes.count(path) == 0) return false;
+  if (why) *why = "injected write failure";
+  return true;
+}
+
+bool FaultyFileSystem::ListFolder(const std::string& folder, std::vector<FolderEntry>& entries,
+                                  std::string& why) {
+  if (unlistable_folders.count(folder)) {
+    why = "Permission denied";
+    return false;
+  }
+  if (!inner_.ListFolder(folder, entries, why)) return false;
+  return true;
+}
+
+std::optional<FileStat> FaultyFileSystem::Stat(const std::string& path, std::string* why) {
+  if (vanished.count(path)) {
+    if (why) *why = "No such file or directory";
+    return std::nullopt;
+  }
+  return inner_.Stat(path, why);
+}
+
+std::unique_ptr<FileReader> FaultyFileSystem::OpenRead(const std::string& path, std::string* why) {
+  if (vanished.count(path) || unreadable.count(path)) {
+    if (why) *why = vanished.count(path) ? "No such file or directory" : "Permission denied";
+    return nullptr;
+  }
+  auto reader = inner_.OpenRead(path, why);
+  if (reader && on_open) on_open(path);
+  if (reader && failing_reads.count(path)) {
+    return std::make_unique<FailingReader>(std::move(reader));
+  }
+  return reader;
+}
+
+bool FaultyFileSystem::WriteFileAtomic(const std::string& path, std::string_view bytes,
+                                       std::string* why) {
+  return !Fails(path, why) && inner_.WriteFileAtomic(path, bytes, why);
+}
+
+bool FaultyFileSystem::CreateFolder(const std::string& path, std::string* why) {
+  return !Fails(path, why) && inner_.CreateFolder(path, why);
+}
+
+bool FaultyFileSystem::RemoveFile(const std::string& path, std::string* why) {
+  return !Fails(path, why) && inner_.RemoveFile(path, why);
+}
+
+bool FaultyFileSystem::Rename(const std::string& from, const std::string& to, std::string* why) {
+  return !Fails(to, why) && inner_.Rename(from, to, why);
+}
+
+bool FaultyFileSystem::SetModifiedTime(const std::string& path, int64_t mtime_ns,
+                                       std::string* why) {
+  return !Fails(path, why) && inner_.SetModifiedTime(path, mtime_ns, why);
+}
+
+}  // namespace bw::test

@@ -1,0 +1,41 @@
+// Test seam: a FileSystem in front of the real one that makes chosen operations fail, so tests can
+// make a folder unreadable, a file vanish between listing and reading, or a read fail half-way,
+// without chmod tricks or root.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace bw::test {
+
+class FaultyFileSystem : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& inner = RealFileSystem()) : inner_(inner) {}
+
+  std::set<std::string> unlistable_folders;  // ListFolder fails
+  std::set<std::string> vanished;            // Stat and OpenRead say "no such file"
+  std::set<std::string> unreadable;          // OpenRead fails
+  std::set<std::string> failing_reads;       // the first Read succeeds, the next fails
+  std::set<std::string> failing_writes;      // WriteFileAtomic, Rename, RemoveFile... fail
+  // Called after each successful OpenRead, e.g. to change the file while it is being read.
+  std::function<void(const std::string&)> on_open;
+
+  bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries,
+                  std::string& why) override;
+  std::optional<FileStat> Stat(const std::string& path, std::string* why) override;
+  std::unique_ptr<FileReader> OpenRead(const std::string& path, std::string* why) override;
+  bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why) override;
+  bool CreateFolder(const std::string& path, std::string* why) override;
+  bool RemoveFile(const std::string& path, std::string* why) override;
+  bool Rename(const std::string& from, const std::string& to, std::string* why) override;
+  bool SetModifiedTime(const std::string& path, int64_t mtime_ns, std::string* why) override;
+
+ private:
+  bool Fails(const std::string& path, std::string* why) const;
+  FileSystem& inner_;
+};
+
+}  // namespace bw::test
