@@ -1,0 +1,49 @@
+// One file a project knows about: its fingerprint, whether the last check found and examined it,
+// its status, and for a changed file the fingerprint it had before.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bw {
+
+// The status of a file after a classification pass. None: not classified yet.
+enum class FileStatus : uint8_t { None, Deleted, Changed, New, Unchanged };
+
+// The stored status codes ("0", "1", "2", "99"; "" for None). The only place they are spelled.
+std::string_view StatusCode(FileStatus status);
+std::optional<FileStatus> StatusFromCode(std::string_view code);
+
+class FileClass {
+ public:
+  bool IsDirty = false;  // the last check examined this file
+  FileStatus Tag = FileStatus::None;
+  bool IsNew = false;    // not in the baseline when the last check found it
+  bool DoExist = false;  // found by the last check (or by the refresh before saving)
+  std::string FileModified;
+  std::string CRC;
+  int64_t FileSize = 0;
+  std::string FileName;  // full path
+
+  FileClass() = default;
+  FileClass(const FileClass& other);
+  FileClass& operator=(const FileClass& other);
+  FileClass(FileClass&&) noexcept = default;
+  FileClass& operator=(FileClass&&) noexcept = default;
+
+  // The previous fingerprint, created empty on first use.
+  FileClass& OldFile();
+  // The previous fingerprint without creating it; null when there is none.
+  const FileClass* OldFileIfAny() const { return old_.get(); }
+  void ClearOldFile() { old_.reset(); }
+  // Copies CRC, FileModified, FileName, FileSize and DoExist into the previous fingerprint.
+  void CopyToOld();
+
+ private:
+  std::unique_ptr<FileClass> old_;
+};
+
+}  // namespace bw

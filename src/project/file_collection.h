@@ -1,0 +1,95 @@
+// An ordered collection of file records keyed by full path. Keys compare under the host's
+// letter-case rule (a PathKeyPolicy), so the Windows rule stays testable on Linux.
+// Holds a million records cheaply: records in insertion order plus a compact open-addressing index.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/path_style.h"
+#include "project/file_class.h"
+
+namespace bw {
+
+class FileCollection {
+ public:
+  explicit FileCollection(PathKeyPolicy policy = PathKeyPolicy());
+
+  // Creates a record (IsDirty false) under the key file_name and returns it; returns null and
+  // changes nothing when the key is already present.
+  FileClass* Add(std::string file_name, int64_t file_size, std::string crc,
+                 std::string file_modified, bool do_exist);
+  // The record under the key, or null.
+  FileClass* Item(std::string_view key) const;
+  // The same record, shared (a list row may hold it beside the collection).
+  std::shared_ptr<FileClass> Shared(std::string_view key) const;
+  size_t Count() const { return live_; }
+  // Removes the record; an absent key is ignored. Never moves other records, so removing the
+  // current record while iterating is safe.
+  void Remove(std::string_view key);
+  void Reserve(size_t n);
+  const PathKeyPolicy& policy() const { return policy_; }
+
+  // A record's FileName may be changed while it is in the collection only to a spelling with the
+  // same key (another letter case under the Windows rule).
+
+  // Iteration in insertion order over the live records.
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = FileClass;
+    using difference_type = std::ptrdiff_t;
+    using pointer = FileClass*;
+    using reference = FileClass&;
+    iterator() = default;
+    reference operator*() const { return *(*slots_)[pos_]; }
+    pointer operator->() const { return (*slots_)[pos_].get(); }
+    iterator& operator++() {
+      ++pos_;
+      Skip();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const iterator& o) const { return pos_ == o.pos_; }
+
+   private:
+    friend class FileCollection;
+    iterator(const std::vector<std::shared_ptr<FileClass>>* slots, size_t pos)
+        : slots_(slots), pos_(pos) {
+      Skip();
+    }
+    void Skip() {
+      while (pos_ < slots_->size() && !(*slots_)[pos_]) ++pos_;
+    }
+    const std::vector<std::shared_ptr<FileClass>>* slots_ = nullptr;
+    size_t pos_ = 0;
+  };
+  iterator begin() const { return iterator(&slots_, 0); }
+  // The end is taken when asked, so records added during a loop are visited too.
+  iterator end() const { return iterator(&slots_, slots_.size()); }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  static constexpr uint32_t kGone = 0xFFFFFFFEu;
+
+  // Index bucket of the key, or of the first free bucket on its probe sequence when absent.
+  size_t Find(std::string_view key, size_t hash, bool& found) const;
+  void Rebuild(size_t min_buckets);
+  void Compact();
+
+  PathKeyPolicy policy_;
+  std::vector<std::shared_ptr<FileClass>> slots_;  // insertion order; null where removed
+  std::vector<uint32_t> index_;                    // slot numbers, kEmpty or kGone
+  size_t live_ = 0;
+  size_t index_used_ = 0;  // live and gone buckets
+};
+
+}  // namespace bw
