@@ -1,0 +1,12 @@
+// Registration of the command-line program's subcommands.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "app/cli/cli_context.h"
+
+namespace bw::cli {
+
+void AddCrcCommand(CLI::App& app, CliContext& ctx);
+
+}  // namespace bw::cli

@@ -1,0 +1,28 @@
+// brindlewick-cli: the checks, projects and settings of Brindlewick without a window.
+#include <iostream>
+
+#include "app/cli/commands.h"
+
+int main(int argc, char** argv) {
+  bw::cli::CliContext ctx;
+  ctx.out = &std::cout;
+  ctx.err = &std::cerr;
+
+  CLI::App app{"Brindlewick: watches folders for changes and keeps a second folder in step.",
+               "brindlewick-cli"};
+  app.set_version_flag("--version", std::string("brindlewick-cli ") + BW_VERSION_TEXT);
+  app.add_option("--settings", ctx.settings_file,
+                 "Settings file to use instead of the program's own setting.ini");
+  app.require_subcommand(1);
+  app.fallthrough(false);
+
+  bw::cli::AddCrcCommand(app, ctx);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  std::cout.flush();
+  return ctx.exit_code;
+}
