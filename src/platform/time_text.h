@@ -1,0 +1,17 @@
+// Dates and times as the program shows and stores them: local time, stable and sortable.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace bw {
+
+// A last-write time as "YYYY-MM-DD HH:MM:SS" in local time.
+std::string ModifiedText(int64_t mtime_ns);
+
+// The stamp of a completed check: the local time as "HH:MM:SS", "-", then year/month/day without
+// leading zeros ("14:03:07-2026/12/5"). The part before the first "-" is what a window shows.
+std::string RefreshStamp(std::time_t now = std::time(nullptr));
+
+}  // namespace bw
