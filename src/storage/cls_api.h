@@ -1,0 +1,33 @@
+// Whole-file text reading and writing for the settings file, project files and reports.
+// Failures come back as an empty text or false; nothing is thrown.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/file_system.h"
+
+namespace bw {
+
+class clsApi {
+ public:
+  explicit clsApi(FileSystem& fs = RealFileSystem()) : fs_(&fs) {}
+
+  // The whole file; "" when it is missing, unreadable or empty.
+  std::string ApiReadFile(const std::string& path) const;
+  // Creates or replaces the file through a temporary file and a rename, so a failed write leaves
+  // the old file as it was. True on success.
+  bool apiSaveFile(const std::string& path, std::string_view text) const;
+
+  // Called with true before a write and with false after it, also when it failed, so a window can
+  // show the busy cursor meanwhile.
+  void SetBusyHook(std::function<void(bool busy)> hook) { busy_hook_ = std::move(hook); }
+
+ private:
+  FileSystem* fs_;
+  std::function<void(bool busy)> busy_hook_;
+};
+
+}  // namespace bw

@@ -1,0 +1,97 @@
+#include "storage/cls_api.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/faulty_file_system.h"
+#include "support/temp_tree.h"
+
+namespace bw {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+using test::TempTree;
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  return names;
+}
+
+TEST(ApiReadFile, UnreadableOrEmptyReadsAsEmptyText) {
+  TempTree tree(Files{{"empty.wfp", ""}});
+  tree.MakeFolder("folder");
+  clsApi api;
+  EXPECT_EQ(api.ApiReadFile(tree.Path("empty.wfp")), "");
+  EXPECT_EQ(api.ApiReadFile(tree.Path("missing.wfp")), "");
+  EXPECT_EQ(api.ApiReadFile(tree.Path("folder")), "");
+  EXPECT_EQ(api.ApiReadFile(""), "");
+}
+
+TEST(ApiReadFile, ReturnsEveryByteUnchanged) {
+  const std::string bytes = std::string("<A>\r\n\xC3\xA9\xFF\r\n", 9) + std::string(1, '\0') +
+                            "tail\n" + std::string(70000, 'x');
+  TempTree tree(Files{{"a.wfp", bytes}});
+  EXPECT_EQ(clsApi().ApiReadFile(tree.Path("a.wfp")), bytes);
+}
+
+TEST(ApiSaveFile, CreatesAndReplacesLeavingNoTemporaryFile) {
+  TempTree tree(Files{{"p.wfp", "old contents that are longer"}});
+  clsApi api;
+  ASSERT_TRUE(api.apiSaveFile(tree.Path("p.wfp"), "new\r\n"));
+  ASSERT_TRUE(api.apiSaveFile(tree.Path("fresh.wfp"), ""));
+  EXPECT_EQ(tree.Read("p.wfp"), "new\r\n");
+  EXPECT_TRUE(std::filesystem::exists(tree.Path("fresh.wfp")));
+  EXPECT_EQ(std::filesystem::file_size(tree.Path("fresh.wfp")), 0u);
+  auto names = FolderNames(tree.root());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"fresh.wfp", "p.wfp"}));
+}
+
+TEST(ApiSaveFile, FolderThatDoesNotExistFails) {
+  TempTree tree;
+  EXPECT_FALSE(clsApi().apiSaveFile(tree.Path("no/such/folder/p.wfp"), "x"));
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("no")));
+}
+
+TEST(ApiSaveFile, FailedWriteLeavesTheOldFileIntact) {
+  TempTree tree(Files{{"p.wfp", "precious"}});
+  test::FaultyFileSystem fs;
+  fs.failing_writes.insert(tree.Path("p.wfp"));
+  EXPECT_FALSE(clsApi(fs).apiSaveFile(tree.Path("p.wfp"), "replacement"));
+  EXPECT_EQ(tree.Read("p.wfp"), "precious");
+  EXPECT_EQ(FolderNames(tree.root()), (std::vector<std::string>{"p.wfp"}));
+}
+
+TEST(ApiSaveFile, UnwritableFolderFailsAndLeavesTheOldFileIntact) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
+  TempTree tree(Files{{"ro/p.wfp", "precious"}});
+  std::filesystem::permissions(
+      tree.Path("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  EXPECT_FALSE(clsApi().apiSaveFile(tree.Path("ro/p.wfp"), "replacement"));
+  EXPECT_EQ(tree.Read("ro/p.wfp"), "precious");
+}
+
+TEST(ApiSaveFile, BusyHookIsClearedAfterSuccessAndAfterFailure) {
+  TempTree tree;
+  for (const std::string& path : {tree.Path("ok.wfp"), tree.Path("missing/p.wfp")}) {
+    SCOPED_TRACE(path);
+    std::vector<bool> calls;
+    clsApi api;
+    api.SetBusyHook([&calls](bool busy) { calls.push_back(busy); });
+    api.apiSaveFile(path, "x");
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+  }
+}
+
+}  // namespace
+}  // namespace bw
