@@ -8,5 +8,6 @@
 namespace bw::cli {
 
 void AddCrcCommand(CLI::App& app, CliContext& ctx);
+void AddSettingsCommand(CLI::App& app, CliContext& ctx);
 
 }  // namespace bw::cli

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   app.fallthrough(false);
 
   bw::cli::AddCrcCommand(app, ctx);
+  bw::cli::AddSettingsCommand(app, ctx);
 
   try {
     app.parse(argc, argv);

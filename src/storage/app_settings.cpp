@@ -1,0 +1,218 @@
+#include "storage/app_settings.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/path_text.h"
+#include "platform/settings_location.h"
+#include "storage/encrypt_class.h"
+#include "storage/setting_value.h"
+#include "storage/xml_settings.h"
+
+namespace bw {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kSettingsGroup = "SETTINGS";
+constexpr std::string_view kRecentGroup = "MRULIST";
+constexpr std::string_view kRecentElement = "FILE";
+// What a missing key reads as; every conversion below starts from it.
+constexpr std::string_view kMissingValue = "-1";
+// The recent list keeps this many entries (plus one) across a restart.
+constexpr int32_t kRecentLimit = 5;
+
+using R = AppSettingsRecord;
+
+constexpr std::array<SettingField, 15> kWriteOrder = {{
+    {"AUTOCHECK", &R::AUTOCHECK},
+    {"CHECKDOUBLE", &R::CHECKDOUBLE},
+    {"INCNULL", &R::INCNULL},
+    {"INCROOT", &R::INCROOT},
+    {"POPUPSUM", &R::POPUPSUM},
+    {"SUMTIMEOUT", &R::SUMTIMEOUT},
+    {"TIMEINTERVAL", &R::TIMEINTERVAL},
+    {"RUNSYNC", &R::RUNSYNC},
+    {"PROWIN", &R::PROWIN},
+    {"LOGGING", &R::LOGGING},
+    {"TRAY", &R::TRAY},
+    {"EXCLUDE", &R::EXCLUDE},
+    {"SHOWLOG", &R::SHOWLOG},
+    {"LOGPATH", &R::LOGPATH},
+    {"LOCALLOG", &R::LOCALLOG},
+}};
+
+// The reader has always gone through the keys in this order; each key is looked up on its own, so
+// the order has no effect beyond matching the program the files come from.
+constexpr std::array<SettingField, 15> kReadOrder = {{
+    {"AUTOCHECK", &R::AUTOCHECK},
+    {"CHECKDOUBLE", &R::CHECKDOUBLE},
+    {"INCNULL", &R::INCNULL},
+    {"INCROOT", &R::INCROOT},
+    {"POPUPSUM", &R::POPUPSUM},
+    {"SUMTIMEOUT", &R::SUMTIMEOUT},
+    {"TIMEINTERVAL", &R::TIMEINTERVAL},
+    {"RUNSYNC", &R::RUNSYNC},
+    {"TRAY", &R::TRAY},
+    {"EXCLUDE", &R::EXCLUDE},
+    {"PROWIN", &R::PROWIN},
+    {"LOGGING", &R::LOGGING},
+    {"SHOWLOG", &R::SHOWLOG},
+    {"LOGPATH", &R::LOGPATH},
+    {"LOCALLOG", &R::LOCALLOG},
+}};
+
+// LOCALLOG alone is stored as a word; other writers have stored it as "1", which reads the same.
+bool StoredAsWord(std::string_view key) {
+  return key == "LOCALLOG";
+}
+
+std::string ValueText(const AppSettingsRecord& record, const SettingField& field) {
+  struct Visitor {
+    const AppSettingsRecord& record;
+    std::string_view key;
+    std::string operator()(bool R::*member) const {
+      const bool on = record.*member;
+      if (StoredAsWord(key)) return on ? "True" : "False";
+      return on ? "1" : "0";
+    }
+    std::string operator()(int32_t R::*member) const { return std::to_string(record.*member); }
+    std::string operator()(std::string R::*member) const { return record.*member; }
+  };
+  return std::visit(Visitor{record, field.key}, field.member);
+}
+
+// A value that is neither a number nor True/False reads like a missing key.
+void ReadValue(AppSettingsRecord& record, const SettingField& field, const std::string& text) {
+  struct Visitor {
+    AppSettingsRecord& record;
+    const std::string& text;
+    void operator()(bool R::*member) const {
+      record.*member = SettingBoolean(text).value_or(*SettingBoolean(kMissingValue));
+    }
+    void operator()(int32_t R::*member) const {
+      record.*member = SettingInt32(text).value_or(*SettingInt32(kMissingValue));
+    }
+    void operator()(std::string R::*member) const { record.*member = text; }
+  };
+  std::visit(Visitor{record, text}, field.member);
+}
+
+std::string Element(std::string_view tag, std::string_view value) {
+  std::string line;
+  line.reserve(2 * tag.size() + value.size() + 7);
+  line.append("<").append(tag).append(">");
+  line.append(value);
+  line.append("</").append(tag).append(">");
+  return line;
+}
+
+}  // namespace
+
+AppSettingsRecord DefaultAppSettings(std::string_view settings_file_path) {
+  AppSettingsRecord record;
+  record.LOGPATH = FolderPart(settings_file_path);
+  if (record.LOGPATH.empty()) {
+    record.LOGPATH = std::string(".") + Separator(NativePathStyle());
+  }
+  return record;
+}
+
+std::span<const SettingField> SettingFieldsInWriteOrder() {
+  return kWriteOrder;
+}
+
+const SettingField* FindSettingField(std::string_view key) {
+  const std::string upper = ToUpper(key);
+  for (const SettingField& field : kWriteOrder) {
+    if (field.key == upper) return &field;
+  }
+  return nullptr;
+}
+
+SettingsStore::SettingsStore(std::string settings_file_path, FileSystem& fs)
+    : settings_file_path_(std::move(settings_file_path)),
+      fs_(&fs),
+      api_(fs),
+      settings_(DefaultAppSettings(settings_file_path_)) {
+  // Entries added before the first load must not be cut to one on the first save.
+  recent_.Files(kRecentLimit);
+}
+
+std::string SettingsStore::SettingsToPlainText(const AppSettingsRecord& record) const {
+  std::string text;
+  text.append("<").append(kSettingsGroup).append(">").append(kCrLf);
+  for (const SettingField& field : kWriteOrder) {
+    text.append(Element(field.key, ValueText(record, field))).append(kCrLf);
+  }
+  text.append("</").append(kSettingsGroup).append(">").append(kCrLf).append(kCrLf);
+  text.append("<").append(kRecentGroup).append(">").append(kCrLf);
+  for (const auto& entry : recent_.getFileList()) {
+    text.append(Element(kRecentElement, entry->Value)).append(kCrLf);
+  }
+  text.append("</").append(kRecentGroup).append(">");
+  return text;
+}
+
+std::string SettingsStore::SettingsToText(const AppSettingsRecord& record) const {
+  return EncipherSettingsText(SettingsToPlainText(record));
+}
+
+std::string SettingsStore::EncipherSettingsText(std::string_view plain) {
+  EncryptClass cipher;
+  return cipher.EncodeString(plain, kSettingsKey);
+}
+
+std::string SettingsStore::DecipherSettingsText(std::string_view stored) {
+  EncryptClass cipher;
+  return cipher.DecodeString(stored, kSettingsKey);
+}
+
+bool SettingsStore::IsSettingsText(std::string_view plain) {
+  XML_Settings document;
+  document.SetContents(std::string(plain));
+  return document.ExtractBlock(std::string(kSettingsGroup)).has_value();
+}
+
+bool SettingsStore::SaveSettings(const AppSettingsRecord& record) const {
+  return api_.apiSaveFile(settings_file_path_, SettingsToText(record));
+}
+
+bool SettingsStore::ResetSettings() const {
+  return SaveSettings(Defaults());
+}
+
+AppSettingsRecord SettingsStore::LoadSettings() {
+  return LoadSettingsFromText(api_.ApiReadFile(settings_file_path_));
+}
+
+AppSettingsRecord SettingsStore::LoadSettingsFromText(std::string_view stored) {
+  return LoadSettingsFromPlainText(DecipherSettingsText(stored));
+}
+
+AppSettingsRecord SettingsStore::LoadSettingsFromPlainText(std::string_view plain) {
+  XML_Settings document(api_);
+  document.SetContents(std::string(plain));
+  const std::string group(kSettingsGroup);
+  const std::string missing(kMissingValue);
+  for (const SettingField& field : kReadOrder) {
+    ReadValue(settings_, field, document.GetSetting(group, std::string(field.key), missing));
+  }
+  recent_.Clear();
+  recent_.Files(kRecentLimit);
+  if (const auto files = document.ExtractBlock(std::string(kRecentGroup))) {
+    for (const std::string& file : *files) recent_.AddFile(file);
+  }
+  return settings_;
+}
+
+bool SettingsStore::EnsureSettingsFile() const {
+  if (fs_->OpenRead(settings_file_path_)) return true;
+  return ResetSettings();
+}
+
+SettingsStore& AppSettingsStore() {
+  static SettingsStore store(DefaultSettingsFilePath());
+  return store;
+}
+
+}  // namespace bw
