@@ -143,7 +143,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<FileReader> OpenRead(const std::string& path, std::string* why) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Links are followed (a project or settings file may be one); the walk never reports links.
+    // O_NONBLOCK keeps a FIFO that took a file's place from hanging the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
       SetWhy(why, ErrnoText(errno));
       return nullptr;
