@@ -1,0 +1,31 @@
+// The end-of-check step for the run log: write the HTML summary report into the report folder
+// when logging is on, and show it when asked and there is something in it.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "platform/document_opener.h"
+#include "platform/file_system.h"
+#include "report/log_collection.h"
+
+namespace bw {
+
+// The settings this step reads.
+struct RunLogSettings {
+  bool logging = false;   // LOGGING: write a report after each completed check
+  bool show_log = false;  // SHOWLOG: open the report when it lists at least one file
+  std::string log_path;   // LOGPATH: the report folder
+};
+
+// Does nothing unless logging is on and the check completed (a stopped check writes no report).
+// Creates the report folder with every missing level, writes the report there (never over an older
+// one) and opens it through `opener` when it lists files and show_log is on. Failures are silent,
+// as for the user a report is a by-product of the check. The path written, or nullopt.
+std::optional<std::string> FinishRunLog(const LogCollection& log, bool completed,
+                                        const RunLogSettings& settings, FileSystem& fs,
+                                        DocumentOpener& opener,
+                                        std::time_t now = std::time(nullptr));
+
+}  // namespace bw
