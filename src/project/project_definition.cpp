@@ -1,0 +1,30 @@
+#include "project/project_definition.h"
+
+namespace bw {
+
+bool ValidFileTypes(const std::string& file_types) {
+  if (file_types.empty()) return false;
+  size_t start = 0;
+  for (;;) {
+    size_t end = file_types.find(';', start);
+    if (end == start || start == file_types.size()) return false;  // an empty entry
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+ProjectDefinition& ProjectTable::operator[](size_t window_id) {
+  if (window_id >= records_.size()) records_.resize(window_id + 1);
+  return records_[window_id];
+}
+
+void ProjectTable::Store(size_t window_id, ProjectDefinition record) {
+  (*this)[window_id] = std::move(record);
+}
+
+ProjectTable& Projects() {
+  static ProjectTable table;
+  return table;
+}
+
+}  // namespace bw

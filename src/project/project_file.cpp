@@ -1,0 +1,324 @@
+#include "project/project_file.h"
+
+#include <charconv>
+
+#include "platform/path_style.h"
+#include "platform/time_text.h"
+#include "storage/cls_api.h"
+#include "storage/xml_settings.h"
+#include "text/lang_text.h"
+
+namespace bw {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+void AppendElement(std::string& out, std::string_view tag, std::string_view value) {
+  out += '<';
+  out += tag;
+  out += '>';
+  out += value;
+  out += "</";
+  out += tag;
+  out += '>';
+  out += kCrLf;
+}
+
+const char* Flag(bool b) {
+  return b ? "1" : "0";
+}
+
+// "1"/"0" and the words true/false in any letter case; anything else is not a boolean.
+bool ParseBool(std::string_view text, bool& out) {
+  if (text == "1") return out = true, true;
+  if (text == "0") return out = false, true;
+  std::string upper = ToUpper(text);
+  if (upper == "TRUE") return out = true, true;
+  if (upper == "FALSE") return out = false, true;
+  return false;
+}
+
+bool ParseSize(std::string_view text, int64_t& out) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool NeedsEncoding(std::string_view name) {
+  return (!name.empty() && name.front() == '%') ||
+         name.find_first_of("|\r\n<") != std::string_view::npos;
+}
+
+std::string EncodeName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "%";
+  for (char c : name) {
+    if (c == '%' || c == '|' || c == '\r' || c == '\n' || c == '<') {
+      out += '%';
+      out += kHex[static_cast<unsigned char>(c) >> 4];
+      out += kHex[static_cast<unsigned char>(c) & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The inverse of EncodeName; false for a malformed escape.
+bool DecodeName(std::string_view field, std::string& out) {
+  out.clear();
+  for (size_t i = 1; i < field.size(); ++i) {
+    if (field[i] != '%') {
+      out += field[i];
+      continue;
+    }
+    if (i + 2 >= field.size()) return false;
+    int hi = HexValue(field[i + 1]);
+    int lo = HexValue(field[i + 2]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return true;
+}
+
+// One piece of the FILES block (CRs removed, blanks trimmed) into the collection.
+bool ParseFileLine(std::string_view piece, FileCollection& files) {
+  std::string_view fields[4];
+  size_t count = 0;
+  size_t start = 0;
+  while (count < 4) {
+    size_t bar = piece.find('|', start);
+    fields[count++] = piece.substr(start, bar == std::string_view::npos ? bar : bar - start);
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  if (count < 4) return false;
+  // A fifth field, if any, stays in fields[3] after its "|"; only the CRC text before it counts.
+  fields[3] = fields[3].substr(0, fields[3].find('|'));
+  int64_t size = 0;
+  if (!ParseSize(fields[1], size)) return false;
+  std::string name;
+  if (!fields[0].empty() && fields[0].front() == '%') {
+    if (!DecodeName(fields[0], name)) return false;
+  } else {
+    name.assign(fields[0]);
+  }
+  return files.Add(std::move(name), size, std::string(fields[3]), std::string(fields[2]), true) !=
+         nullptr;
+}
+
+bool ParseFilesBlock(std::string content, FileCollection& files) {
+  if (content.empty()) return true;
+  if (auto lf = content.find('\n'); lf != std::string::npos) content.erase(lf, 1);
+  std::string_view rest = content;
+  std::string cleaned;
+  for (;;) {
+    size_t end = rest.find(kCrLf);
+    std::string_view piece = rest.substr(0, end);
+    if (piece.find('\r') != std::string_view::npos) {
+      cleaned.clear();
+      for (char c : piece) {
+        if (c != '\r') cleaned += c;
+      }
+      piece = cleaned;
+    }
+    if (!ParseFileLine(TrimBlanks(piece), files)) return false;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + kCrLf.size());
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ProjectToText(const ProjectDefinition& r) {
+  std::string out = "<PROJECT>\r\n";
+  AppendElement(out, "EXPATH", r.TargetPath);
+  AppendElement(out, "FILETYPE", r.FileTypes);
+  AppendElement(out, "INCSUB", Flag(r.IncludeSubfolders));
+  AppendElement(out, "LREFRESH", r.LastRefresh);
+  AppendElement(out, "PATH", r.Path);
+  AppendElement(out, "PRONAME", r.ProjectFile);
+  AppendElement(out, "ABSOLUTEPATH", Flag(r.AbsolutePath));
+  AppendElement(out, "ALLFILES", Flag(r.AllFiles));
+  AppendElement(out, "RUNNOW", Flag(r.RunNow));
+  out += "</PROJECT>\r\n\r\n<SYNC>\r\n";
+  AppendElement(out, "C_DELETE", Flag(r.SyncDelete));
+  AppendElement(out, "C_MOD", Flag(r.SyncModified));
+  AppendElement(out, "C_NEW", Flag(r.SyncNew));
+  AppendElement(out, "C_ALLNEW", Flag(r.SyncAllNew));
+  AppendElement(out, "C_ONLYNEWER", Flag(r.SyncOnlyNewer));
+  AppendElement(out, "C_WARNING", Flag(r.SyncWarning));
+  out += "</SYNC>\r\n";
+  return out;
+}
+
+std::string FileLineText(const FileClass& file) {
+  std::string line = NeedsEncoding(file.FileName) ? EncodeName(file.FileName) : file.FileName;
+  line += '|';
+  line += std::to_string(file.FileSize);
+  line += '|';
+  line += file.FileModified;
+  line += '|';
+  line += file.CRC;
+  return line;
+}
+
+bool ParseProject(std::string_view text, FileCollection& files, ProjectDefinition& record) {
+  if (text.empty()) return true;
+  XML_Settings doc;
+  doc.SetContents(std::string(text));
+  int counted = 0;
+
+  // The PROJECT and SYNC tags are found in any letter case; their values keep theirs, since a
+  // folder name is case-sensitive on most hosts.
+  for (const auto& pair : XML_Settings::SplitBlock(doc.GetBlockAnyCase("PROJECT"))) {
+    const std::string key = ToUpper(pair->Key);
+    const std::string& value = pair->Value;
+    bool* flag = nullptr;
+    std::string* field = nullptr;
+    if (key == "PATH")
+      field = &record.Path;
+    else if (key == "RUNNOW")
+      flag = &record.RunNow;
+    else if (key == "EXPATH")
+      field = &record.TargetPath;
+    else if (key == "FILETYPE")
+      field = &record.FileTypes;
+    else if (key == "INCSUB")
+      flag = &record.IncludeSubfolders;
+    else if (key == "LREFRESH")
+      field = &record.LastRefresh;
+    else if (key == "PRONAME")
+      field = &record.ProjectFile;
+    else if (key == "ABSOLUTEPATH")
+      flag = &record.AbsolutePath;
+    else if (key == "ALLFILES")
+      flag = &record.AllFiles;
+    else
+      continue;  // unknown keys are not counted
+    if (field) *field = value;
+    if (flag && !ParseBool(value, *flag)) return false;
+    ++counted;
+  }
+
+  for (const auto& pair : XML_Settings::SplitBlock(doc.GetBlockAnyCase("SYNC"))) {
+    const std::string key = ToUpper(pair->Key);
+    bool* flag = nullptr;
+    if (key == "C_DELETE")
+      flag = &record.SyncDelete;
+    else if (key == "C_MOD")
+      flag = &record.SyncModified;
+    else if (key == "C_NEW")
+      flag = &record.SyncNew;
+    else if (key == "C_ALLNEW")
+      flag = &record.SyncAllNew;
+    else if (key == "C_ONLYNEWER")
+      flag = &record.SyncOnlyNewer;
+    else if (key == "C_WARNING")
+      flag = &record.SyncWarning;
+    if (flag && !ParseBool(pair->Value, *flag)) return false;
+    ++counted;  // every SYNC pair counts, known or not
+  }
+  if (counted < 10) return false;
+
+  return ParseFilesBlock(doc.GetBlock("FILES", false), files);
+}
+
+bool CanOpenFile(const std::string& path, FileSystem& fs) {
+  auto reader = fs.OpenRead(path);
+  if (!reader) return false;
+  auto st = reader->Stat();
+  return st && st->kind == EntryKind::File;
+}
+
+bool SaveFileList(ProjectDefinition& record, FileCollection& working, ProjectFileHost& host,
+                  std::vector<AcceptedFile>& accepted, const SaveOptions& options) {
+  FileSystem& fs = options.fs ? *options.fs : RealFileSystem();
+  accepted.clear();
+  std::string path = record.ProjectFile;
+  if (options.save_as || path.empty()) {
+    path = host.ChooseProjectFile(true);
+    if (path.empty()) return false;
+  }
+  if (options.save_as) record.ProjectFile = path;
+
+  std::string text = ProjectToText(record);
+  text += kCrLf;
+  text += "<FILES>";
+  text += kCrLf;
+  std::vector<std::string> missing;
+  accepted.reserve(working.Count());
+  for (FileClass& file : working) {
+    // One look at the disk serves both the refresh of unexamined records and the current time.
+    std::optional<FileStat> st = fs.Stat(file.FileName);
+    const bool on_disk = st && st->kind == EntryKind::File;
+    if (!file.IsDirty) file.DoExist = on_disk && CanOpenFile(file.FileName, fs);
+    if (!file.DoExist) {
+      missing.push_back(file.FileName);
+      accepted.push_back({file.FileName, false, FileStatus::Deleted});
+      continue;
+    }
+    if (on_disk) file.FileModified = ModifiedText(st->mtime_ns);
+    text += FileLineText(file);
+    text += kCrLf;
+    // A previous version drops out of the "deleted" size comparison once saved.
+    if (file.OldFileIfAny()) {
+      file.OldFile().FileSize = -1;
+      file.OldFile().FileModified = "0";
+    }
+    accepted.push_back({file.FileName, true, file.Tag});
+  }
+  for (const std::string& name : missing) working.Remove(name);
+  text += "</FILES>";
+
+  if (!clsApi(fs).apiSaveFile(path, text)) {
+    ShowMessage(host.prompter(), "Eroor", "", MessageButtons::Ok, MessageIcon::None);
+    return false;
+  }
+  host.ProjectSaved(path);
+  record.Modified = false;
+  record.ProjectFile = path;
+  return true;
+}
+
+bool ReadProjectFile(std::string path, ProjectFileHost& host, LoadedProject& out, FileSystem& fs) {
+  if (path.empty()) path = host.ChooseProjectFile(false);
+  if (path.empty()) return false;
+  if (!CanOpenFile(path, fs)) {
+    ShowMessage(host.prompter(), LangText("TXT_FILE_NOT_EXIST"), "", MessageButtons::Ok,
+                MessageIcon::Critical);
+    return false;
+  }
+  LoadedProject loaded;
+  loaded.files = FileCollection();
+  auto text = ReadWholeFile(fs, path);
+  if (!text || !ParseProject(*text, loaded.files, loaded.record)) {
+    ShowMessage(host.prompter(), LangText("TXT_NOT_VALID_FILE"), "", MessageButtons::Ok,
+                MessageIcon::Critical);
+    return false;
+  }
+  loaded.path = path;
+  loaded.record.ProjectFile = path;
+  out = std::move(loaded);
+  return true;
+}
+
+}  // namespace bw

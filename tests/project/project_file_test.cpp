@@ -1,0 +1,369 @@
+#include "project/project_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/faulty_file_system.h"
+#include "support/recording_prompter.h"
+#include "support/temp_tree.h"
+
+namespace bw {
+namespace {
+
+// Answers the file dialog from a fixed path and remembers saved projects.
+class FakeHost : public ProjectFileHost {
+ public:
+  std::string choice;
+  std::vector<std::string> saved;
+  int asked = 0;
+  test::RecordingPrompter messages;
+  std::string ChooseProjectFile(bool) override {
+    ++asked;
+    return choice;
+  }
+  Prompter& prompter() override { return messages; }
+  void ProjectSaved(const std::string& path) override { saved.push_back(path); }
+};
+
+const std::string kHeader =
+    "<PROJECT>\r\n"
+    "<EXPATH>/mirror</EXPATH>\r\n"
+    "<FILETYPE>GIF;jpg</FILETYPE>\r\n"
+    "<INCSUB>1</INCSUB>\r\n"
+    "<LREFRESH>10:00:00-2026/12/5</LREFRESH>\r\n"
+    "<PATH>/Data/Photos</PATH>\r\n"
+    "<PRONAME>/p/x.wfp</PRONAME>\r\n"
+    "<ABSOLUTEPATH>0</ABSOLUTEPATH>\r\n"
+    "<ALLFILES>0</ALLFILES>\r\n"
+    "<RUNNOW>1</RUNNOW>\r\n"
+    "</PROJECT>\r\n"
+    "\r\n"
+    "<SYNC>\r\n"
+    "<C_DELETE>1</C_DELETE>\r\n"
+    "<C_MOD>0</C_MOD>\r\n"
+    "<C_NEW>1</C_NEW>\r\n"
+    "<C_ALLNEW>0</C_ALLNEW>\r\n"
+    "<C_ONLYNEWER>1</C_ONLYNEWER>\r\n"
+    "<C_WARNING>0</C_WARNING>\r\n"
+    "</SYNC>\r\n";
+
+ProjectDefinition SampleRecord() {
+  ProjectDefinition r;
+  r.TargetPath = "/mirror";
+  r.FileTypes = "GIF;jpg";
+  r.IncludeSubfolders = true;
+  r.LastRefresh = "10:00:00-2026/12/5";
+  r.Path = "/Data/Photos";
+  r.ProjectFile = "/p/x.wfp";
+  r.RunNow = true;
+  r.SyncDelete = true;
+  r.SyncNew = true;
+  r.SyncOnlyNewer = true;
+  return r;
+}
+
+std::string WithFiles(const std::string& lines) {
+  return kHeader + "\r\n<FILES>\r\n" + lines + "</FILES>";
+}
+
+TEST(ProjectFile, ProjectToTextHasTheExactLayout) {
+  EXPECT_EQ(ProjectToText(SampleRecord()), kHeader);
+}
+
+TEST(ProjectFile, ParseReadsEveryFieldKeepingCase) {
+  FileCollection files;
+  ProjectDefinition r;
+  ASSERT_TRUE(
+      ParseProject(WithFiles("/Data/Photos/A.gif|12|2026-12-05 10:00:00|1A2B\r\n"), files, r));
+  EXPECT_EQ(r.Path, "/Data/Photos");
+  EXPECT_EQ(r.TargetPath, "/mirror");
+  EXPECT_EQ(r.FileTypes, "GIF;jpg");
+  EXPECT_EQ(r.LastRefresh, "10:00:00-2026/12/5");
+  EXPECT_EQ(r.ProjectFile, "/p/x.wfp");
+  EXPECT_TRUE(r.IncludeSubfolders && r.RunNow && r.SyncDelete && r.SyncNew && r.SyncOnlyNewer);
+  EXPECT_FALSE(r.AllFiles || r.AbsolutePath || r.SyncModified || r.SyncAllNew || r.SyncWarning);
+  EXPECT_FALSE(r.Modified || r.Checked);
+  ASSERT_EQ(files.Count(), 1u);
+  const FileClass* f = files.Item("/Data/Photos/A.gif");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->FileSize, 12);
+  EXPECT_EQ(f->CRC, "1A2B");
+  EXPECT_EQ(f->FileModified, "2026-12-05 10:00:00");
+  EXPECT_TRUE(f->DoExist);
+}
+
+// Tags are found in any letter case, and values are no longer upper-cased on the way in: an
+// upper-cased folder would not exist on a case-sensitive file system.
+TEST(ProjectFile, TagsInAnyCaseValuesKeepTheirCase) {
+  std::string text = kHeader;
+  for (std::string tag : {"PROJECT>", "PATH>", "SYNC>", "C_NEW>"}) {
+    std::string lower = tag;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+      text.replace(at, tag.size(), lower);
+    }
+  }
+  FileCollection files;
+  ProjectDefinition r;
+  ASSERT_TRUE(ParseProject(text + "\r\n<FILES>\r\n</FILES>", files, r));
+  EXPECT_EQ(r.Path, "/Data/Photos");
+  EXPECT_TRUE(r.SyncNew);
+}
+
+TEST(ProjectFile, EntryCounterDecidesValidity) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"all", WithFiles(""), true},
+      {"unknown PROJECT tag not counted (4 + 3)",
+       "<PROJECT>\r\n<EXTRA>x</EXTRA>\r\n<PATH>/d</PATH>\r\n<INCSUB>1</INCSUB>\r\n"
+       "<ALLFILES>1</ALLFILES>\r\n<FILETYPE>A</FILETYPE>\r\n</PROJECT>\r\n<SYNC>\r\n"
+       "<C_DELETE>1</C_DELETE>\r\n<C_MOD>0</C_MOD>\r\n<C_NEW>1</C_NEW>\r\n</SYNC>\r\n",
+       false},
+      {"seven PROJECT and six SYNC (13)",
+       "<PROJECT>\r\n<PATH>/d</PATH>\r\n<INCSUB>1</INCSUB>\r\n<ALLFILES>1</ALLFILES>\r\n"
+       "<FILETYPE>A</FILETYPE>\r\n<EXPATH></EXPATH>\r\n<LREFRESH></LREFRESH>\r\n"
+       "<RUNNOW>0</RUNNOW>\r\n</PROJECT>\r\n<SYNC>\r\n<C_DELETE>1</C_DELETE>\r\n<C_MOD>0</"
+       "C_MOD>\r\n"
+       "<C_NEW>1</C_NEW>\r\n<C_ALLNEW>0</C_ALLNEW>\r\n<C_ONLYNEWER>0</C_ONLYNEWER>\r\n"
+       "<C_WARNING>0</C_WARNING>\r\n</SYNC>\r\n",
+       true},
+      {"three PROJECT and six SYNC (9)",
+       "<PROJECT>\r\n<PATH>/d</PATH>\r\n<INCSUB>1</INCSUB>\r\n<ALLFILES>1</ALLFILES>\r\n"
+       "</PROJECT>\r\n<SYNC>\r\n<C_DELETE>1</C_DELETE>\r\n<C_MOD>0</C_MOD>\r\n<C_NEW>1</C_NEW>\r\n"
+       "<C_ALLNEW>0</C_ALLNEW>\r\n<C_ONLYNEWER>0</C_ONLYNEWER>\r\n<C_WARNING>0</C_WARNING>\r\n"
+       "</SYNC>\r\n",
+       false},
+      {"unknown SYNC tags count (3 + 7)",
+       "<PROJECT>\r\n<PATH>/d</PATH>\r\n<INCSUB>1</INCSUB>\r\n<ALLFILES>1</ALLFILES>\r\n"
+       "</PROJECT>\r\n<SYNC>\r\n<C_DELETE>1</C_DELETE>\r\n<C_MOD>0</C_MOD>\r\n<C_NEW>1</C_NEW>\r\n"
+       "<C_ALLNEW>0</C_ALLNEW>\r\n<C_ONLYNEWER>0</C_ONLYNEWER>\r\n<C_WARNING>0</C_WARNING>\r\n"
+       "<OTHER>z</OTHER>\r\n</SYNC>\r\n",
+       true},
+      {"empty text", "", true},
+      {"garbage", "hello, world", false},
+  };
+  for (const auto& c : cases) {
+    FileCollection files;
+    ProjectDefinition r;
+    EXPECT_EQ(ParseProject(c.text, files, r), c.ok) << c.name;
+  }
+}
+
+TEST(ProjectFile, BooleansAcceptOnlyDigitsAndWords) {
+  for (auto [value, ok, expected] :
+       std::vector<std::tuple<std::string, bool, bool>>{{"1", true, true},
+                                                        {"0", true, false},
+                                                        {"true", true, true},
+                                                        {"False", true, false},
+                                                        {"TRUE", true, true},
+                                                        {"2", false, false},
+                                                        {"yes", false, false},
+                                                        {"", false, false}}) {
+    std::string text = WithFiles("");
+    text.replace(text.find("<INCSUB>1"), 9, "<INCSUB>" + value);
+    FileCollection files;
+    ProjectDefinition r;
+    EXPECT_EQ(ParseProject(text, files, r), ok) << value;
+    if (ok) EXPECT_EQ(r.IncludeSubfolders, expected) << value;
+  }
+}
+
+TEST(ProjectFile, FileLines) {
+  struct Case {
+    const char* name;
+    std::string lines;
+    bool ok;
+    size_t count;
+  } cases[] = {
+      {"empty block", "", true, 0},
+      {"fifth field ignored", "/d/a|12|date|1A2B|extra\r\n", true, 1},
+      {"blanks trimmed", "  /d/a|12|date|1A2B  \r\n", true, 1},
+      {"three fields", "/d/a|12|date\r\n", false, 0},
+      {"size not a number", "/d/a|twelve|date|1A2B\r\n", false, 0},
+      {"duplicate name", "/d/a|1|d|1\r\n/d/a|2|d|2\r\n", false, 0},
+      {"64-bit size", "/d/big|6000000000|d|FF\r\n", true, 1},
+      {"empty line inside", "/d/a|1|d|1\r\n\r\n/d/b|1|d|1\r\n", false, 0},
+  };
+  for (const auto& c : cases) {
+    FileCollection files;
+    ProjectDefinition r;
+    EXPECT_EQ(ParseProject(WithFiles(c.lines), files, r), c.ok) << c.name;
+    if (c.ok) EXPECT_EQ(files.Count(), c.count) << c.name;
+  }
+  FileCollection files;
+  ProjectDefinition r;
+  ASSERT_TRUE(ParseProject(WithFiles("/d/big|6000000000|d|FF\r\n"), files, r));
+  EXPECT_EQ(files.Item("/d/big")->FileSize, 6000000000);
+}
+
+TEST(ProjectFile, LowerCaseFilesTagReadsAsEmptyList) {
+  FileCollection files;
+  ProjectDefinition r;
+  ASSERT_TRUE(ParseProject(kHeader + "\r\n<files>\r\n/d/a|1|d|1\r\n</files>", files, r));
+  EXPECT_EQ(files.Count(), 0u);
+}
+
+// Names the plain line format cannot carry ("|", line breaks, "<") go into a marked,
+// percent-encoded form; every other name is written as it is.
+TEST(ProjectFile, AwkwardNamesRoundTrip) {
+  const std::vector<std::string> names = {"/d/a|b.txt",           "/d/line\nbreak", "/d/cr\rname",
+                                          "/d/</FILES>",          "%start",         "/d/100%.txt",
+                                          "/d/plain name & #.txt"};
+  FileCollection working;
+  for (const auto& n : names) working.Add(n, 5, "ABC", "2026-12-05 10:00:00", true);
+  std::string lines;
+  for (const FileClass& f : working) lines += FileLineText(f) + "\r\n";
+  EXPECT_NE(lines.find("/d/100%.txt|5|"), std::string::npos);
+  EXPECT_NE(lines.find("/d/plain name & #.txt|5|"), std::string::npos);
+  FileCollection files;
+  ProjectDefinition r;
+  ASSERT_TRUE(ParseProject(WithFiles(lines), files, r));
+  ASSERT_EQ(files.Count(), names.size());
+  for (const auto& n : names) {
+    ASSERT_NE(files.Item(n), nullptr) << n;
+    EXPECT_EQ(files.Item(n)->CRC, "ABC");
+  }
+  FileCollection bad;
+  EXPECT_FALSE(ParseProject(WithFiles("%/d/broken%7|1|d|1\r\n"), bad, r));
+}
+
+TEST(SaveFileList, WritesTheLayoutAndDropsFilesThatAreGone) {
+  test::TempTree t({{"data/a.gif", "aaa"}, {"data/b.gif", "bb"}});
+  FakeHost host;
+  ProjectDefinition record = SampleRecord();
+  record.ProjectFile = t.Path("p.wfp");
+  record.Modified = true;
+  FileCollection working;
+  FileClass* a = working.Add(t.Path("data/a.gif"), 3, "A1", "old", false);
+  a->IsDirty = true;
+  a->DoExist = true;
+  a->Tag = FileStatus::New;
+  working.Add(t.Path("data/b.gif"), 2, "B2", "old", false);     // not examined, still there
+  working.Add(t.Path("data/gone.gif"), 9, "C3", "old", false);  // not examined, gone
+  std::vector<AcceptedFile> accepted;
+  ASSERT_TRUE(SaveFileList(record, working, host, accepted));
+  EXPECT_FALSE(record.Modified);
+  EXPECT_EQ(host.asked, 0);
+  EXPECT_EQ(host.saved, std::vector<std::string>{t.Path("p.wfp")});
+  EXPECT_EQ(working.Count(), 2u);
+  EXPECT_EQ(working.Item(t.Path("data/gone.gif")), nullptr);
+  ASSERT_EQ(accepted.size(), 3u);
+  EXPECT_EQ(accepted[0].status, FileStatus::New);
+  EXPECT_TRUE(accepted[0].exists);
+  EXPECT_FALSE(accepted[2].exists);
+  EXPECT_EQ(accepted[2].status, FileStatus::Deleted);
+
+  std::string written = t.Read("p.wfp");
+  record.ProjectFile = t.Path("p.wfp");
+  std::string expected_start =
+      ProjectToText(record) + "\r\n<FILES>\r\n" + t.Path("data/a.gif") + "|3|";
+  EXPECT_EQ(written.substr(0, expected_start.size()), expected_start);
+  EXPECT_EQ(written.substr(written.size() - 10), "\r\n</FILES>");
+  EXPECT_EQ(written.find("old"), std::string::npos);  // times refreshed from the disk
+  EXPECT_EQ(written.find("gone.gif"), std::string::npos);
+
+  FileCollection back;
+  ProjectDefinition back_record;
+  ASSERT_TRUE(ParseProject(written, back, back_record));
+  EXPECT_EQ(back.Count(), 2u);
+  EXPECT_EQ(back.Item(t.Path("data/b.gif"))->CRC, "B2");
+}
+
+TEST(SaveFileList, EmptyProjectWritesEmptyFilesBlock) {
+  test::TempTree t;
+  FakeHost host;
+  ProjectDefinition record;
+  record.ProjectFile = t.Path("e.wfp");
+  FileCollection working;
+  std::vector<AcceptedFile> accepted;
+  ASSERT_TRUE(SaveFileList(record, working, host, accepted));
+  std::string written = t.Read("e.wfp");
+  EXPECT_EQ(written, ProjectToText(record) + "\r\n<FILES>\r\n</FILES>");
+  FileCollection back;
+  ProjectDefinition r;
+  EXPECT_TRUE(ParseProject(written, back, r));
+  EXPECT_EQ(back.Count(), 0u);
+}
+
+TEST(SaveFileList, SaveAsAsksAndCancelWritesNothing) {
+  test::TempTree t;
+  FakeHost host;
+  ProjectDefinition record;
+  record.ProjectFile = t.Path("old.wfp");
+  FileCollection working;
+  std::vector<AcceptedFile> accepted;
+  EXPECT_FALSE(SaveFileList(record, working, host, accepted, {.save_as = true}));
+  EXPECT_EQ(host.asked, 1);
+  EXPECT_TRUE(host.messages.shown.empty());
+  EXPECT_EQ(record.ProjectFile, t.Path("old.wfp"));
+
+  host.choice = t.Path("new.wfp");
+  ASSERT_TRUE(SaveFileList(record, working, host, accepted, {.save_as = true}));
+  EXPECT_EQ(record.ProjectFile, t.Path("new.wfp"));
+  EXPECT_NE(t.Read("new.wfp").find("<PRONAME>" + t.Path("new.wfp") + "</PRONAME>"),
+            std::string::npos);
+}
+
+TEST(SaveFileList, FailedWriteKeepsTheOldFileAndSaysSo) {
+  test::TempTree t({{"p.wfp", "previous contents"}});
+  test::FaultyFileSystem fs;
+  fs.failing_writes.insert(t.Path("p.wfp"));
+  FakeHost host;
+  ProjectDefinition record;
+  record.ProjectFile = t.Path("p.wfp");
+  record.Modified = true;
+  FileCollection working;
+  std::vector<AcceptedFile> accepted;
+  EXPECT_FALSE(SaveFileList(record, working, host, accepted, {.fs = &fs}));
+  EXPECT_TRUE(record.Modified);
+  EXPECT_EQ(t.Read("p.wfp"), "previous contents");
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_EQ(host.messages.shown[0].prompt, "Eroor");
+  EXPECT_TRUE(host.saved.empty());
+}
+
+TEST(ReadProjectFile, MessagesForMissingAndInvalidFiles) {
+  test::TempTree t({{"bad.wfp", "<PROJECT>\r\n<PATH>x</PATH>\r\n</PROJECT>"},
+                    {"good.wfp", WithFiles("/d/a|1|d|1\r\n")},
+                    {"empty.wfp", ""}});
+  FakeHost host;
+  LoadedProject loaded;
+  EXPECT_FALSE(ReadProjectFile(t.Path("missing.wfp"), host, loaded));
+  EXPECT_FALSE(ReadProjectFile(t.Path("bad.wfp"), host, loaded));
+  ASSERT_EQ(host.messages.shown.size(), 2u);
+  EXPECT_EQ(host.messages.shown[0].prompt, "The file you try to open does not exist.");
+  EXPECT_EQ(host.messages.shown[1].prompt,
+            "The file you are trying to open is not a valid project file. Loading has been "
+            "cancelled.");
+  EXPECT_EQ(host.messages.shown[1].icon, MessageIcon::Critical);
+  EXPECT_EQ(host.messages.shown[1].title, "Orvellan Brindlewick");
+
+  ASSERT_TRUE(ReadProjectFile(t.Path("good.wfp"), host, loaded));
+  EXPECT_EQ(loaded.record.ProjectFile, t.Path("good.wfp"));  // not the stored PRONAME
+  EXPECT_EQ(loaded.files.Count(), 1u);
+
+  ASSERT_TRUE(ReadProjectFile(t.Path("empty.wfp"), host, loaded));
+  EXPECT_TRUE(loaded.record.Path.empty());
+
+  host.messages.shown.clear();
+  EXPECT_FALSE(ReadProjectFile("", host, loaded));  // dialog cancelled: silent
+  EXPECT_EQ(host.asked, 1);
+  EXPECT_TRUE(host.messages.shown.empty());
+}
+
+TEST(ValidFileTypes, EntriesMustNotBeEmpty) {
+  struct Case {
+    const char* text;
+    bool ok;
+  } cases[] = {{"GIF", true}, {"GIF;JPG", true}, {"*.gif;.x", true}, {"", false},
+               {";", false},  {"GIF;", false},   {";GIF", false},    {"A;;B", false}};
+  for (const auto& c : cases) EXPECT_EQ(ValidFileTypes(c.text), c.ok) << c.text;
+}
+
+}  // namespace
+}  // namespace bw
