@@ -18,6 +18,11 @@ namespace bw {
 class FileCollection {
  public:
   explicit FileCollection(PathKeyPolicy policy = PathKeyPolicy());
+  // Copies would share their records; a collection is moved, never copied.
+  FileCollection(const FileCollection&) = delete;
+  FileCollection& operator=(const FileCollection&) = delete;
+  FileCollection(FileCollection&&) noexcept = default;
+  FileCollection& operator=(FileCollection&&) noexcept = default;
 
   // Creates a record (IsDirty false) under the key file_name and returns it; returns null and
   // changes nothing when the key is already present.

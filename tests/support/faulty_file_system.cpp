@@ -17,6 +17,27 @@ class FailingReader : public FileReader {
   int reads_ = 0;
 };
 
+// Runs a hook once, after the first block was read.
+class HookedReader : public FileReader {
+ public:
+  HookedReader(std::unique_ptr<FileReader> inner, std::function<void()> hook)
+      : inner_(std::move(inner)), hook_(std::move(hook)) {}
+  int64_t Read(uint8_t* buffer, size_t size) override {
+    int64_t n = inner_->Read(buffer, size);
+    if (hook_) {
+      auto hook = std::move(hook_);
+      hook_ = nullptr;
+      hook();
+    }
+    return n;
+  }
+  std::optional<FileStat> Stat() override { return inner_->Stat(); }
+
+ private:
+  std::unique_ptr<FileReader> inner_;
+  std::function<void()> hook_;
+};
+
 }  // namespace
 
 bool FaultyFileSystem::Fails(const std::string& path, std::string* why) const {
@@ -52,6 +73,9 @@ std::unique_ptr<FileReader> FaultyFileSystem::OpenRead(const std::string& path, 
   if (reader && on_open) on_open(path);
   if (reader && failing_reads.count(path)) {
     return std::make_unique<FailingReader>(std::move(reader));
+  }
+  if (reader && during_read) {
+    return std::make_unique<HookedReader>(std::move(reader), [this, path] { during_read(path); });
   }
   return reader;
 }

@@ -20,8 +20,10 @@ class FaultyFileSystem : public FileSystem {
   std::set<std::string> unreadable;          // OpenRead fails
   std::set<std::string> failing_reads;       // the first Read succeeds, the next fails
   std::set<std::string> failing_writes;      // WriteFileAtomic, Rename, RemoveFile... fail
-  // Called after each successful OpenRead, e.g. to change the file while it is being read.
+  // Called after each successful OpenRead.
   std::function<void(const std::string&)> on_open;
+  // Called after the first block of a file was read, e.g. to change the file while it is read.
+  std::function<void(const std::string&)> during_read;
 
   bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries,
                   std::string& why) override;

@@ -174,6 +174,8 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_DONT_SHOW",
     "TXT_RUNNOWE",
     "TXT_FILTER_NOT_VALID",
+    // Added after the stored table's own entries: the folder a check could not read.
+    "TXT_FOLDER_NOT_READ",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

@@ -1,0 +1,414 @@
+#include "project/check_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/time_text.h"
+#include "project/cls_crc.h"
+#include "project/crc_kernels.h"
+#include "project/file_fingerprint.h"
+#include "project/folder_recursion.h"
+#include "project/hash_table.h"
+#include "text/lang_text.h"
+
+namespace bw {
+
+std::atomic<bool>& StopRequested() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
+
+bool IsChanged(const FileClass& a, const FileClass& b) {
+  return a.FileSize != b.FileSize || a.CRC != b.CRC;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the walk found, in the order it reported it.
+class FoundFilesListener : public FolderRecursionListener {
+ public:
+  FoundFilesListener(FolderRecursion& walk, std::atomic<bool>& stop, ProgressSink& progress)
+      : walk_(walk), stop_(stop), progress_(progress) {}
+
+  std::vector<std::string> paths;
+
+  void FileFound(const std::string& path, const std::string& folder) override {
+    paths.push_back(path);
+    Poll(folder);
+  }
+  void SearchPath(const std::string& folder) override { Poll(folder); }
+
+ private:
+  void Poll(const std::string& where) {
+    if (stop_.load(std::memory_order_relaxed)) walk_.StopSearching();
+    auto now = Clock::now();
+    if (now - last_ >= std::chrono::milliseconds(100)) {
+      last_ = now;
+      progress_.SetFile(where);
+      progress_.SetValue(static_cast<int64_t>(paths.size()));
+    }
+  }
+
+  FolderRecursion& walk_;
+  std::atomic<bool>& stop_;
+  ProgressSink& progress_;
+  Clock::time_point last_{};
+};
+
+// The file types of a project as the check matches them: upper-cased entries, compared exactly
+// with the upper-cased extension, so "gif" matches a.GIF but ".gif" or "*.gif" match nothing.
+class TypeMatcher {
+ public:
+  explicit TypeMatcher(const ProjectDefinition& record) : all_(record.AllFiles) {
+    if (all_) return;
+    std::vector<std::string> entries;
+    size_t start = 0;
+    for (;;) {
+      size_t end = record.FileTypes.find(';', start);
+      entries.push_back(ToUpper(record.FileTypes.substr(start, end - start)));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    table_.MaxSize(static_cast<int64_t>(entries.size()) * 5);
+    for (const auto& e : entries) table_.PutItem(e, e, 1);
+  }
+
+  bool Matches(const std::string& path) {
+    return all_ || table_.IsInCollection(FileExtension(path), {}, false);
+  }
+
+ private:
+  bool all_;
+  HashTable table_;
+};
+
+enum class Outcome { Ok, Vanished, SkippedEmpty, Unreadable, Unstable, Stopped };
+
+struct Fingerprint {
+  Outcome outcome = Outcome::Vanished;
+  int64_t size = 0;
+  int64_t mtime_ns = 0;
+  std::string crc;
+  std::string why;
+};
+
+Fingerprint TakeFingerprint(FileSystem& fs, const std::string& path, bool include_null,
+                            const std::atomic<bool>& stop, std::atomic<int64_t>& bytes) {
+  Fingerprint fp;
+  std::string why;
+  auto reader = fs.OpenRead(path, &why);
+  std::optional<FileStat> before = reader ? reader->Stat() : fs.Stat(path);
+  if (!before || before->kind != EntryKind::File) return fp;  // vanished (or replaced)
+  fp.size = before->size;
+  fp.mtime_ns = before->mtime_ns;
+  if (fp.size == 0 && !include_null) {
+    fp.outcome = Outcome::SkippedEmpty;
+    return fp;
+  }
+  fp.crc = "0";
+  if (!reader) {
+    fp.outcome = Outcome::Unreadable;
+    fp.why = why;
+    return fp;
+  }
+  if (fp.size == 0) {
+    fp.outcome = Outcome::Ok;
+    return fp;
+  }
+  uint32_t reg = 0xFFFFFFFFu;
+  FileReadResult read = ReadFileBlocks(
+      *reader,
+      [&](const uint8_t* data, size_t size) {
+        reg = Crc32UpdateFast(reg, data, size);
+        bytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+      },
+      &stop);
+  if (read.stopped) {
+    fp.outcome = Outcome::Stopped;
+    return fp;
+  }
+  if (!read.ok) {
+    fp.outcome = Outcome::Unreadable;
+    fp.why = read.why;
+    return fp;
+  }
+  // A file written to while it was read would get the CRC of no version of it.
+  std::optional<FileStat> after = reader->Stat();
+  if (!after || after->size != before->size || after->mtime_ns != before->mtime_ns ||
+      read.bytes != before->size) {
+    fp.outcome = Outcome::Unstable;
+    fp.why = "the file changed while it was being read";
+    return fp;
+  }
+  fp.crc = CrcText(static_cast<int32_t>(reg ^ 0xFFFFFFFFu));
+  fp.outcome = Outcome::Ok;
+  return fp;
+}
+
+// Fingerprints the files on `threads` workers; the calling thread reports progress meanwhile.
+// Results are indexed like `paths`, so what follows runs in the walk's order whatever the
+// number of threads.
+std::vector<Fingerprint> FingerprintAll(FileSystem& fs,
+                                        const std::vector<const std::string*>& paths,
+                                        bool include_null, unsigned threads,
+                                        std::atomic<bool>& stop, ProgressSink& progress,
+                                        int64_t& bytes_read) {
+  std::vector<Fingerprint> results(paths.size());
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> done{0};
+  std::atomic<int64_t> bytes{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  unsigned running = 0;
+
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(1, paths.size())));
+  std::vector<std::thread> workers;
+  running = threads;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&] {
+      for (;;) {
+        size_t i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= paths.size() || stop.load(std::memory_order_relaxed)) break;
+        results[i] = TakeFingerprint(fs, *paths[i], include_null, stop, bytes);
+        done.fetch_add(1, std::memory_order_relaxed);
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      if (--running == 0) finished.notify_all();
+    });
+  }
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    int64_t reported_bytes = 0;
+    while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
+      size_t d = done.load(std::memory_order_relaxed);
+      progress.SetValue(static_cast<int64_t>(d));
+      if (d < paths.size()) progress.SetFile(*paths[d]);
+      int64_t b = bytes.load(std::memory_order_relaxed);
+      progress.AddBytes(b - reported_bytes);
+      reported_bytes = b;
+    }
+    progress.SetValue(static_cast<int64_t>(done.load()));
+    progress.AddBytes(bytes.load() - reported_bytes);
+  }
+  for (auto& w : workers) w.join();
+  bytes_read = bytes.load();
+  return results;
+}
+
+// Compares two files byte for byte; false when either cannot be read to the end.
+bool SameContents(FileSystem& fs, const std::string& a, const std::string& b) {
+  auto ra = fs.OpenRead(a);
+  auto rb = fs.OpenRead(b);
+  if (!ra || !rb) return false;
+  constexpr size_t kBlock = 1 << 18;
+  std::vector<uint8_t> ba(kBlock), bb(kBlock);
+  for (;;) {
+    int64_t na = ra->Read(ba.data(), kBlock);
+    if (na < 0) return false;
+    int64_t got = 0;
+    while (got < na) {  // a short read on one side must not look like a difference
+      int64_t nb = rb->Read(bb.data() + got, static_cast<size_t>(na - got));
+      if (nb <= 0) return false;
+      got += nb;
+    }
+    if (na == 0) {
+      uint8_t extra;
+      return rb->Read(&extra, 1) == 0;
+    }
+    if (std::memcmp(ba.data(), bb.data(), static_cast<size_t>(na)) != 0) return false;
+  }
+}
+
+// Files of one CRC text split into groups of truly equal contents: equal size, then equal bytes.
+// A CRC-32 is not proof; with a hundred thousand files an accidental pair is likely.
+std::vector<std::vector<std::string>> SplitByContents(
+    FileSystem& fs, const std::vector<std::string>& members,
+    const std::unordered_map<std::string, int64_t>& sizes) {
+  std::vector<std::vector<std::string>> groups;
+  std::vector<int64_t> group_sizes;
+  for (const auto& path : members) {
+    const int64_t size = sizes.at(path);
+    bool placed = false;
+    for (size_t g = 0; g < groups.size() && !placed; ++g) {
+      if (group_sizes[g] != size) continue;
+      if (size == 0 || SameContents(fs, groups[g].front(), path)) {
+        groups[g].push_back(path);
+        placed = true;
+      }
+    }
+    if (!placed) {
+      groups.push_back({path});
+      group_sizes.push_back(size);
+    }
+  }
+  return groups;
+}
+
+}  // namespace
+
+CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
+                      const CheckEnvironment& env) {
+  FileSystem& fs = env.fs ? *env.fs : RealFileSystem();
+  ProgressSink& progress = env.progress ? *env.progress : NullProgress();
+  std::atomic<bool>& stop = env.stop ? *env.stop : StopRequested();
+  NullDocumentOpener no_opener;
+  DocumentOpener& opener = env.opener ? *env.opener : no_opener;
+  const ProjectDefinition& record = state.record;
+
+  CheckResult result;
+  stop.store(false);
+  progress.AddTask(LangText("TXT_FILE_SEARCHING"));
+  const std::string start_time =
+      ModifiedText(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count());
+
+  // Searching: the walk only lists.
+  FolderRecursion walk(fs);
+  FoundFilesListener found(walk, stop, progress);
+  walk.SetListener(&found);
+  const bool walked = walk.RecurseFolder(record.Path, false, record.IncludeSubfolders);
+  result.files_found = static_cast<int64_t>(found.paths.size());
+  if (!walked) {
+    result.stopped = stop.load();
+    if (!result.stopped) {
+      result.failed_folder = walk.FailedFolder();
+      result.failure_reason = walk.FailureReason();
+      if (env.prompter) {
+        std::string text = LangText("TXT_FOLDER_NOT_READ");
+        auto put = [&text](const std::string& mark, const std::string& value) {
+          for (size_t at = text.find(mark); at != std::string::npos;
+               at = text.find(mark, at + value.size())) {
+            text.replace(at, mark.size(), value);
+          }
+        };
+        put("%FOLDER%", result.failed_folder);
+        put("%REASON%", result.failure_reason);
+        ShowMessage(*env.prompter, text, "", MessageButtons::Ok, MessageIcon::Critical);
+      }
+    }
+    stop.store(false);
+    return result;
+  }
+
+  // Fingerprinting: only files of the project's types are read, each once, on every core.
+  progress.FullView();
+  TypeMatcher types(record);
+  std::vector<const std::string*> matched;
+  matched.reserve(found.paths.size());
+  for (const auto& p : found.paths) {
+    if (types.Matches(p)) matched.push_back(&p);
+  }
+  progress.AddTask(LangText("TXT_FILE_PROSESSING"));
+  progress.SetMax(static_cast<int64_t>(matched.size()));
+  progress.SetValue(0);
+  std::vector<Fingerprint> prints = FingerprintAll(fs, matched, settings.include_null, env.threads,
+                                                   stop, progress, result.bytes_read);
+
+  // Matching, in the walk's order, against a working list made anew from the baseline.
+  FileCollection working(state.BaselineFiles.policy());
+  working.Reserve(state.BaselineFiles.Count() + matched.size() / 8);
+  for (const FileClass& b : state.BaselineFiles) {
+    working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
+  }
+  HashTable dup_table;
+  dup_table.MaxSize(static_cast<int64_t>(found.paths.size()) * 5);
+  DublicateClass crc_groups;
+  std::unordered_map<std::string, int64_t> dup_sizes;
+  for (size_t i = 0; i < matched.size() && !stop.load(std::memory_order_relaxed); ++i) {
+    const std::string& path = *matched[i];
+    Fingerprint& fp = prints[i];
+    if (fp.outcome == Outcome::Vanished || fp.outcome == Outcome::SkippedEmpty) continue;
+    if (fp.outcome == Outcome::Stopped) break;
+    FileClass* w = working.Item(path);
+    if (fp.outcome == Outcome::Unstable) {
+      result.errors.push_back({path, fp.why});
+      if (w) w->DoExist = true;  // seen, but keeps the state it had
+      continue;
+    }
+    if (fp.outcome == Outcome::Unreadable) result.errors.push_back({path, fp.why});
+    std::string modified = ModifiedText(fp.mtime_ns);
+    if (w) {
+      if (w->FileSize != fp.size || w->CRC != fp.crc) {
+        w->CopyToOld();
+        w->CRC = fp.crc;
+        w->FileSize = fp.size;
+        w->FileName = path;  // the spelling found on disk
+        w->FileModified = std::move(modified);
+      }
+      w->DoExist = true;
+      w->IsNew = false;
+    } else {
+      w = working.Add(path, fp.size, fp.crc, std::move(modified), false);
+      w->DoExist = true;
+      w->IsNew = true;
+    }
+    w->IsDirty = true;
+    // Files that could not be read never form a duplicate group.
+    if (settings.check_double && fp.outcome == Outcome::Ok) {
+      dup_sizes.emplace(path, fp.size);
+      if (dup_table.IsInCollection(fp.crc, {}, false)) {
+        FileHolder* group = crc_groups.Item(fp.crc);
+        if (!group) group = crc_groups.Add(fp.crc, dup_table.ReturnValue());
+        group->SubFiles().Add(path, path);
+      } else {
+        dup_table.PutItem(fp.crc, path, 1);
+      }
+    }
+  }
+  if (stop.load()) {
+    // A stopped run leaves no partial results: the project stays as it was.
+    progress.AddTask(LangText("TXT_RESET_FILELIST"));
+    result.stopped = true;
+    stop.store(false);
+    return result;
+  }
+
+  // Duplicates: within each CRC group, only files of equal size and equal bytes.
+  DublicateClass groups;
+  int64_t duplicate_count = 0;
+  if (settings.check_double && crc_groups.Count() > 0) {
+    progress.AddTask(LangText("TXT_DUPLICATED_FILES2"));
+    for (const auto& group : crc_groups) {
+      std::vector<std::string> members = {group->FileName};
+      for (const auto& sub : group->SubFiles()) members.push_back(sub->Value);
+      int part = 0;
+      for (auto& same : SplitByContents(fs, members, dup_sizes)) {
+        if (same.size() < 2) continue;
+        std::string key = group->Key;
+        if (++part > 1) key += "-" + std::to_string(part);
+        FileHolder* holder = groups.Add(key, same.front());
+        for (size_t k = 1; k < same.size(); ++k) holder->SubFiles().Add(same[k], same[k]);
+        duplicate_count += static_cast<int64_t>(same.size());
+      }
+    }
+  }
+
+  // The run completed: the new result replaces the old one.
+  state.WorkingFiles = std::move(working);
+  state.WorkingFromCheck = true;
+  state.DuplicateGroups = std::move(groups);
+  state.record.LastRefresh = RefreshStamp();
+  state.record.Checked = true;
+  state.record.Modified = true;
+  result.log.ProjectID = 0;
+  result.rows =
+      state.ClassifyFiles(settings.exclude, settings.report.logging ? &result.log : nullptr);
+  state.counts.Duplicates = duplicate_count;
+  result.log.StartRunning = start_time;
+  result.completed = true;
+  if (auto written = FinishRunLog(result.log, true, settings.report, fs, opener)) {
+    result.report_path = *written;
+  }
+  return result;
+}
+
+}  // namespace bw

@@ -1,0 +1,75 @@
+// The engine side of one open project: its settings, the baseline, the working list with the
+// statuses of the last check, the duplicate groups and the counts. A content window shows one;
+// a check builds a new working list beside it and hands it over when it completed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "project/dublicate_class.h"
+#include "project/file_collection.h"
+#include "project/project_definition.h"
+#include "project/project_file.h"
+#include "report/log_collection.h"
+
+namespace bw {
+
+// The list filters of a content window.
+enum class FileView : int {
+  All = 0,
+  New = 1,
+  Changed = 2,
+  Deleted = 3,
+  Duplicates = 4,
+  Unchanged = 5
+};
+
+struct FileCounts {
+  int64_t Unchanged = 0;
+  int64_t Changed = 0;
+  int64_t New = 0;
+  int64_t Deleted = 0;
+  int64_t Duplicates = 0;  // files that belong to a duplicate group
+};
+
+class ProjectState {
+ public:
+  explicit ProjectState(PathKeyPolicy policy = PathKeyPolicy());
+
+  ProjectDefinition record;
+  FileCollection BaselineFiles;
+  FileCollection WorkingFiles;
+  DublicateClass DuplicateGroups;
+  FileCounts counts;
+  FileView CurrentView = FileView::All;
+  // True while WorkingFiles holds the result of a completed check; false while it is the baseline
+  // as loaded, whose records no check has looked at yet.
+  bool WorkingFromCheck = false;
+
+  // Builds the baseline and the working list from a parsed file list; every file is unchanged.
+  void AddLoadedFiles(const FileCollection& files);
+  // WorkingFiles anew from BaselineFiles: same fingerprints, nothing found, examined or new.
+  void RebuildWorkingFromBaseline();
+
+  // Gives every working record its status and counts them. Returns the records the current view
+  // shows, in list order. With `log` set, `run_log` receives one entry per new, changed or deleted
+  // file. `exclude_unchanged` leaves unchanged files out of the "all" view.
+  std::vector<FileClass*> ClassifyFiles(bool exclude_unchanged, LogCollection* run_log = nullptr);
+
+  // The records of the duplicates view: each group's first file, then the others.
+  struct DuplicateRow {
+    const FileHolder* group = nullptr;  // set on the group's header row
+    FileClass* file = nullptr;          // set on file rows (null when the file left the list)
+    std::string path;
+  };
+  std::vector<DuplicateRow> DuplicateRows() const;
+
+  // "unchanged|changed|new|deleted|duplicates"
+  std::string getStatString() const;
+
+  // After a successful save: every pending change becomes part of the baseline.
+  void Accept(const std::vector<AcceptedFile>& accepted);
+};
+
+}  // namespace bw

@@ -1,0 +1,480 @@
+#include "project/check_engine.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "project/crc_kernels.h"
+#include "project/project_file.h"
+#include "support/faulty_file_system.h"
+#include "support/recording_prompter.h"
+#include "support/temp_tree.h"
+
+namespace bw {
+namespace {
+
+ProjectState NewProject(const test::TempTree& t, bool all_files = true, std::string types = "",
+                        PathKeyPolicy policy = PathKeyPolicy(CaseRule::Sensitive)) {
+  ProjectState s(policy);
+  s.record.Path = t.root();
+  s.record.IncludeSubfolders = true;
+  s.record.AllFiles = all_files;
+  s.record.FileTypes = std::move(types);
+  return s;
+}
+
+CheckSettings Quiet() {
+  CheckSettings settings;
+  settings.report.logging = false;
+  return settings;
+}
+
+// Path relative to the tree -> status code, for compact comparisons.
+std::map<std::string, std::string> Statuses(const ProjectState& s, const test::TempTree& t) {
+  std::map<std::string, std::string> out;
+  for (const FileClass& f : s.WorkingFiles) {
+    std::string rel = f.FileName.substr(t.root().size() + 1);
+    out[rel] = std::string(StatusCode(f.Tag));
+  }
+  return out;
+}
+
+// Accepts the check's result as the new baseline, the way saving with acceptance does.
+void AcceptAll(ProjectState& s) {
+  std::vector<AcceptedFile> accepted;
+  std::vector<std::string> gone;
+  for (const FileClass& f : s.WorkingFiles) {
+    accepted.push_back({f.FileName, f.DoExist, f.DoExist ? f.Tag : FileStatus::Deleted});
+  }
+  s.Accept(accepted);
+  s.RebuildWorkingFromBaseline();
+  s.ClassifyFiles(false);
+}
+
+TEST(CheckSync, FirstCheckFindsEveryFileNew) {
+  test::TempTree t({{"a.txt", "aaa"}, {"sub/b.txt", "bb"}, {"sub/deep/c.bin", "c"}});
+  ProjectState s = NewProject(t);
+  CheckResult r = CheckSync(s, Quiet());
+  ASSERT_TRUE(r.completed);
+  EXPECT_EQ(Statuses(s, t), (std::map<std::string, std::string>{
+                                {"a.txt", "2"}, {"sub/b.txt", "2"}, {"sub/deep/c.bin", "2"}}));
+  EXPECT_EQ(s.getStatString(), "0|0|3|0|0");
+  EXPECT_TRUE(s.record.Checked);
+  EXPECT_TRUE(s.record.Modified);
+  EXPECT_FALSE(s.record.LastRefresh.empty());
+  const FileClass* a = s.WorkingFiles.Item(t.Path("a.txt"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->CRC, "F007732D");
+  EXPECT_EQ(a->FileSize, 3);
+  EXPECT_TRUE(a->IsDirty && a->IsNew && a->DoExist);
+}
+
+TEST(CheckSync, SecondCheckClassifiesChanges) {
+  test::TempTree t({{"same.txt", "same"},
+                    {"edit-same-size.txt", "1234"},
+                    {"grow.txt", "x"},
+                    {"touch.txt", "touch"},
+                    {"gone.txt", "bye"}});
+  ProjectState s = NewProject(t);
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  AcceptAll(s);
+  t.Write("edit-same-size.txt", "4321");
+  t.Write("grow.txt", "xx");
+  t.Write("touch.txt", "touch");  // new time, same bytes
+  ::unlink(t.Path("gone.txt").c_str());
+  t.Write("fresh.txt", "new");
+  CheckSettings settings = Quiet();
+  settings.report.logging = true;
+  settings.report.log_path = t.Path("reports/");
+  CheckResult r = CheckSync(s, settings);
+  ASSERT_TRUE(r.completed);
+  EXPECT_EQ(Statuses(s, t), (std::map<std::string, std::string>{{"same.txt", "99"},
+                                                                {"edit-same-size.txt", "1"},
+                                                                {"grow.txt", "1"},
+                                                                {"touch.txt", "99"},
+                                                                {"gone.txt", "0"},
+                                                                {"fresh.txt", "2"}}));
+  EXPECT_EQ(s.getStatString(), "2|2|1|1|0");
+  EXPECT_EQ(r.log.Count(), 4u);
+  ASSERT_FALSE(r.report_path.empty());
+  EXPECT_EQ(access(r.report_path.c_str(), R_OK), 0);
+  const FileClass* grown = s.WorkingFiles.Item(t.Path("grow.txt"));
+  EXPECT_EQ(grown->OldFileIfAny()->FileSize, 1);
+  EXPECT_EQ(grown->FileSize, 2);
+}
+
+TEST(CheckSync, EmptyFolderMakesEveryBaselineFileDeleted) {
+  test::TempTree t({{"a", "1"}, {"b", "2"}});
+  ProjectState s = NewProject(t);
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  AcceptAll(s);
+  ::unlink(t.Path("a").c_str());
+  ::unlink(t.Path("b").c_str());
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  EXPECT_EQ(s.getStatString(), "0|0|0|2|0");
+  // A deleted file shows its last size as the old one.
+  const FileClass* a = s.WorkingFiles.Item(t.Path("a"));
+  EXPECT_EQ(a->FileSize, 0);
+  EXPECT_EQ(a->OldFileIfAny()->FileSize, 1);
+}
+
+TEST(CheckSync, ZeroByteFilesFollowIncludeNull) {
+  test::TempTree t({{"empty", ""}, {"full", "x"}});
+  for (bool include : {true, false}) {
+    ProjectState s = NewProject(t);
+    CheckSettings settings = Quiet();
+    settings.include_null = include;
+    ASSERT_TRUE(CheckSync(s, settings).completed);
+    const FileClass* e = s.WorkingFiles.Item(t.Path("empty"));
+    if (include) {
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->CRC, "0");
+    } else {
+      EXPECT_EQ(e, nullptr);
+    }
+  }
+}
+
+TEST(CheckSync, FileTypesMatchUpperCasedExtensionsExactly) {
+  test::TempTree t(
+      {{"a.GIF", "1"}, {"b.jpg", "2"}, {"c.png", "3"}, {"README", "4"}, {"d.gif", "5"}});
+  struct Case {
+    const char* types;
+    bool all;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"gif;JPG", false, {"a.GIF", "b.jpg", "d.gif"}},
+      {"*.gif", false, {}},
+      {".gif", false, {}},
+      {"README", false, {"README"}},
+      {"gif; jpg", false, {"a.GIF", "d.gif"}},  // entries are not trimmed
+      {"", true, {"README", "a.GIF", "b.jpg", "c.png", "d.gif"}},
+  };
+  for (const auto& c : cases) {
+    ProjectState s = NewProject(t, c.all, c.types);
+    ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+    std::vector<std::string> got;
+    for (const auto& [rel, status] : Statuses(s, t)) got.push_back(rel);
+    EXPECT_EQ(got, c.expected) << c.types;
+  }
+}
+
+TEST(CheckSync, RemovedTypeTurnsItsBaselineFilesDeleted) {
+  test::TempTree t({{"a.gif", "1"}, {"b.jpg", "2"}});
+  ProjectState s = NewProject(t, false, "GIF;JPG");
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  AcceptAll(s);
+  s.record.FileTypes = "GIF";
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  EXPECT_EQ(Statuses(s, t), (std::map<std::string, std::string>{{"a.gif", "99"}, {"b.jpg", "0"}}));
+}
+
+// A progress sink that asks for a stop as soon as the given task starts.
+class StopAtTask : public ProgressSink {
+ public:
+  StopAtTask(std::string task, std::atomic<bool>& stop) : task_(std::move(task)), stop_(stop) {}
+  std::vector<std::string> tasks;
+  void AddTask(const std::string& text) override {
+    tasks.push_back(text);
+    if (text == task_) stop_ = true;
+  }
+
+ private:
+  std::string task_;
+  std::atomic<bool>& stop_;
+};
+
+TEST(CheckSync, StoppedRunLeavesTheProjectAsItWas) {
+  test::TempTree t({{"a", "1"}, {"b", "2"}});
+  ProjectState s = NewProject(t);
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  AcceptAll(s);
+  t.Write("c", "3");
+  const std::string before = s.getStatString();
+  const std::string refresh = s.record.LastRefresh;
+  s.record.Modified = false;
+  for (const char* task : {"Searching for files...", "Processing founded files..."}) {
+    std::atomic<bool> stop{false};
+    StopAtTask sink(task, stop);
+    CheckEnvironment env;
+    env.stop = &stop;
+    env.progress = &sink;
+    CheckSettings settings = Quiet();
+    settings.report.logging = true;
+    settings.report.log_path = t.Path("reports/");
+    CheckResult r = CheckSync(s, settings, env);
+    EXPECT_FALSE(r.completed) << task;
+    EXPECT_TRUE(r.stopped) << task;
+    EXPECT_FALSE(stop.load()) << task;  // cleared after the stop was handled
+    EXPECT_EQ(s.getStatString(), before);
+    EXPECT_EQ(s.WorkingFiles.Item(t.Path("c")), nullptr);
+    EXPECT_EQ(s.record.LastRefresh, refresh);
+    EXPECT_FALSE(s.record.Modified);
+    EXPECT_TRUE(r.report_path.empty());
+    EXPECT_NE(access(t.Path("reports").c_str(), F_OK), 0);
+  }
+}
+
+TEST(CheckSync, UnreadableFolderFailsTheRunAndSaysWhich) {
+  test::TempTree t({{"a", "1"}, {"locked/b", "2"}});
+  ProjectState s = NewProject(t);
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  AcceptAll(s);
+  test::FaultyFileSystem fs;
+  fs.unlistable_folders.insert(t.Path("locked"));
+  test::RecordingPrompter prompter;
+  CheckEnvironment env;
+  env.fs = &fs;
+  env.prompter = &prompter;
+  CheckResult r = CheckSync(s, Quiet(), env);
+  EXPECT_FALSE(r.completed);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.failed_folder, t.Path("locked"));
+  ASSERT_EQ(prompter.shown.size(), 1u);
+  EXPECT_NE(prompter.shown[0].prompt.find(t.Path("locked")), std::string::npos);
+  EXPECT_EQ(prompter.shown[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(s.getStatString(), "2|0|0|0|0");  // nothing turned deleted
+}
+
+TEST(CheckSync, UnreadableAndVanishingFiles) {
+  test::TempTree t({{"ok", "fine"}, {"locked", "secret"}, {"vanishes", "soon"}});
+  test::FaultyFileSystem fs;
+  fs.unreadable.insert(t.Path("locked"));
+  fs.vanished.insert(t.Path("vanishes"));
+  ProjectState s = NewProject(t);
+  CheckEnvironment env;
+  env.fs = &fs;
+  CheckResult r = CheckSync(s, Quiet(), env);
+  ASSERT_TRUE(r.completed);
+  const FileClass* locked = s.WorkingFiles.Item(t.Path("locked"));
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(locked->CRC, "0");
+  EXPECT_EQ(locked->FileSize, 6);
+  EXPECT_EQ(s.WorkingFiles.Item(t.Path("vanishes")), nullptr);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].path, t.Path("locked"));
+}
+
+// A file written to while it is read would otherwise be stored with the CRC of half a file.
+TEST(CheckSync, FileChangingWhileReadKeepsItsPreviousState) {
+  test::TempTree t({{"log.txt", "first"}, {"other", "x"}});
+  ProjectState s = NewProject(t);
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  AcceptAll(s);
+  t.Write("growing.txt", "new file");
+  test::FaultyFileSystem fs;
+  fs.during_read = [&](const std::string& path) {
+    if (path == t.Path("log.txt") || path == t.Path("growing.txt")) {
+      std::ofstream(path, std::ios::app) << "more";
+    }
+  };
+  CheckEnvironment env;
+  env.fs = &fs;
+  CheckResult r = CheckSync(s, Quiet(), env);
+  ASSERT_TRUE(r.completed);
+  EXPECT_EQ(r.errors.size(), 2u);
+  EXPECT_EQ(Statuses(s, t),
+            (std::map<std::string, std::string>{{"log.txt", "99"}, {"other", "99"}}));
+  EXPECT_EQ(s.WorkingFiles.Item(t.Path("log.txt"))->CRC,
+            s.BaselineFiles.Item(t.Path("log.txt"))->CRC);
+}
+
+// Four bytes that make `data` + bytes end with the given CRC-32.
+std::string ForceCrc(const std::string& data, uint32_t wanted) {
+  const auto& table = Crc32Table();
+  uint32_t r = wanted ^ 0xFFFFFFFFu;
+  std::vector<uint8_t> idx;
+  for (int k = 0; k < 4; ++k) {
+    uint8_t j = 0;
+    while ((table[j] >> 24) != (r >> 24)) ++j;
+    idx.push_back(j);
+    r = (r ^ table[j]) << 8;
+  }
+  uint32_t reg =
+      Crc32UpdateByTable(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  std::string out = data;
+  for (int k = 3; k >= 0; --k) {
+    uint8_t b = static_cast<uint8_t>((reg ^ idx[static_cast<size_t>(k)]) & 0xFF);
+    out += static_cast<char>(b);
+    reg = (reg >> 8) ^ table[idx[static_cast<size_t>(k)]];
+  }
+  return out;
+}
+
+TEST(CheckSync, DuplicatesNeedEqualBytesNotJustEqualCrc) {
+  const std::string a = ForceCrc("aaaa", 0x12345678);
+  const std::string b = ForceCrc("bbbb", 0x12345678);  // same size, same CRC, other bytes
+  test::TempTree t({{"x/a1", a}, {"y/a2", a}, {"b", b}, {"unique", "u"}, {"z/a3", a}});
+  ProjectState s = NewProject(t);
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  EXPECT_EQ(s.WorkingFiles.Item(t.Path("b"))->CRC, "12345678");
+  EXPECT_EQ(s.WorkingFiles.Item(t.Path("x/a1"))->CRC, "12345678");
+  ASSERT_EQ(s.DuplicateGroups.Count(), 1u);
+  const FileHolder* g = s.DuplicateGroups.Item(size_t{1});
+  EXPECT_EQ(g->SubFiles().Count() + 1, 3u);
+  EXPECT_EQ(s.counts.Duplicates, 3);
+  EXPECT_EQ(s.getStatString(), "0|0|5|0|3");
+  std::vector<std::string> members = {g->FileName};
+  for (const auto& sub : g->SubFiles()) members.push_back(sub->Value);
+  std::sort(members.begin(), members.end());
+  EXPECT_EQ(members, (std::vector<std::string>{t.Path("x/a1"), t.Path("y/a2"), t.Path("z/a3")}));
+  // The duplicates view: a header, then every file of the group.
+  auto rows = s.DuplicateRows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_NE(rows[0].group, nullptr);
+  EXPECT_NE(rows[1].file, nullptr);
+}
+
+TEST(CheckSync, CrcGroupSplitsIntoSeveralGroupsWithSuffixedKeys) {
+  const std::string a = ForceCrc("aaaa", 0xCAFE);
+  const std::string b = ForceCrc("bbbb", 0xCAFE);
+  test::TempTree t({{"a1", a}, {"a2", a}, {"b1", b}, {"b2", b}});
+  ProjectState s = NewProject(t);
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_EQ(s.DuplicateGroups.Count(), 2u);
+  EXPECT_NE(s.DuplicateGroups.Item("CAFE"), nullptr);
+  EXPECT_NE(s.DuplicateGroups.Item("CAFE-2"), nullptr);
+  EXPECT_EQ(s.counts.Duplicates, 4);
+}
+
+TEST(CheckSync, EmptyFilesGroupUnreadableFilesNever) {
+  test::TempTree t({{"e1", ""}, {"e2", ""}, {"l1", "locked one"}, {"l2", "locked two"}});
+  test::FaultyFileSystem fs;
+  fs.unreadable = {t.Path("l1"), t.Path("l2")};
+  ProjectState s = NewProject(t);
+  CheckEnvironment env;
+  env.fs = &fs;
+  ASSERT_TRUE(CheckSync(s, Quiet(), env).completed);
+  ASSERT_EQ(s.DuplicateGroups.Count(), 1u);
+  EXPECT_EQ(s.counts.Duplicates, 2);
+  EXPECT_EQ(s.DuplicateGroups.Item(size_t{1})->Key, "0");
+
+  CheckSettings off = Quiet();
+  off.check_double = false;
+  ProjectState s2 = NewProject(t);
+  ASSERT_TRUE(CheckSync(s2, off, env).completed);
+  EXPECT_EQ(s2.DuplicateGroups.Count(), 0u);
+  EXPECT_EQ(s2.counts.Duplicates, 0);
+}
+
+TEST(CheckSync, ParallelFingerprintingEqualsSequential) {
+  test::TempTree t;
+  for (int i = 0; i < 300; ++i) {
+    t.Write("d" + std::to_string(i % 7) + "/f" + std::to_string(i),
+            std::string(static_cast<size_t>(i * 37 % 5000), static_cast<char>('a' + i % 3)));
+  }
+  auto describe = [&](unsigned threads) {
+    ProjectState s = NewProject(t);
+    CheckEnvironment env;
+    env.threads = threads;
+    EXPECT_TRUE(CheckSync(s, Quiet(), env).completed);
+    std::string text;
+    for (const FileClass& f : s.WorkingFiles) {
+      text += f.FileName + " " + f.CRC + " " + std::to_string(f.FileSize) + " " +
+              std::string(StatusCode(f.Tag)) + "\n";
+    }
+    for (const auto& g : s.DuplicateGroups) {
+      text += "group " + g->Key + " " + g->FileName + " " + std::to_string(g->SubFiles().Count()) +
+              "\n";
+    }
+    return text + s.getStatString();
+  };
+  const std::string one = describe(1);
+  EXPECT_EQ(describe(4), one);
+  EXPECT_EQ(describe(0), one);
+}
+
+TEST(CheckSync, NamesDifferingInCaseUnderTheWindowsRule) {
+  test::TempTree t({{"photo.JPG", "new bytes"}});
+  ProjectState s = NewProject(t, true, "", PathKeyPolicy(CaseRule::Insensitive));
+  FileCollection stored{PathKeyPolicy(CaseRule::Insensitive)};
+  stored.Add(t.root() + "/PHOTO.jpg", 3, "ABC", "2020-01-01 00:00:00", true);
+  s.AddLoadedFiles(stored);
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_EQ(s.WorkingFiles.Count(), 1u);
+  const FileClass& f = *s.WorkingFiles.begin();
+  EXPECT_EQ(f.FileName, t.Path("photo.JPG"));  // the spelling found on disk
+  EXPECT_EQ(f.Tag, FileStatus::Changed);
+}
+
+TEST(CheckSync, HostileNamesAndLinkLoopComplete) {
+  test::TempTree t({{"with space.txt", "1"},
+                    {"a&b.txt", "2"},
+                    {"hash#.txt", "3"},
+                    {"100%.txt", "4"},
+                    {"quo'te\".txt", "5"},
+                    {"pipe|name.txt", "6"},
+                    {"Ünïcødé/日本.txt", "7"}});
+  ASSERT_EQ(::symlink(t.root().c_str(), t.Path("loop").c_str()), 0);
+  ProjectState s = NewProject(t);
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  EXPECT_EQ(s.counts.New, 7);
+}
+
+TEST(ClassifyFiles, ViewsExcludeAndUnexaminedRecords) {
+  test::TempTree t({{"keep", "k"}, {"change", "c"}, {"gone", "g"}});
+  ProjectState s = NewProject(t);
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  AcceptAll(s);
+  // Before any check of a freshly loaded list, records keep the unchanged status they were
+  // listed with, so an accepting save cannot drop them.
+  EXPECT_EQ(s.getStatString(), "3|0|0|0|0");
+  EXPECT_EQ(s.ClassifyFiles(false).size(), 3u);
+  EXPECT_EQ(s.getStatString(), "3|0|0|0|0");
+
+  t.Write("change", "cc");
+  ::unlink(t.Path("gone").c_str());
+  t.Write("new", "n");
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  struct Case {
+    FileView view;
+    bool exclude;
+    size_t rows;
+  } cases[] = {{FileView::All, false, 4},       {FileView::All, true, 3},
+               {FileView::New, false, 1},       {FileView::Changed, false, 1},
+               {FileView::Deleted, false, 1},   {FileView::Unchanged, false, 1},
+               {FileView::Duplicates, false, 0}};
+  for (const auto& c : cases) {
+    s.CurrentView = c.view;
+    EXPECT_EQ(s.ClassifyFiles(c.exclude).size(), c.rows) << static_cast<int>(c.view);
+    EXPECT_EQ(s.getStatString(), "1|1|1|1|0");  // switching views never changes the counts
+  }
+}
+
+// The whole round: a name holding "|" is checked, saved, reopened and checked again.
+TEST(CheckSync, PipeInNameSurvivesSaveAndReopen) {
+  test::TempTree t({{"data/a|b.txt", "pipe"}, {"data/plain.txt", "plain"}});
+  ProjectState s{PathKeyPolicy(CaseRule::Sensitive)};
+  s.record.Path = t.Path("data");
+  s.record.AllFiles = true;
+  s.record.ProjectFile = t.Path("p.wfp");
+  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+
+  class Host : public ProjectFileHost {
+   public:
+    test::RecordingPrompter p;
+    std::string ChooseProjectFile(bool) override { return {}; }
+    Prompter& prompter() override { return p; }
+  } host;
+  std::vector<AcceptedFile> accepted;
+  ASSERT_TRUE(SaveFileList(s.record, s.WorkingFiles, host, accepted));
+  s.Accept(accepted);
+
+  LoadedProject loaded;
+  loaded.files = FileCollection(PathKeyPolicy(CaseRule::Sensitive));
+  ASSERT_TRUE(ReadProjectFile(t.Path("p.wfp"), host, loaded));
+  ProjectState reopened{PathKeyPolicy(CaseRule::Sensitive)};
+  reopened.record = loaded.record;
+  reopened.AddLoadedFiles(loaded.files);
+  ASSERT_TRUE(CheckSync(reopened, Quiet()).completed);
+  EXPECT_EQ(reopened.getStatString(), "2|0|0|0|0");
+  EXPECT_NE(reopened.WorkingFiles.Item(t.Path("data/a|b.txt")), nullptr);
+}
+
+}  // namespace
+}  // namespace bw
