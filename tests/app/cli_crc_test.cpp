@@ -8,8 +8,8 @@ namespace {
 
 TEST(CliCrc, PrintsOneLinePerFileAndFailsForMissingPaths) {
   test::TempTree t({{"nine", "123456789"}, {"empty", ""}, {"odd & #%.txt", "a"}});
-  auto r = test::RunCli({"crc", t.Path("nine"), t.Path("missing"), t.Path("empty"),
-                         t.Path("odd & #%.txt")});
+  auto r = test::RunCli(
+      {"crc", t.Path("nine"), t.Path("missing"), t.Path("empty"), t.Path("odd & #%.txt")});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(r.out, "CBF43926  " + t.Path("nine") + "\n0  " + t.Path("empty") + "\nE8B7BE43  " +
                        t.Path("odd & #%.txt") + "\n");
@@ -29,8 +29,8 @@ TEST(CliCrc, UsageErrors) {
     std::vector<std::string> args;
     int exit_code;
   } cases[] = {
-      {{}, 2},                  // a subcommand is required
-      {{"crc"}, 2},             // at least one path
+      {{}, 2},       // a subcommand is required
+      {{"crc"}, 2},  // at least one path
       {{"no-such-command"}, 2},
       {{"--version"}, 0},
       {{"--help"}, 0},

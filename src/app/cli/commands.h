@@ -9,5 +9,8 @@ namespace bw::cli {
 
 void AddCrcCommand(CLI::App& app, CliContext& ctx);
 void AddSettingsCommand(CLI::App& app, CliContext& ctx);
+void AddNewCommand(CLI::App& app, CliContext& ctx);
+void AddShowCommand(CLI::App& app, CliContext& ctx);
+void AddCheckCommand(CLI::App& app, CliContext& ctx);
 
 }  // namespace bw::cli

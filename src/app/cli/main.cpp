@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
   app.fallthrough(false);
 
   bw::cli::AddCrcCommand(app, ctx);
+  bw::cli::AddNewCommand(app, ctx);
+  bw::cli::AddShowCommand(app, ctx);
+  bw::cli::AddCheckCommand(app, ctx);
   bw::cli::AddSettingsCommand(app, ctx);
 
   try {

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <variant>
 
+#include "app/cli/cli_support.h"
 #include "app/cli/commands.h"
 #include "platform/file_system.h"
 #include "platform/settings_location.h"
@@ -20,15 +21,6 @@ struct SetOptions {
   std::string key;
   std::string value;
 };
-
-// A relative --settings path is taken from the current folder, so LOGPATH's default names a real
-// folder rather than "./".
-std::string SettingsPath(const CliContext& ctx) {
-  if (ctx.settings_file.empty()) return DefaultSettingsFilePath();
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(ctx.settings_file, ec);
-  return ec ? ctx.settings_file : absolute.lexically_normal().string();
-}
 
 void Fail(CliContext& ctx, const std::string& message) {
   *ctx.err << "brindlewick-cli: " << message << '\n';

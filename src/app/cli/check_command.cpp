@@ -1,0 +1,153 @@
+// `check PROJECT`: runs a check and lists the files with their status.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+
+#include "app/cli/check_run.h"
+#include "app/cli/cli_support.h"
+#include "app/cli/commands.h"
+#include "project/size_text.h"
+
+namespace bw::cli {
+namespace {
+
+struct CheckOptions {
+  std::string project;
+  bool accept = false;
+  std::string view = "all";
+  bool json = false;
+  std::string report;
+};
+
+const char* StatusWord(FileStatus status) {
+  switch (status) {
+    case FileStatus::New:
+      return "new";
+    case FileStatus::Changed:
+      return "changed";
+    case FileStatus::Deleted:
+      return "deleted";
+    case FileStatus::Unchanged:
+      return "unchanged";
+    case FileStatus::None:
+      break;
+  }
+  return "unknown";
+}
+
+FileView ViewOf(const std::string& name) {
+  if (name == "new") return FileView::New;
+  if (name == "changed") return FileView::Changed;
+  if (name == "deleted") return FileView::Deleted;
+  if (name == "unchanged") return FileView::Unchanged;
+  if (name == "duplicates") return FileView::Duplicates;
+  return FileView::All;
+}
+
+nlohmann::json FileJson(const FileClass& f) {
+  nlohmann::json j = {{"path", f.FileName}, {"status", StatusWord(f.Tag)}, {"size", f.FileSize},
+                      {"crc", f.CRC},       {"old_size", nullptr},         {"old_crc", nullptr}};
+  if (const FileClass* old = f.OldFileIfAny(); old && !old->CRC.empty()) {
+    j["old_size"] = old->FileSize;
+    j["old_crc"] = old->CRC;
+  }
+  return j;
+}
+
+void PrintJson(const CheckRun& run, CliContext& ctx) {
+  const ProjectState& s = run.state;
+  nlohmann::json out;
+  out["summary"] = {{"unchanged", s.counts.Unchanged},
+                    {"changed", s.counts.Changed},
+                    {"new", s.counts.New},
+                    {"deleted", s.counts.Deleted},
+                    {"duplicates", s.counts.Duplicates}};
+  out["files"] = nlohmann::json::array();
+  if (s.CurrentView == FileView::Duplicates) {
+    for (const auto& row : s.DuplicateRows()) {
+      if (row.file) out["files"].push_back(FileJson(*row.file));
+    }
+  } else {
+    for (const FileClass* f : run.result.rows) out["files"].push_back(FileJson(*f));
+  }
+  out["duplicate_groups"] = nlohmann::json::array();
+  for (const auto& g : s.DuplicateGroups) {
+    nlohmann::json files = {g->FileName};
+    for (const auto& sub : g->SubFiles()) files.push_back(sub->Value);
+    out["duplicate_groups"].push_back({{"key", g->Key}, {"files", files}});
+  }
+  out["errors"] = nlohmann::json::array();
+  if (!run.result.failed_folder.empty()) {
+    out["errors"].push_back(
+        {{"path", run.result.failed_folder}, {"reason", run.result.failure_reason}});
+  }
+  for (const auto& e : run.result.errors)
+    out["errors"].push_back({{"path", e.path}, {"reason", e.reason}});
+  out["completed"] = run.result.completed;
+  // Names are bytes from the disk; invalid UTF-8 is replaced rather than failing the output.
+  *ctx.out << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+void PrintList(const CheckRun& run, CliContext& ctx) {
+  const ProjectState& s = run.state;
+  std::ostream& out = *ctx.out;
+  if (s.CurrentView == FileView::Duplicates) {
+    for (const auto& row : s.DuplicateRows()) {
+      if (row.group) {
+        const size_t n = row.group->SubFiles().Count() + 1;
+        const FileClass* first = s.WorkingFiles.Item(row.group->FileName);
+        out << "# " << n << " files with equal content (" << row.group->Key << "), "
+            << SizeText(first ? first->FileSize * static_cast<int64_t>(n) : 0) << '\n';
+      } else if (row.file) {
+        out << StatusWord(row.file->Tag) << '\t' << row.file->FileName << '\n';
+      }
+    }
+  } else {
+    for (const FileClass* f : run.result.rows)
+      out << StatusWord(f->Tag) << '\t' << f->FileName << '\n';
+  }
+  for (const auto& e : run.result.errors) {
+    *ctx.err << "brindlewick-cli: warning: " << e.path << ": " << e.reason << '\n';
+  }
+  out << "summary: " << s.getStatString() << '\n';
+}
+
+void RunCheckCommand(const CheckOptions& opt, CliContext& ctx) {
+  CheckRun run;
+  CheckRunOptions run_options;
+  run_options.view = ViewOf(opt.view);
+  run_options.report_folder = opt.report;
+  if (!RunCheck(opt.project, run_options, ctx, run)) return;
+  if (opt.json) {
+    PrintJson(run, ctx);
+  } else {
+    PrintList(run, ctx);
+  }
+  if (!run.result.completed) return;  // exit code already set
+  const FileCounts& c = run.state.counts;
+  ctx.exit_code = (c.Changed + c.New + c.Deleted) > 0 ? 1 : 0;
+  if (opt.accept) AcceptCheck(run, ctx);  // sets exit code 2 when the save failed
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app, CliContext& ctx) {
+  auto opt = std::make_shared<CheckOptions>();
+  CLI::App* sub = app.add_subcommand(
+      "check",
+      "Check a project: list new, changed, deleted and unchanged files (exit status 0 "
+      "when nothing changed, 1 when something did, 2 on an error, 130 when stopped)");
+  sub->add_option("PROJECT", opt->project, "The project file")->required();
+  sub->add_flag("--accept", opt->accept,
+                "Save the project, accepting the result as the new baseline");
+  sub->add_option("--view", opt->view, "Which files to list")
+      ->check(CLI::IsMember({"all", "new", "changed", "deleted", "unchanged", "duplicates"}));
+  sub->add_flag("--json", opt->json, "Print one JSON object instead of lines");
+  sub->add_option("--report", opt->report, "Write the HTML report into this folder");
+  sub->callback([opt, &ctx] { RunCheckCommand(*opt, ctx); });
+}
+
+}  // namespace bw::cli

@@ -1,0 +1,108 @@
+#include "app/cli/check_run.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "app/cli/cli_support.h"
+#include "platform/file_system.h"
+#include "platform/path_style.h"
+#include "text/lang_text.h"
+
+namespace bw::cli {
+namespace {
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+// The settings in force: the file's when it exists, else the defaults (a check never creates a
+// settings file as a side effect).
+AppSettingsRecord CurrentSettings(const CliContext& ctx) {
+  SettingsStore store(SettingsPath(ctx));
+  if (!RealFileSystem().Stat(store.SettingsFilePath())) return store.Defaults();
+  return store.LoadSettings();
+}
+
+}  // namespace
+
+bool RunCheck(const std::string& project, const CheckRunOptions& options, CliContext& ctx,
+              CheckRun& run) {
+  TerminalPrompter prompter(*ctx.err);
+  CliProjectHost host(prompter);
+  LoadedProject loaded;
+  if (!ReadProjectFile(Absolute(project), host, loaded)) {
+    ctx.exit_code = 2;
+    return false;
+  }
+  run.settings = CurrentSettings(ctx);
+  const ProjectDefinition& record = loaded.record;
+  // The same two checks the window makes before it starts a run.
+  auto folder = RealFileSystem().Stat(record.Path);
+  if (record.Path.empty() || !folder || folder->kind != EntryKind::Folder) {
+    ShowMessage(prompter, LangText("TXT_FOLDER_NOT_EXIST"), "", MessageButtons::Ok,
+                MessageIcon::Critical);
+    ctx.exit_code = 2;
+    return false;
+  }
+  if (!record.AllFiles && record.FileTypes.empty()) {
+    ShowMessage(prompter, LangText("TXT_FILETYPE_NOT_EXIST"), "", MessageButtons::Ok,
+                MessageIcon::Critical);
+    ctx.exit_code = 2;
+    return false;
+  }
+
+  run.state = ProjectState(loaded.files.policy());
+  run.state.record = loaded.record;
+  run.state.AddLoadedFiles(loaded.files);
+  run.state.CurrentView = options.view;
+
+  CheckSettings settings;
+  settings.include_null = run.settings.INCNULL;
+  settings.check_double = run.settings.CHECKDOUBLE;
+  settings.exclude = run.settings.EXCLUDE;
+  settings.report.logging = run.settings.LOGGING || !options.report_folder.empty();
+  settings.report.show_log = false;  // the command line never opens a browser
+  settings.report.log_path =
+      options.report_folder.empty() ? run.settings.LOGPATH : Absolute(options.report_folder) + "/";
+
+  TerminalProgress progress;
+  StopOnInterrupt();
+  CheckEnvironment env;
+  env.progress = &progress;
+  env.prompter = &prompter;
+  run.result = CheckSync(run.state, settings, env);
+  progress.Finish();
+  if (run.result.stopped) {
+    *ctx.err << "brindlewick-cli: check stopped; nothing was changed\n";
+    ctx.exit_code = 130;
+    return false;
+  }
+  if (!run.result.completed) {
+    ctx.exit_code = 2;  // the prompter told which folder could not be read
+    return true;        // the caller may still print what it has (the errors)
+  }
+  if (!run.result.report_path.empty()) {
+    *ctx.err << "brindlewick-cli: report written to " << run.result.report_path << '\n';
+  }
+  return true;
+}
+
+bool AcceptCheck(CheckRun& run, CliContext& ctx) {
+  TerminalPrompter prompter(*ctx.err);
+  CliProjectHost host(prompter);
+  std::vector<AcceptedFile> accepted;
+  if (!SaveFileList(run.state.record, run.state.WorkingFiles, host, accepted)) {
+    *ctx.err << "brindlewick-cli: " << run.state.record.ProjectFile
+             << ": the project could not be saved; the old file is unchanged\n";
+    ctx.exit_code = 2;
+    return false;
+  }
+  run.state.Accept(accepted);
+  *ctx.err << "brindlewick-cli: saved " << run.state.record.ProjectFile << '\n';
+  return true;
+}
+
+}  // namespace bw::cli

@@ -1,0 +1,35 @@
+// A check as the command line runs it (for `check` and, before synchronising, `sync`): settings
+// from the settings file, the project opened and validated, progress on the terminal, Ctrl+C as
+// the stop request, and the project saved with acceptance when asked.
+#pragma once
+
+#include <string>
+
+#include "app/cli/cli_context.h"
+#include "project/check_engine.h"
+#include "project/project_state.h"
+#include "storage/app_settings.h"
+
+namespace bw::cli {
+
+struct CheckRunOptions {
+  FileView view = FileView::All;
+  std::string report_folder;  // --report: write the report here whatever LOGGING says
+};
+
+struct CheckRun {
+  ProjectState state;
+  CheckResult result;
+  AppSettingsRecord settings;
+};
+
+// Opens the project and checks it. False, with a message and exit code 2 (130 when stopped),
+// when the project cannot be opened or used, a folder could not be read, or the run was stopped.
+bool RunCheck(const std::string& project, const CheckRunOptions& options, CliContext& ctx,
+              CheckRun& run);
+
+// Saves the project with the check's result as the new baseline. False (exit code 2) when the
+// project file could not be written.
+bool AcceptCheck(CheckRun& run, CliContext& ctx);
+
+}  // namespace bw::cli

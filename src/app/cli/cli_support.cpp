@@ -1,0 +1,131 @@
+#include "app/cli/cli_support.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "platform/settings_location.h"
+#include "project/check_engine.h"
+
+namespace bw::cli {
+
+std::string SettingsPath(const CliContext& ctx) {
+  if (ctx.settings_file.empty()) return DefaultSettingsFilePath();
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(ctx.settings_file, ec);
+  return ec ? ctx.settings_file : absolute.lexically_normal().string();
+}
+
+MessageAnswer TerminalPrompter::Show(const std::string& prompt, const std::string& title,
+                                     MessageButtons buttons, MessageIcon icon) {
+  const char* kind = icon == MessageIcon::Critical ? "error: " : "";
+  if (buttons == MessageButtons::Ok) {
+    err_ << "brindlewick-cli: " << kind << prompt << '\n';
+    return MessageAnswer::Ok;
+  }
+  const bool cancel = buttons == MessageButtons::YesNoCancel;
+  err_ << (title.empty() ? "" : title + ": ") << prompt << (cancel ? " [y/n/c] " : " [y/n] ");
+  if (yes_) {
+    err_ << "y (--yes)\n";
+    return MessageAnswer::Yes;
+  }
+  if (!isatty(STDIN_FILENO)) {
+    err_ << "n (no terminal to ask)\n";
+    return MessageAnswer::No;
+  }
+  err_.flush();
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line == "y" || line == "Y" || line == "yes") return MessageAnswer::Yes;
+    if (line == "n" || line == "N" || line == "no") return MessageAnswer::No;
+    if (cancel && (line == "c" || line == "C" || line == "cancel")) return MessageAnswer::Cancel;
+    err_ << (cancel ? "Please answer y, n or c: " : "Please answer y or n: ");
+    err_.flush();
+  }
+  return cancel ? MessageAnswer::Cancel : MessageAnswer::No;
+}
+
+TerminalProgress::TerminalProgress()
+    : enabled_(isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()) {}
+
+TerminalProgress::~TerminalProgress() {
+  Finish();
+}
+
+void TerminalProgress::AddTask(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  task_ = text;
+  value_ = 0;
+  max_ = 0;
+  Draw(true);
+}
+
+void TerminalProgress::SetMax(int64_t max) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  max_ = max;
+}
+
+void TerminalProgress::SetValue(int64_t value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  value_ = value;
+  Draw(false);
+}
+
+void TerminalProgress::AddBytes(int64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bytes_ += bytes;
+  Draw(false);
+}
+
+void TerminalProgress::Draw(bool force) {
+  if (!enabled_) return;
+  auto now = std::chrono::steady_clock::now();
+  if (!force && now - last_draw_ < std::chrono::milliseconds(100)) return;
+  last_draw_ = now;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const double mb = static_cast<double>(bytes_) / 1e6;
+  char line[256];
+  if (max_ > 0) {
+    std::snprintf(line, sizeof line, "\r\033[K%s  %lld/%lld files  %.1f MB  %.1f MB/s",
+                  task_.c_str(), static_cast<long long>(value_), static_cast<long long>(max_), mb,
+                  seconds > 0 ? mb / seconds : 0.0);
+  } else {
+    std::snprintf(line, sizeof line, "\r\033[K%s  %lld files", task_.c_str(),
+                  static_cast<long long>(value_));
+  }
+  std::fputs(line, stderr);
+  std::fflush(stderr);
+  drawn_ = true;
+}
+
+void TerminalProgress::Finish() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (drawn_) {
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    drawn_ = false;
+  }
+}
+
+namespace {
+
+void OnInterrupt(int) {
+  StopRequested().store(true);
+}
+
+}  // namespace
+
+void StopOnInterrupt() {
+  StopRequested();  // created here, never first inside the handler
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace bw::cli

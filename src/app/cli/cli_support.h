@@ -1,0 +1,78 @@
+// What several subcommands share: the settings file in use, messages and questions on the
+// terminal, a progress line, Ctrl+C as the stop request, and opening a project file.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+#include "app/cli/cli_context.h"
+#include "platform/progress_sink.h"
+#include "platform/prompter.h"
+#include "project/project_file.h"
+#include "storage/app_settings.h"
+
+namespace bw::cli {
+
+// The settings file named by --settings, or the program's own. A relative --settings path is
+// taken from the current folder, so LOGPATH's default names a real folder rather than "./".
+std::string SettingsPath(const CliContext& ctx);
+
+// Prints the message or the question on standard error. A question is asked on the terminal
+// when there is one; `assume_yes` answers Yes; otherwise (no terminal) the answer is No, so an
+// unattended run never agrees to overwrite or delete.
+class TerminalPrompter : public Prompter {
+ public:
+  TerminalPrompter(std::ostream& err, bool assume_yes = false) : err_(err), yes_(assume_yes) {}
+  MessageAnswer Show(const std::string& prompt, const std::string& title, MessageButtons buttons,
+                     MessageIcon icon) override;
+
+ private:
+  std::ostream& err_;
+  bool yes_;
+};
+
+// A one-line progress display on standard error (stage, files, bytes, rate), drawn only when
+// standard error is a terminal, at most ten times a second.
+class TerminalProgress : public ProgressSink {
+ public:
+  TerminalProgress();
+  ~TerminalProgress() override;
+  void AddTask(const std::string& text) override;
+  void SetMax(int64_t max) override;
+  void SetValue(int64_t value) override;
+  void AddBytes(int64_t bytes) override;
+  // Clears the line before other output goes to the terminal.
+  void Finish();
+
+ private:
+  void Draw(bool force);
+  bool enabled_;
+  std::mutex mutex_;
+  std::string task_;
+  int64_t max_ = 0;
+  int64_t value_ = 0;
+  int64_t bytes_ = 0;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point last_draw_{};
+  bool drawn_ = false;
+};
+
+// Turns Ctrl+C (SIGINT) and SIGTERM into the program's stop request for the rest of the run.
+void StopOnInterrupt();
+
+// The command line has no file dialog: a project file is always named.
+class CliProjectHost : public ProjectFileHost {
+ public:
+  explicit CliProjectHost(Prompter& prompter) : prompter_(prompter) {}
+  std::string ChooseProjectFile(bool) override { return {}; }
+  Prompter& prompter() override { return prompter_; }
+
+ private:
+  Prompter& prompter_;
+};
+
+}  // namespace bw::cli

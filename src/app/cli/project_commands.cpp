@@ -1,0 +1,167 @@
+// `new PROJECT ...` writes a project file; `show PROJECT` prints one.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "app/cli/cli_support.h"
+#include "app/cli/commands.h"
+#include "platform/file_system.h"
+#include "platform/path_text.h"
+#include "project/project_file.h"
+#include "text/lang_text.h"
+
+namespace bw::cli {
+namespace {
+
+struct NewOptions {
+  std::string project;
+  std::string folder;
+  std::string types;
+  bool all_files = false;
+  bool subfolders = false;
+  std::string target;
+  bool sync_new = false;
+  bool sync_modified = false;
+  bool sync_delete = false;
+  bool sync_all = false;
+  bool only_newer = false;
+  bool ask = false;
+  bool force = false;
+};
+
+void Fail(CliContext& ctx, const std::string& message) {
+  *ctx.err << "brindlewick-cli: " << message << '\n';
+  ctx.exit_code = 2;
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+// The project file has no escaping: a value holding a tag or a line break would end its element.
+bool StorableValue(const std::string& value) {
+  return value.find_first_of("<\r\n") == std::string::npos;
+}
+
+void RunNew(const NewOptions& opt, CliContext& ctx) {
+  if (opt.all_files == !opt.types.empty()) {
+    Fail(ctx, "give either --types \"GIF;JPG\" or --all-files");
+    return;
+  }
+  if (!opt.all_files && !ValidFileTypes(opt.types)) {
+    Fail(ctx, LangText("TXT_FILTER_NOT_VALID"));
+    return;
+  }
+  ProjectDefinition record;
+  record.Path = WithoutTrailingSeparator(Absolute(opt.folder));
+  record.TargetPath = opt.target.empty() ? "" : WithoutTrailingSeparator(Absolute(opt.target));
+  record.FileTypes = opt.types;
+  for (const std::string* value : {&record.Path, &record.TargetPath, &record.FileTypes}) {
+    if (!StorableValue(*value)) {
+      Fail(ctx, "\"" + *value +
+                    "\" cannot be stored in a project file (it holds \"<\" or a line break)");
+      return;
+    }
+  }
+  if (!ValidFolderPath(record.Path)) {
+    Fail(ctx, record.Path + ": not a valid folder path");
+    return;
+  }
+  if (!record.TargetPath.empty() && !ValidFolderPath(record.TargetPath)) {
+    Fail(ctx, record.TargetPath + ": not a valid folder path");
+    return;
+  }
+  record.AllFiles = opt.all_files;
+  record.IncludeSubfolders = opt.subfolders;
+  record.SyncNew = opt.sync_new;
+  record.SyncModified = opt.sync_modified;
+  record.SyncDelete = opt.sync_delete;
+  record.SyncAllNew = opt.sync_all;
+  record.SyncOnlyNewer = opt.only_newer;
+  record.SyncWarning = opt.ask;
+  record.ProjectFile = Absolute(opt.project);
+  if (!StorableValue(record.ProjectFile)) {
+    Fail(ctx, record.ProjectFile + ": this name cannot be stored in a project file");
+    return;
+  }
+  if (!opt.force && RealFileSystem().Stat(record.ProjectFile)) {
+    Fail(ctx, record.ProjectFile + ": already exists (use --force to replace it)");
+    return;
+  }
+  TerminalPrompter prompter(*ctx.err);
+  CliProjectHost host(prompter);
+  FileCollection none;
+  std::vector<AcceptedFile> accepted;
+  if (!SaveFileList(record, none, host, accepted)) {
+    Fail(ctx, record.ProjectFile + ": the project file could not be written");
+    return;
+  }
+  *ctx.out << "created " << record.ProjectFile << '\n';
+  if (!RealFileSystem().Stat(record.Path)) {
+    *ctx.err << "brindlewick-cli: note: the folder " << record.Path << " does not exist yet\n";
+  }
+}
+
+const char* YesNo(bool b) {
+  return b ? "yes" : "no";
+}
+
+void RunShow(const std::string& project, CliContext& ctx) {
+  TerminalPrompter prompter(*ctx.err);
+  CliProjectHost host(prompter);
+  LoadedProject loaded;
+  if (!ReadProjectFile(Absolute(project), host, loaded)) {
+    ctx.exit_code = 2;
+    return;
+  }
+  const ProjectDefinition& r = loaded.record;
+  std::ostream& out = *ctx.out;
+  out << "Project file:   " << r.ProjectFile << '\n'
+      << "Folder:         " << r.Path << '\n'
+      << "Sub-folders:    " << YesNo(r.IncludeSubfolders) << '\n'
+      << "File types:     " << (r.AllFiles ? "all files" : r.FileTypes) << '\n'
+      << "Target folder:  " << (r.TargetPath.empty() ? "(none)" : r.TargetPath) << '\n'
+      << "Last check:     " << (r.LastRefresh.empty() ? LangText("TXT_NOT_RUNNED") : r.LastRefresh)
+      << '\n'
+      << "Sync rules:     copy new " << YesNo(r.SyncNew) << ", copy modified "
+      << YesNo(r.SyncModified) << ", delete " << YesNo(r.SyncDelete) << ", copy unchanged "
+      << YesNo(r.SyncAllNew) << ", only newer " << YesNo(r.SyncOnlyNewer) << ", ask "
+      << YesNo(r.SyncWarning) << '\n'
+      << "Scan after OK:  " << YesNo(r.RunNow) << '\n'
+      << "Stored files:   " << loaded.files.Count() << '\n';
+}
+
+}  // namespace
+
+void AddNewCommand(CLI::App& app, CliContext& ctx) {
+  auto opt = std::make_shared<NewOptions>();
+  CLI::App* sub = app.add_subcommand("new", "Write a new project file with an empty file list");
+  sub->add_option("PROJECT", opt->project, "The project file to write")->required();
+  sub->add_option("--folder", opt->folder, "The folder to watch")->required();
+  auto* types = sub->add_option("--types", opt->types, "File types to watch, e.g. \"GIF;JPG\"");
+  auto* all = sub->add_flag("--all-files", opt->all_files, "Watch every file");
+  types->excludes(all);
+  sub->add_flag("--subfolders", opt->subfolders, "Include sub-folders");
+  sub->add_option("--target", opt->target, "The folder to keep in step");
+  sub->add_flag("--sync-new", opt->sync_new, "Copy new files");
+  sub->add_flag("--sync-modified", opt->sync_modified, "Copy modified files");
+  sub->add_flag("--sync-delete", opt->sync_delete, "Delete files in the target folder");
+  sub->add_flag("--sync-all", opt->sync_all, "Copy unchanged files too");
+  sub->add_flag("--only-newer", opt->only_newer, "Leave a newer target file alone");
+  sub->add_flag("--ask", opt->ask, "Ask before overwriting or deleting a newer file");
+  sub->add_flag("--force", opt->force, "Replace an existing project file");
+  sub->callback([opt, &ctx] { RunNew(*opt, ctx); });
+}
+
+void AddShowCommand(CLI::App& app, CliContext& ctx) {
+  auto project = std::make_shared<std::string>();
+  CLI::App* sub = app.add_subcommand("show", "Print a project's settings and stored file count");
+  sub->add_option("PROJECT", *project, "The project file")->required();
+  sub->callback([project, &ctx] { RunShow(*project, ctx); });
+}
+
+}  // namespace bw::cli

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/run_cli.h"
+#include "support/temp_tree.h"
+
+namespace bw {
+namespace {
+
+using test::RunCli;
+
+TEST(CliNew, WritesAnEmptyProjectAndRefusesToOverwrite) {
+  test::TempTree t({{"data/a.gif", "1"}});
+  const std::string project = t.Path("p.wfp");
+  auto r = RunCli({"new", project, "--folder", t.Path("data"), "--types", "GIF;JPG", "--subfolders",
+                   "--target", t.Path("mirror"), "--sync-new", "--sync-delete", "--ask"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = t.Read("p.wfp");
+  EXPECT_NE(text.find("<PATH>" + t.Path("data") + "</PATH>\r\n"), std::string::npos);
+  EXPECT_NE(text.find("<FILETYPE>GIF;JPG</FILETYPE>\r\n"), std::string::npos);
+  EXPECT_NE(text.find("<C_NEW>1</C_NEW>"), std::string::npos);
+  EXPECT_NE(text.find("<C_MOD>0</C_MOD>"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 19), "\r\n<FILES>\r\n</FILES>");
+
+  auto again = RunCli({"new", project, "--folder", t.Path("data"), "--all-files"});
+  EXPECT_EQ(again.exit_code, 2);
+  EXPECT_NE(again.err.find("--force"), std::string::npos);
+  EXPECT_EQ(t.Read("p.wfp"), text);
+  EXPECT_EQ(
+      RunCli({"new", project, "--folder", t.Path("data"), "--all-files", "--force"}).exit_code, 0);
+}
+
+TEST(CliNew, BadInput) {
+  test::TempTree t;
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--folder", "/d", "--types", "GIF;"}, "The filter"},
+      {{"--folder", "/d", "--types", ";"}, "The filter"},
+      {{"--folder", "/d"}, "--all-files"},
+      {{"--folder", "/d/x\ny", "--all-files"}, "cannot be stored"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"new", t.Path("x.wfp")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunCli(args);
+    EXPECT_EQ(r.exit_code, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(access(t.Path("x.wfp").c_str(), F_OK), 0);
+  }
+}
+
+TEST(CliShow, PrintsSettingsOrTheOpenErrors) {
+  test::TempTree t({{"bad.wfp", "not a project"}});
+  ASSERT_EQ(RunCli({"new", t.Path("p.wfp"), "--folder", "/srv/Photos", "--types", "jpg"}).exit_code,
+            0);
+  auto r = RunCli({"show", t.Path("p.wfp")});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("/srv/Photos"), std::string::npos);  // letter case kept
+  EXPECT_NE(r.out.find("Stored files:   0"), std::string::npos);
+  EXPECT_NE(r.out.find("Last check:     Never"), std::string::npos);
+
+  auto missing = RunCli({"show", t.Path("missing.wfp")});
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_NE(missing.err.find("The file you try to open does not exist."), std::string::npos);
+  auto bad = RunCli({"show", t.Path("bad.wfp")});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_NE(bad.err.find("The file you are trying to open is not a valid project file. Loading "
+                         "has been cancelled."),
+            std::string::npos);
+}
+
+class CliCheck : public ::testing::Test {
+ protected:
+  test::TempTree t{{{"data/a.txt", "aaa"},
+                    {"data/sub/b.txt", "bb"},
+                    {"data/dup1", "same"},
+                    {"data/dup2", "same"}}};
+  std::string project = t.Path("p.wfp");
+  std::string settings = t.Path("setting.ini");
+
+  void SetUp() override {
+    ASSERT_EQ(RunCli({"new", project, "--folder", t.Path("data"), "--all-files", "--subfolders"})
+                  .exit_code,
+              0);
+  }
+  test::CliResult Check(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--settings", settings, "check", project};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCli(args);
+  }
+};
+
+TEST_F(CliCheck, ListsStatusesAcceptsAndComesBackClean) {
+  auto first = Check();
+  EXPECT_EQ(first.exit_code, 1);
+  EXPECT_NE(first.out.find("new\t" + t.Path("data/sub/b.txt") + "\n"), std::string::npos);
+  EXPECT_NE(first.out.find("summary: 0|0|4|0|2\n"), std::string::npos);
+
+  EXPECT_EQ(Check({"--accept"}).exit_code, 1);
+  auto clean = Check();
+  EXPECT_EQ(clean.exit_code, 0) << clean.err;
+  EXPECT_NE(clean.out.find("summary: 4|0|0|0|2\n"), std::string::npos);
+  EXPECT_NE(clean.out.find("unchanged\t" + t.Path("data/a.txt")), std::string::npos);
+
+  t.Write("data/a.txt", "AAA");
+  ::unlink(t.Path("data/sub/b.txt").c_str());
+  auto changed = Check({"--view", "changed"});
+  EXPECT_EQ(changed.exit_code, 1);
+  EXPECT_EQ(changed.out, "changed\t" + t.Path("data/a.txt") + "\nsummary: 2|1|0|1|2\n");
+  // Nothing was accepted: the same changes show again.
+  EXPECT_EQ(Check({"--view", "deleted"}).out,
+            "deleted\t" + t.Path("data/sub/b.txt") + "\nsummary: 2|1|0|1|2\n");
+}
+
+TEST_F(CliCheck, JsonOutput) {
+  ASSERT_EQ(Check({"--accept"}).exit_code, 1);
+  t.Write("data/a.txt", "abcd");
+  auto r = Check({"--json"});
+  ASSERT_EQ(r.exit_code, 1) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["summary"]["changed"], 1);
+  EXPECT_EQ(j["summary"]["unchanged"], 3);
+  EXPECT_EQ(j["summary"]["duplicates"], 2);
+  EXPECT_TRUE(j["completed"].get<bool>());
+  ASSERT_EQ(j["duplicate_groups"].size(), 1u);
+  EXPECT_EQ(j["duplicate_groups"][0]["files"].size(), 2u);
+  bool seen = false;
+  for (const auto& f : j["files"]) {
+    if (f["path"] == t.Path("data/a.txt")) {
+      seen = true;
+      EXPECT_EQ(f["status"], "changed");
+      EXPECT_EQ(f["size"], 4);
+      EXPECT_EQ(f["old_size"], 3);
+      EXPECT_EQ(f["old_crc"], "F007732D");
+    }
+  }
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(CliCheck, ReportFolderAndDuplicatesView) {
+  auto r = Check({"--report", t.Path("reports"), "--view", "duplicates"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("# 2 files with equal content"), std::string::npos);
+  EXPECT_NE(r.out.find(t.Path("data/dup1")), std::string::npos);
+  EXPECT_NE(r.err.find("report written to " + t.Path("reports/report-")), std::string::npos);
+}
+
+TEST_F(CliCheck, ErrorsExitWithTwo) {
+  ASSERT_EQ(RunCli({"new", t.Path("nofolder.wfp"), "--folder", t.Path("absent"), "--all-files"})
+                .exit_code,
+            0);
+  auto r = RunCli({"--settings", settings, "check", t.Path("nofolder.wfp")});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("The folder to check is not valid."), std::string::npos);
+  EXPECT_EQ(RunCli({"--settings", settings, "check", t.Path("missing.wfp")}).exit_code, 2);
+  if (geteuid() != 0) {  // root reads any folder
+    ASSERT_EQ(::chmod(t.Path("data/sub").c_str(), 0), 0);
+    auto locked = Check();
+    EXPECT_EQ(locked.exit_code, 2);
+    EXPECT_NE(locked.err.find(t.Path("data/sub")), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace bw
