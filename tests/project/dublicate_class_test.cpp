@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "project/dublicate_class.h"
+
+#include <gtest/gtest.h>
 
 namespace bw {
 namespace {

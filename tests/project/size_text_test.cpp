@@ -1,7 +1,8 @@
+#include "project/size_text.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/time_text.h"
-#include "project/size_text.h"
 
 namespace bw {
 namespace {
@@ -15,8 +16,8 @@ TEST(SizeText, DecimalUnitsRoundedHalfToEven) {
       {999, "999 Bytes"},
       {1000, "1 KB"},
       {1500, "1.5 KB"},
-      {1005, "1 KB"},        // 1.005: half, to even
-      {1015, "1.02 KB"},     // 1.015: half, to even
+      {1005, "1 KB"},     // 1.005: half, to even
+      {1015, "1.02 KB"},  // 1.015: half, to even
       {1016, "1.02 KB"},
       {999999, "1000 KB"},
       {1000000, "1 MB"},
