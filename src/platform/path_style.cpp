@@ -1,5 +1,7 @@
 #include "platform/path_style.h"
 
+#include <functional>
+
 namespace bw {
 
 char ToUpperAscii(char c) {
@@ -22,7 +24,8 @@ bool PathKeyPolicy::Equal(std::string_view a, std::string_view b) const {
 }
 
 size_t PathKeyPolicy::Hash(std::string_view key) const {
-  // FNV-1a over the key as compared, so equal keys hash alike under either rule.
+  if (rule_ == CaseRule::Sensitive) return std::hash<std::string_view>{}(key);
+  // FNV-1a over the upper-cased key, so keys differing only in case hash alike.
   uint64_t h = 1469598103934665603ull;
   for (char c : key) {
     h ^= static_cast<unsigned char>(rule_ == CaseRule::Sensitive ? c : ToUpperAscii(c));

@@ -91,19 +91,28 @@ class TypeMatcher {
 
 enum class Outcome { Ok, Vanished, SkippedEmpty, Unreadable, Unstable, Stopped };
 
+// Kept for every matched file until the matching pass, so it stays small: the CRC as a number
+// and the reason of a failure as an error kind.
 struct Fingerprint {
   Outcome outcome = Outcome::Vanished;
+  bool has_crc = false;  // false: empty or unreadable, whose CRC text is "0"
+  uint32_t crc = 0;
   int64_t size = 0;
   int64_t mtime_ns = 0;
-  std::string crc;
-  std::string why;
+  std::string CrcText() const {
+    return has_crc ? bw::CrcText(static_cast<int32_t>(crc)) : std::string("0");
+  }
 };
+
+std::string Reason(const Fingerprint& fp) {
+  return fp.outcome == Outcome::Unstable ? "the file changed while it was being read"
+                                         : "the file could not be read";
+}
 
 Fingerprint TakeFingerprint(FileSystem& fs, const std::string& path, bool include_null,
                             const std::atomic<bool>& stop, std::atomic<int64_t>& bytes) {
   Fingerprint fp;
-  std::string why;
-  auto reader = fs.OpenRead(path, &why);
+  auto reader = fs.OpenRead(path);
   std::optional<FileStat> before = reader ? reader->Stat() : fs.Stat(path);
   if (!before || before->kind != EntryKind::File) return fp;  // vanished (or replaced)
   fp.size = before->size;
@@ -112,10 +121,8 @@ Fingerprint TakeFingerprint(FileSystem& fs, const std::string& path, bool includ
     fp.outcome = Outcome::SkippedEmpty;
     return fp;
   }
-  fp.crc = "0";
   if (!reader) {
     fp.outcome = Outcome::Unreadable;
-    fp.why = why;
     return fp;
   }
   if (fp.size == 0) {
@@ -129,14 +136,13 @@ Fingerprint TakeFingerprint(FileSystem& fs, const std::string& path, bool includ
         reg = Crc32UpdateFast(reg, data, size);
         bytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
       },
-      &stop);
+      &stop, before->size);
   if (read.stopped) {
     fp.outcome = Outcome::Stopped;
     return fp;
   }
   if (!read.ok) {
     fp.outcome = Outcome::Unreadable;
-    fp.why = read.why;
     return fp;
   }
   // A file written to while it was read would get the CRC of no version of it.
@@ -144,10 +150,10 @@ Fingerprint TakeFingerprint(FileSystem& fs, const std::string& path, bool includ
   if (!after || after->size != before->size || after->mtime_ns != before->mtime_ns ||
       read.bytes != before->size) {
     fp.outcome = Outcome::Unstable;
-    fp.why = "the file changed while it was being read";
     return fp;
   }
-  fp.crc = CrcText(static_cast<int32_t>(reg ^ 0xFFFFFFFFu));
+  fp.has_crc = true;
+  fp.crc = reg ^ 0xFFFFFFFFu;
   fp.outcome = Outcome::Ok;
   return fp;
 }
@@ -155,8 +161,7 @@ Fingerprint TakeFingerprint(FileSystem& fs, const std::string& path, bool includ
 // Fingerprints the files on `threads` workers; the calling thread reports progress meanwhile.
 // Results are indexed like `paths`, so what follows runs in the walk's order whatever the
 // number of threads.
-std::vector<Fingerprint> FingerprintAll(FileSystem& fs,
-                                        const std::vector<const std::string*>& paths,
+std::vector<Fingerprint> FingerprintAll(FileSystem& fs, const std::vector<std::string*>& paths,
                                         bool include_null, unsigned threads,
                                         std::atomic<bool>& stop, ProgressSink& progress,
                                         int64_t& bytes_read) {
@@ -302,9 +307,9 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   // Fingerprinting: only files of the project's types are read, each once, on every core.
   progress.FullView();
   TypeMatcher types(record);
-  std::vector<const std::string*> matched;
+  std::vector<std::string*> matched;
   matched.reserve(found.paths.size());
-  for (const auto& p : found.paths) {
+  for (auto& p : found.paths) {
     if (types.Matches(p)) matched.push_back(&p);
   }
   progress.AddTask(LangText("TXT_FILE_PROSESSING"));
@@ -324,45 +329,46 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   DublicateClass crc_groups;
   std::unordered_map<std::string, int64_t> dup_sizes;
   for (size_t i = 0; i < matched.size() && !stop.load(std::memory_order_relaxed); ++i) {
-    const std::string& path = *matched[i];
-    Fingerprint& fp = prints[i];
+    std::string& path = *matched[i];
+    const Fingerprint& fp = prints[i];
     if (fp.outcome == Outcome::Vanished || fp.outcome == Outcome::SkippedEmpty) continue;
     if (fp.outcome == Outcome::Stopped) break;
     FileClass* w = working.Item(path);
     if (fp.outcome == Outcome::Unstable) {
-      result.errors.push_back({path, fp.why});
+      result.errors.push_back({path, Reason(fp)});
       if (w) w->DoExist = true;  // seen, but keeps the state it had
       continue;
     }
-    if (fp.outcome == Outcome::Unreadable) result.errors.push_back({path, fp.why});
-    std::string modified = ModifiedText(fp.mtime_ns);
+    if (fp.outcome == Outcome::Unreadable) result.errors.push_back({path, Reason(fp)});
+    std::string crc = fp.CrcText();
+    // Files that could not be read never form a duplicate group.
+    if (settings.check_double && fp.outcome == Outcome::Ok) {
+      dup_sizes.emplace(path, fp.size);
+      if (dup_table.IsInCollection(crc, {}, false)) {
+        FileHolder* group = crc_groups.Item(crc);
+        if (!group) group = crc_groups.Add(crc, dup_table.ReturnValue());
+        group->SubFiles().Add(path, path);
+      } else {
+        dup_table.PutItem(crc, path, 1);
+      }
+    }
     if (w) {
-      if (w->FileSize != fp.size || w->CRC != fp.crc) {
+      if (w->FileSize != fp.size || w->CRC != crc) {
         w->CopyToOld();
-        w->CRC = fp.crc;
+        w->CRC = std::move(crc);
         w->FileSize = fp.size;
         w->FileName = path;  // the spelling found on disk
-        w->FileModified = std::move(modified);
+        w->FileModified = ModifiedText(fp.mtime_ns);
       }
       w->DoExist = true;
       w->IsNew = false;
     } else {
-      w = working.Add(path, fp.size, fp.crc, std::move(modified), false);
+      // The found path moves into the record; nothing reads it after this.
+      w = working.Add(std::move(path), fp.size, std::move(crc), ModifiedText(fp.mtime_ns), false);
       w->DoExist = true;
       w->IsNew = true;
     }
     w->IsDirty = true;
-    // Files that could not be read never form a duplicate group.
-    if (settings.check_double && fp.outcome == Outcome::Ok) {
-      dup_sizes.emplace(path, fp.size);
-      if (dup_table.IsInCollection(fp.crc, {}, false)) {
-        FileHolder* group = crc_groups.Item(fp.crc);
-        if (!group) group = crc_groups.Add(fp.crc, dup_table.ReturnValue());
-        group->SubFiles().Add(path, path);
-      } else {
-        dup_table.PutItem(fp.crc, path, 1);
-      }
-    }
   }
   if (stop.load()) {
     // A stopped run leaves no partial results: the project stays as it was.

@@ -50,20 +50,22 @@ struct FileReadResult {
 };
 
 // Reads a file block by block through one buffer per thread (never the whole file at once) and
-// hands each block to `consume`. Polls `stop` between blocks.
+// hands each block to `consume`. Polls `stop` between blocks. With `expected_size` (from the
+// open file's status) the read ends once that many bytes came, saving the final empty read;
+// callers that pass it compare the status again afterwards to catch a file that grew.
 template <typename Consume>
 FileReadResult ReadFileBlocks(FileReader& reader, Consume&& consume,
-                              const std::atomic<bool>* stop = nullptr);
+                              const std::atomic<bool>* stop = nullptr, int64_t expected_size = -1);
 
 // The per-thread read buffer, about 1 MiB.
 std::span<uint8_t> ThreadReadBuffer();
 
 template <typename Consume>
-FileReadResult ReadFileBlocks(FileReader& reader, Consume&& consume,
-                              const std::atomic<bool>* stop) {
+FileReadResult ReadFileBlocks(FileReader& reader, Consume&& consume, const std::atomic<bool>* stop,
+                              int64_t expected_size) {
   FileReadResult result;
   std::span<uint8_t> buffer = ThreadReadBuffer();
-  for (;;) {
+  while (expected_size < 0 || result.bytes < expected_size) {
     if (stop && stop->load(std::memory_order_relaxed)) {
       result.stopped = true;
       result.why = "stopped";

@@ -59,7 +59,7 @@ FileClass* FileCollection::Add(std::string file_name, int64_t file_size, std::st
   bool found = false;
   size_t bucket = Find(file_name, policy_.Hash(file_name), found);
   if (found) return nullptr;
-  auto record = std::make_shared<FileClass>();
+  auto record = std::make_unique<FileClass>();
   record->FileName = std::move(file_name);
   record->FileSize = file_size;
   record->CRC = std::move(crc);
@@ -73,14 +73,10 @@ FileClass* FileCollection::Add(std::string file_name, int64_t file_size, std::st
 }
 
 FileClass* FileCollection::Item(std::string_view key) const {
-  return Shared(key).get();
-}
-
-std::shared_ptr<FileClass> FileCollection::Shared(std::string_view key) const {
   if (live_ == 0) return nullptr;
   bool found = false;
   size_t bucket = Find(key, policy_.Hash(key), found);
-  return found ? slots_[index_[bucket]] : nullptr;
+  return found ? slots_[index_[bucket]].get() : nullptr;
 }
 
 void FileCollection::Remove(std::string_view key) {

@@ -28,10 +28,9 @@ class FileCollection {
   // changes nothing when the key is already present.
   FileClass* Add(std::string file_name, int64_t file_size, std::string crc,
                  std::string file_modified, bool do_exist);
-  // The record under the key, or null.
+  // The record under the key, or null. The record stays where it is until it is removed, so a
+  // list row may keep the pointer meanwhile.
   FileClass* Item(std::string_view key) const;
-  // The same record, shared (a list row may hold it beside the collection).
-  std::shared_ptr<FileClass> Shared(std::string_view key) const;
   size_t Count() const { return live_; }
   // Removes the record; an absent key is ignored. Never moves other records, so removing the
   // current record while iterating is safe.
@@ -67,14 +66,14 @@ class FileCollection {
 
    private:
     friend class FileCollection;
-    iterator(const std::vector<std::shared_ptr<FileClass>>* slots, size_t pos)
+    iterator(const std::vector<std::unique_ptr<FileClass>>* slots, size_t pos)
         : slots_(slots), pos_(pos) {
       Skip();
     }
     void Skip() {
       while (pos_ < slots_->size() && !(*slots_)[pos_]) ++pos_;
     }
-    const std::vector<std::shared_ptr<FileClass>>* slots_ = nullptr;
+    const std::vector<std::unique_ptr<FileClass>>* slots_ = nullptr;
     size_t pos_ = 0;
   };
   iterator begin() const { return iterator(&slots_, 0); }
@@ -91,7 +90,7 @@ class FileCollection {
   void Compact();
 
   PathKeyPolicy policy_;
-  std::vector<std::shared_ptr<FileClass>> slots_;  // insertion order; null where removed
+  std::vector<std::unique_ptr<FileClass>> slots_;  // insertion order; null where removed
   std::vector<uint32_t> index_;                    // slot numbers, kEmpty or kGone
   size_t live_ = 0;
   size_t index_used_ = 0;  // live and gone buckets

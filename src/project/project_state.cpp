@@ -20,6 +20,16 @@ void ProjectState::AddLoadedFiles(const FileCollection& files) {
   WorkingFromCheck = false;
 }
 
+void ProjectState::SetBaseline(FileCollection&& files) {
+  BaselineFiles = std::move(files);
+  for (FileClass& f : BaselineFiles) {
+    f.DoExist = false;
+    f.Tag = FileStatus::Unchanged;
+  }
+  WorkingFiles = FileCollection(BaselineFiles.policy());
+  WorkingFromCheck = false;
+}
+
 void ProjectState::RebuildWorkingFromBaseline() {
   FileCollection working(BaselineFiles.policy());
   working.Reserve(BaselineFiles.Count());

@@ -49,6 +49,10 @@ class ProjectState {
 
   // Builds the baseline and the working list from a parsed file list; every file is unchanged.
   void AddLoadedFiles(const FileCollection& files);
+  // Takes a parsed file list as the baseline and leaves the working list empty: for a run that
+  // checks at once and never shows the list as loaded (the command line). Saves a copy of every
+  // record.
+  void SetBaseline(FileCollection&& files);
   // WorkingFiles anew from BaselineFiles: same fingerprints, nothing found, examined or new.
   void RebuildWorkingFromBaseline();
 

@@ -139,14 +139,5 @@ TEST(FileCollection, ManyAddsAndRemovesKeepLookupsRight) {
   EXPECT_EQ(last_round_first, 1);  // insertion order survives compaction
 }
 
-TEST(FileCollection, SharedRecordOutlivesRemoval) {
-  FileCollection c;
-  c.Add("/d/a", 5, "X", "", true);
-  auto row = c.Shared("/d/a");
-  c.Remove("/d/a");
-  ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->CRC, "X");
-}
-
 }  // namespace
 }  // namespace bw

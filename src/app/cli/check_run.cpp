@@ -56,7 +56,7 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
 
   run.state = ProjectState(loaded.files.policy());
   run.state.record = loaded.record;
-  run.state.AddLoadedFiles(loaded.files);
+  run.state.SetBaseline(std::move(loaded.files));
   run.state.CurrentView = options.view;
 
   CheckSettings settings;
