@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "project/modified_stamp.h"
+
 namespace bw {
 
 // The status of a file after a classification pass. None: not classified yet.
@@ -23,7 +25,7 @@ class FileClass {
   FileStatus Tag = FileStatus::None;
   bool IsNew = false;    // not in the baseline when the last check found it
   bool DoExist = false;  // found by the last check (or by the refresh before saving)
-  std::string FileModified;
+  ModifiedStamp FileModified;
   std::string CRC;
   int64_t FileSize = 0;
   std::string FileName;  // full path
