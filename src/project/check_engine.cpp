@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 
 #include "platform/time_text.h"
 #include "project/cls_crc.h"
@@ -208,43 +207,54 @@ std::vector<Fingerprint> FingerprintAll(FileSystem& fs, const std::vector<std::s
   return results;
 }
 
-// Compares two files byte for byte; false when either cannot be read to the end.
-bool SameContents(FileSystem& fs, const std::string& a, const std::string& b) {
-  auto ra = fs.OpenRead(a);
-  auto rb = fs.OpenRead(b);
-  if (!ra || !rb) return false;
-  constexpr size_t kBlock = 1 << 18;
-  std::vector<uint8_t> ba(kBlock), bb(kBlock);
-  for (;;) {
-    int64_t na = ra->Read(ba.data(), kBlock);
-    if (na < 0) return false;
-    int64_t got = 0;
-    while (got < na) {  // a short read on one side must not look like a difference
-      int64_t nb = rb->Read(bb.data() + got, static_cast<size_t>(na - got));
-      if (nb <= 0) return false;
-      got += nb;
+// Compares two files byte for byte, through two buffers that live as long as the comparer;
+// false when either file cannot be read to the end.
+class ContentComparer {
+ public:
+  explicit ContentComparer(FileSystem& fs) : fs_(fs), a_(kBlock), b_(kBlock) {}
+
+  bool Same(const std::string& a, const std::string& b) {
+    auto ra = fs_.OpenRead(a);
+    auto rb = fs_.OpenRead(b);
+    if (!ra || !rb) return false;
+    for (;;) {
+      int64_t na = ra->Read(a_.data(), kBlock);
+      if (na < 0) return false;
+      int64_t got = 0;
+      while (got < na) {  // a short read on one side must not look like a difference
+        int64_t nb = rb->Read(b_.data() + got, static_cast<size_t>(na - got));
+        if (nb <= 0) return false;
+        got += nb;
+      }
+      if (na == 0) {
+        uint8_t extra;
+        return rb->Read(&extra, 1) == 0;
+      }
+      if (std::memcmp(a_.data(), b_.data(), static_cast<size_t>(na)) != 0) return false;
     }
-    if (na == 0) {
-      uint8_t extra;
-      return rb->Read(&extra, 1) == 0;
-    }
-    if (std::memcmp(ba.data(), bb.data(), static_cast<size_t>(na)) != 0) return false;
   }
-}
+
+ private:
+  static constexpr size_t kBlock = 1 << 18;
+  FileSystem& fs_;
+  std::vector<uint8_t> a_, b_;
+};
 
 // Files of one CRC text split into groups of truly equal contents: equal size, then equal bytes.
 // A CRC-32 is not proof; with a hundred thousand files an accidental pair is likely.
-std::vector<std::vector<std::string>> SplitByContents(
-    FileSystem& fs, const std::vector<std::string>& members,
-    const std::unordered_map<std::string, int64_t>& sizes) {
+std::vector<std::vector<std::string>> SplitByContents(ContentComparer& compare,
+                                                      const std::vector<std::string>& members,
+                                                      const FileCollection& files) {
   std::vector<std::vector<std::string>> groups;
   std::vector<int64_t> group_sizes;
   for (const auto& path : members) {
-    const int64_t size = sizes.at(path);
+    const FileClass* record = files.Item(path);
+    if (!record) continue;
+    const int64_t size = record->FileSize;
     bool placed = false;
     for (size_t g = 0; g < groups.size() && !placed; ++g) {
       if (group_sizes[g] != size) continue;
-      if (size == 0 || SameContents(fs, groups[g].front(), path)) {
+      if (size == 0 || compare.Same(groups[g].front(), path)) {
         groups[g].push_back(path);
         placed = true;
       }
@@ -327,7 +337,6 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   HashTable dup_table;
   dup_table.MaxSize(static_cast<int64_t>(found.paths.size()) * 5);
   DublicateClass crc_groups;
-  std::unordered_map<std::string, int64_t> dup_sizes;
   for (size_t i = 0; i < matched.size() && !stop.load(std::memory_order_relaxed); ++i) {
     std::string& path = *matched[i];
     const Fingerprint& fp = prints[i];
@@ -343,7 +352,6 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
     std::string crc = fp.CrcText();
     // Files that could not be read never form a duplicate group.
     if (settings.check_double && fp.outcome == Outcome::Ok) {
-      dup_sizes.emplace(path, fp.size);
       if (dup_table.IsInCollection(crc, {}, false)) {
         FileHolder* group = crc_groups.Item(crc);
         if (!group) group = crc_groups.Add(crc, dup_table.ReturnValue());
@@ -383,11 +391,12 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   int64_t duplicate_count = 0;
   if (settings.check_double && crc_groups.Count() > 0) {
     progress.AddTask(LangText("TXT_DUPLICATED_FILES2"));
+    ContentComparer compare(fs);
     for (const auto& group : crc_groups) {
       std::vector<std::string> members = {group->FileName};
       for (const auto& sub : group->SubFiles()) members.push_back(sub->Value);
       int part = 0;
-      for (auto& same : SplitByContents(fs, members, dup_sizes)) {
+      for (auto& same : SplitByContents(compare, members, working)) {
         if (same.size() < 2) continue;
         std::string key = group->Key;
         if (++part > 1) key += "-" + std::to_string(part);
