@@ -30,16 +30,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Paths back to back in one text: a hundred thousand of them without an allocation each.
+class PathList {
+ public:
+  void Add(std::string_view path) {
+    offsets_.push_back(text_.size());
+    text_ += path;
+  }
+  size_t size() const { return offsets_.size(); }
+  std::string_view operator[](size_t i) const {
+    const size_t end = i + 1 < offsets_.size() ? offsets_[i + 1] : text_.size();
+    return std::string_view(text_).substr(offsets_[i], end - offsets_[i]);
+  }
+
+ private:
+  std::string text_;
+  std::vector<size_t> offsets_;
+};
+
 // What the walk found, in the order it reported it.
 class FoundFilesListener : public FolderRecursionListener {
  public:
   FoundFilesListener(FolderRecursion& walk, std::atomic<bool>& stop, ProgressSink& progress)
       : walk_(walk), stop_(stop), progress_(progress) {}
 
-  std::vector<std::string> paths;
+  PathList paths;
 
   void FileFound(const std::string& path, const std::string& folder) override {
-    paths.push_back(path);
+    paths.Add(path);
     Poll(folder);
   }
   void SearchPath(const std::string& folder) override { Poll(folder); }
@@ -79,7 +97,7 @@ class TypeMatcher {
     for (const auto& e : entries) table_.PutItem(e, e, 1);
   }
 
-  bool Matches(const std::string& path) {
+  bool Matches(std::string_view path) {
     return all_ || table_.IsInCollection(FileExtension(path), {}, false);
   }
 
@@ -160,10 +178,10 @@ Fingerprint TakeFingerprint(FileSystem& fs, const std::string& path, bool includ
 // Fingerprints the files on `threads` workers; the calling thread reports progress meanwhile.
 // Results are indexed like `paths`, so what follows runs in the walk's order whatever the
 // number of threads.
-std::vector<Fingerprint> FingerprintAll(FileSystem& fs, const std::vector<std::string*>& paths,
-                                        bool include_null, unsigned threads,
-                                        std::atomic<bool>& stop, ProgressSink& progress,
-                                        int64_t& bytes_read) {
+std::vector<Fingerprint> FingerprintAll(FileSystem& fs, const PathList& found,
+                                        const std::vector<uint32_t>& paths, bool include_null,
+                                        unsigned threads, std::atomic<bool>& stop,
+                                        ProgressSink& progress, int64_t& bytes_read) {
   std::vector<Fingerprint> results(paths.size());
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
@@ -181,7 +199,7 @@ std::vector<Fingerprint> FingerprintAll(FileSystem& fs, const std::vector<std::s
       for (;;) {
         size_t i = next.fetch_add(1, std::memory_order_relaxed);
         if (i >= paths.size() || stop.load(std::memory_order_relaxed)) break;
-        results[i] = TakeFingerprint(fs, *paths[i], include_null, stop, bytes);
+        results[i] = TakeFingerprint(fs, std::string(found[paths[i]]), include_null, stop, bytes);
         done.fetch_add(1, std::memory_order_relaxed);
       }
       std::lock_guard<std::mutex> lock(mutex);
@@ -194,7 +212,7 @@ std::vector<Fingerprint> FingerprintAll(FileSystem& fs, const std::vector<std::s
     while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
       size_t d = done.load(std::memory_order_relaxed);
       progress.SetValue(static_cast<int64_t>(d));
-      if (d < paths.size()) progress.SetFile(*paths[d]);
+      if (d < paths.size()) progress.SetFile(std::string(found[paths[d]]));
       int64_t b = bytes.load(std::memory_order_relaxed);
       progress.AddBytes(b - reported_bytes);
       reported_bytes = b;
@@ -317,16 +335,16 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   // Fingerprinting: only files of the project's types are read, each once, on every core.
   progress.FullView();
   TypeMatcher types(record);
-  std::vector<std::string*> matched;
+  std::vector<uint32_t> matched;
   matched.reserve(found.paths.size());
-  for (auto& p : found.paths) {
-    if (types.Matches(p)) matched.push_back(&p);
+  for (size_t i = 0; i < found.paths.size(); ++i) {
+    if (types.Matches(found.paths[i])) matched.push_back(static_cast<uint32_t>(i));
   }
   progress.AddTask(LangText("TXT_FILE_PROSESSING"));
   progress.SetMax(static_cast<int64_t>(matched.size()));
   progress.SetValue(0);
-  std::vector<Fingerprint> prints = FingerprintAll(fs, matched, settings.include_null, env.threads,
-                                                   stop, progress, result.bytes_read);
+  std::vector<Fingerprint> prints = FingerprintAll(fs, found.paths, matched, settings.include_null,
+                                                   env.threads, stop, progress, result.bytes_read);
 
   // Matching, in the walk's order, against a working list made anew from the baseline.
   FileCollection working(state.BaselineFiles.policy());
@@ -338,7 +356,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   dup_table.MaxSize(static_cast<int64_t>(found.paths.size()) * 5);
   DublicateClass crc_groups;
   for (size_t i = 0; i < matched.size() && !stop.load(std::memory_order_relaxed); ++i) {
-    std::string& path = *matched[i];
+    const std::string path(found.paths[matched[i]]);
     const Fingerprint& fp = prints[i];
     if (fp.outcome == Outcome::Vanished || fp.outcome == Outcome::SkippedEmpty) continue;
     if (fp.outcome == Outcome::Stopped) break;
@@ -354,7 +372,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
     if (settings.check_double && fp.outcome == Outcome::Ok) {
       if (dup_table.IsInCollection(crc, {}, false)) {
         FileHolder* group = crc_groups.Item(crc);
-        if (!group) group = crc_groups.Add(crc, dup_table.ReturnValue());
+        if (!group) group = crc_groups.Add(crc, std::string(dup_table.ReturnValue()));
         group->SubFiles().Add(path, path);
       } else {
         dup_table.PutItem(crc, path, 1);
@@ -371,8 +389,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
       w->DoExist = true;
       w->IsNew = false;
     } else {
-      // The found path moves into the record; nothing reads it after this.
-      w = working.Add(std::move(path), fp.size, std::move(crc), ModifiedText(fp.mtime_ns), false);
+      w = working.Add(path, fp.size, std::move(crc), ModifiedText(fp.mtime_ns), false);
       w->DoExist = true;
       w->IsNew = true;
     }

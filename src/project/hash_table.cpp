@@ -1,12 +1,6 @@
 #include "project/hash_table.h"
 
 namespace bw {
-namespace {
-
-const std::string kEmpty;
-
-}  // namespace
-
 void HashTable::MaxSize(int64_t max_size) {
   if (max_size < 0) max_size = 0;
   max_size_ = max_size;
@@ -32,7 +26,10 @@ void HashTable::PutItem(const std::string& key, const std::string& value, int32_
   size_t i = static_cast<size_t>(Hash(key));
   for (size_t tries = 0; tries < n; ++tries, i = (i + 1) % n) {
     if (buckets_[i] != 0) continue;
-    entries_.push_back({key, value, method});
+    entries_.push_back({text_.size(), static_cast<uint32_t>(key.size()),
+                        static_cast<uint32_t>(value.size()), method});
+    text_ += key;
+    text_ += value;
     buckets_[i] = static_cast<uint32_t>(entries_.size());
     return;
   }
@@ -46,7 +43,7 @@ bool HashTable::IsInCollection(const std::string& key, const std::string& value,
   for (size_t tries = 0; tries < n; ++tries, i = (i + 1) % n) {
     if (buckets_[i] == 0) return false;
     const Entry& e = entries_[buckets_[i] - 1];
-    if (e.key == key && (!compare_value || e.value == value)) {
+    if (KeyOf(e) == key && (!compare_value || ValueOf(e) == value)) {
       current_ = static_cast<int64_t>(buckets_[i] - 1);
       return true;
     }
@@ -54,12 +51,12 @@ bool HashTable::IsInCollection(const std::string& key, const std::string& value,
   return false;
 }
 
-const std::string& HashTable::ReturnValue() const {
-  return current_ < 0 ? kEmpty : entries_[static_cast<size_t>(current_)].value;
+std::string_view HashTable::ReturnValue() const {
+  return current_ < 0 ? std::string_view() : ValueOf(entries_[static_cast<size_t>(current_)]);
 }
 
-const std::string& HashTable::ReturnKey() const {
-  return current_ < 0 ? kEmpty : entries_[static_cast<size_t>(current_)].key;
+std::string_view HashTable::ReturnKey() const {
+  return current_ < 0 ? std::string_view() : KeyOf(entries_[static_cast<size_t>(current_)]);
 }
 
 int32_t HashTable::ReturnMethod() const {

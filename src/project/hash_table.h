@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bw {
@@ -22,16 +23,24 @@ class HashTable {
   // Probes for the key (and, with compare_value, the value too); on success the bucket becomes
   // the current entry.
   bool IsInCollection(const std::string& key, const std::string& value, bool compare_value);
-  const std::string& ReturnValue() const;
-  const std::string& ReturnKey() const;
+  // Valid until the next PutItem.
+  std::string_view ReturnValue() const;
+  std::string_view ReturnKey() const;
   int32_t ReturnMethod() const;
 
  private:
+  // Keys and values live back to back in one text, so an entry costs no allocation of its own
+  // (a check enters every file of the folder).
   struct Entry {
-    std::string key;
-    std::string value;
+    size_t offset = 0;
+    uint32_t key_size = 0;
+    uint32_t value_size = 0;
     int32_t method = 0;
   };
+  std::string_view KeyOf(const Entry& e) const { return {text_.data() + e.offset, e.key_size}; }
+  std::string_view ValueOf(const Entry& e) const {
+    return {text_.data() + e.offset + e.key_size, e.value_size};
+  }
 
   uint64_t Hash(const std::string& key) const;
 
@@ -40,6 +49,7 @@ class HashTable {
   // five times more of them than entries.
   std::vector<uint32_t> buckets_;
   std::vector<Entry> entries_;
+  std::string text_;
   int64_t current_ = -1;  // entry number of the current entry
 };
 
