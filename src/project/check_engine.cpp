@@ -13,6 +13,7 @@
 #include "project/file_fingerprint.h"
 #include "project/folder_recursion.h"
 #include "project/hash_table.h"
+#include "project/text_arena.h"
 #include "text/lang_text.h"
 
 namespace bw {
@@ -30,22 +31,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Paths back to back in one text: a hundred thousand of them without an allocation each.
+// The found paths, in the walk's order, without an allocation each.
 class PathList {
  public:
-  void Add(std::string_view path) {
-    offsets_.push_back(text_.size());
-    text_ += path;
-  }
-  size_t size() const { return offsets_.size(); }
-  std::string_view operator[](size_t i) const {
-    const size_t end = i + 1 < offsets_.size() ? offsets_[i + 1] : text_.size();
-    return std::string_view(text_).substr(offsets_[i], end - offsets_[i]);
-  }
+  void Add(std::string_view path) { paths_.push_back(arena_.Add(path)); }
+  size_t size() const { return paths_.size(); }
+  std::string_view operator[](size_t i) const { return paths_[i]; }
 
  private:
-  std::string text_;
-  std::vector<size_t> offsets_;
+  TextArena arena_;
+  std::vector<std::string_view> paths_;
 };
 
 // What the walk found, in the order it reported it.

@@ -26,10 +26,7 @@ void HashTable::PutItem(const std::string& key, const std::string& value, int32_
   size_t i = static_cast<size_t>(Hash(key));
   for (size_t tries = 0; tries < n; ++tries, i = (i + 1) % n) {
     if (buckets_[i] != 0) continue;
-    entries_.push_back({text_.size(), static_cast<uint32_t>(key.size()),
-                        static_cast<uint32_t>(value.size()), method});
-    text_ += key;
-    text_ += value;
+    entries_.push_back({text_.Add(key), text_.Add(value), method});
     buckets_[i] = static_cast<uint32_t>(entries_.size());
     return;
   }
@@ -43,7 +40,7 @@ bool HashTable::IsInCollection(const std::string& key, const std::string& value,
   for (size_t tries = 0; tries < n; ++tries, i = (i + 1) % n) {
     if (buckets_[i] == 0) return false;
     const Entry& e = entries_[buckets_[i] - 1];
-    if (KeyOf(e) == key && (!compare_value || ValueOf(e) == value)) {
+    if (e.key == key && (!compare_value || e.value == value)) {
       current_ = static_cast<int64_t>(buckets_[i] - 1);
       return true;
     }
@@ -52,11 +49,11 @@ bool HashTable::IsInCollection(const std::string& key, const std::string& value,
 }
 
 std::string_view HashTable::ReturnValue() const {
-  return current_ < 0 ? std::string_view() : ValueOf(entries_[static_cast<size_t>(current_)]);
+  return current_ < 0 ? std::string_view() : entries_[static_cast<size_t>(current_)].value;
 }
 
 std::string_view HashTable::ReturnKey() const {
-  return current_ < 0 ? std::string_view() : KeyOf(entries_[static_cast<size_t>(current_)]);
+  return current_ < 0 ? std::string_view() : entries_[static_cast<size_t>(current_)].key;
 }
 
 int32_t HashTable::ReturnMethod() const {

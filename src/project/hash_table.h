@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "project/text_arena.h"
 
 namespace bw {
 
@@ -29,18 +32,13 @@ class HashTable {
   int32_t ReturnMethod() const;
 
  private:
-  // Keys and values live back to back in one text, so an entry costs no allocation of its own
-  // (a check enters every file of the folder).
+  // Keys and values live in an arena, so an entry costs no allocation of its own (a check
+  // enters every file of the folder), and entries in blocks, so growing never copies them.
   struct Entry {
-    size_t offset = 0;
-    uint32_t key_size = 0;
-    uint32_t value_size = 0;
+    std::string_view key;
+    std::string_view value;
     int32_t method = 0;
   };
-  std::string_view KeyOf(const Entry& e) const { return {text_.data() + e.offset, e.key_size}; }
-  std::string_view ValueOf(const Entry& e) const {
-    return {text_.data() + e.offset + e.key_size, e.value_size};
-  }
 
   uint64_t Hash(const std::string& key) const;
 
@@ -48,8 +46,8 @@ class HashTable {
   // Entry number + 1 per bucket, 0 when the bucket is free: buckets stay small, since a table has
   // five times more of them than entries.
   std::vector<uint32_t> buckets_;
-  std::vector<Entry> entries_;
-  std::string text_;
+  std::deque<Entry> entries_;
+  TextArena text_;
   int64_t current_ = -1;  // entry number of the current entry
 };
 
