@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -40,7 +41,7 @@ class PathList {
 
  private:
   TextArena arena_;
-  std::vector<std::string_view> paths_;
+  std::deque<std::string_view> paths_;  // grows in blocks, never copies what it holds
 };
 
 // What the walk found, in the order it reported it.
@@ -101,16 +102,16 @@ class TypeMatcher {
   HashTable table_;
 };
 
-enum class Outcome { Ok, Vanished, SkippedEmpty, Unreadable, Unstable, Stopped };
+enum class Outcome : uint8_t { Ok, Vanished, SkippedEmpty, Unreadable, Unstable, Stopped };
 
 // Kept for every matched file until the matching pass, so it stays small: the CRC as a number
 // and the reason of a failure as an error kind.
 struct Fingerprint {
-  Outcome outcome = Outcome::Vanished;
-  bool has_crc = false;  // false: empty or unreadable, whose CRC text is "0"
-  uint32_t crc = 0;
   int64_t size = 0;
   int64_t mtime_ns = 0;
+  uint32_t crc = 0;
+  Outcome outcome = Outcome::Vanished;
+  bool has_crc = false;  // false: empty or unreadable, whose CRC text is "0"
   std::string CrcText() const {
     return has_crc ? bw::CrcText(static_cast<int32_t>(crc)) : std::string("0");
   }
