@@ -181,10 +181,10 @@ std::string FileLineText(const FileClass& file) {
   return line;
 }
 
-bool ParseProject(std::string_view text, FileCollection& files, ProjectDefinition& record) {
+bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record) {
   if (text.empty()) return true;
   XML_Settings doc;
-  doc.SetContents(std::string(text));
+  doc.SetContents(std::move(text));
   int counted = 0;
 
   // The PROJECT and SYNC tags are found in any letter case; their values keep theirs, since a
@@ -239,7 +239,9 @@ bool ParseProject(std::string_view text, FileCollection& files, ProjectDefinitio
   }
   if (counted < 10) return false;
 
-  return ParseFilesBlock(doc.GetBlock("FILES", false), files);
+  std::string block = doc.GetBlock("FILES", false);
+  doc.SetContents({});  // a large file list is held once, not twice, while it is parsed
+  return ParseFilesBlock(std::move(block), files);
 }
 
 bool CanOpenFile(const std::string& path, FileSystem& fs) {
@@ -310,7 +312,7 @@ bool ReadProjectFile(std::string path, ProjectFileHost& host, LoadedProject& out
   LoadedProject loaded;
   loaded.files = FileCollection();
   auto text = ReadWholeFile(fs, path);
-  if (!text || !ParseProject(*text, loaded.files, loaded.record)) {
+  if (!text || !ParseProject(std::move(*text), loaded.files, loaded.record)) {
     ShowMessage(host.prompter(), LangText("TXT_NOT_VALID_FILE"), "", MessageButtons::Ok,
                 MessageIcon::Critical);
     return false;

@@ -25,7 +25,7 @@ std::string FileLineText(const FileClass& file);
 
 // Fills `files` and `record` from a project file's text. Any fault makes the whole parse fail
 // (nothing is kept by the caller). An empty text is a valid, empty project.
-bool ParseProject(std::string_view text, FileCollection& files, ProjectDefinition& record);
+bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record);
 
 // True when the file can be opened for reading.
 bool CanOpenFile(const std::string& path, FileSystem& fs = RealFileSystem());
