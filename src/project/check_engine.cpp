@@ -312,15 +312,9 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
       result.failed_folder = walk.FailedFolder();
       result.failure_reason = walk.FailureReason();
       if (env.prompter) {
-        std::string text = LangText("TXT_FOLDER_NOT_READ");
-        auto put = [&text](const std::string& mark, const std::string& value) {
-          for (size_t at = text.find(mark); at != std::string::npos;
-               at = text.find(mark, at + value.size())) {
-            text.replace(at, mark.size(), value);
-          }
-        };
-        put("%FOLDER%", result.failed_folder);
-        put("%REASON%", result.failure_reason);
+        std::string text = ReplacePlaceholder(
+            ReplacePlaceholder(LangText("TXT_FOLDER_NOT_READ"), "%FOLDER%", result.failed_folder),
+            "%REASON%", result.failure_reason);
         ShowMessage(*env.prompter, text, "", MessageButtons::Ok, MessageIcon::Critical);
       }
     }

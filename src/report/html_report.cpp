@@ -89,18 +89,7 @@ std::string ReportFileName(std::time_t now) {
 }
 
 std::string ReportTitle() {
-  const std::string text = LangText("TXT_APPSUMMARY");
-  const std::string title = AppTitle();
-  std::string result;
-  size_t from = 0;
-  for (size_t at = text.find(kAppPlaceholder); at != std::string::npos;
-       at = text.find(kAppPlaceholder, from)) {
-    result.append(text, from, at - from);
-    result += title;
-    from = at + kAppPlaceholder.size();
-  }
-  result.append(text, from, std::string::npos);
-  return result;
+  return ReplacePlaceholder(LangText("TXT_APPSUMMARY"), kAppPlaceholder, AppTitle());
 }
 
 std::string ActionText(int32_t action) {

@@ -89,18 +89,22 @@ std::string AppTitle() {
   return "Orvellan " + AppName();
 }
 
-std::string ReplaceAppName(const std::string& text) {
-  const std::string name = AppName();
+std::string ReplacePlaceholder(std::string_view text, std::string_view mark,
+                               std::string_view value) {
+  if (mark.empty()) return std::string(text);
   std::string result;
   size_t from = 0;
-  for (size_t at = text.find(kAppPlaceholder); at != std::string::npos;
-       at = text.find(kAppPlaceholder, from)) {
+  for (size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, from)) {
     result.append(text, from, at - from);
-    result += name;
-    from = at + kAppPlaceholder.size();
+    result += value;
+    from = at + mark.size();
   }
-  result.append(text, from, std::string::npos);
+  result.append(text, from, std::string_view::npos);
   return result;
+}
+
+std::string ReplaceAppName(const std::string& text) {
+  return ReplacePlaceholder(text, kAppPlaceholder, AppName());
 }
 
 MessageAnswer ShowMessage(Prompter& prompter, const std::string& prompt, const std::string& title,

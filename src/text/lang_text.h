@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/prompter.h"
 
@@ -32,6 +33,11 @@ std::string LangText(const std::string& key);
 std::string AppName();
 // "Orvellan " and the application name: the main window caption and the default message title.
 std::string AppTitle();
+// Every occurrence of `mark` (exact case) replaced by `value`, left to right; how every
+// placeholder of a message text ("%APP%", "%FILE%", ...) is filled.
+std::string ReplacePlaceholder(std::string_view text, std::string_view mark,
+                               std::string_view value);
+
 // Every "%APP%" (exact case) replaced by the application name.
 std::string ReplaceAppName(const std::string& text);
 
