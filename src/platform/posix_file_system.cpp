@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -60,11 +62,14 @@ class PosixReader final : public FileReader {
 };
 
 // Temporary names are unique within the process and carry the pid, so two writers never collide.
+// A long name is shortened so the temporary name still fits the host's name limit.
 std::string TempNameBeside(const std::string& path) {
   static std::atomic<unsigned> counter{0};
+  constexpr size_t kNameRoom = 200;
   auto slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() > kNameRoom) name.resize(kNameRoom);
   return folder + "." + name + ".bwtmp-" + std::to_string(::getpid()) + "-" +
          std::to_string(counter++);
 }
@@ -82,6 +87,53 @@ bool WriteAll(int fd, std::string_view bytes) {
     left -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// Copies what is left of `in` to `out`, in the kernel where it can, else through a buffer.
+// `err` holds the errno of a failure.
+bool CopyContents(int in, int out, int64_t& copied, int& err) {
+  bool kernel = true;
+  std::vector<char> buffer;
+  for (;;) {
+    if (kernel) {
+      ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+      if (n > 0) {
+        copied += n;
+        continue;
+      }
+      if (n == 0) {
+        // Some file systems report 0 before the end; the buffered loop settles it.
+        kernel = false;
+        continue;
+      }
+      if (errno == EINTR) continue;
+      if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
+          errno == EPERM || errno == ETXTBSY) {
+        kernel = false;  // both offsets have moved by what was copied; the loop goes on from there
+        continue;
+      }
+      err = errno;
+      return false;
+    }
+    if (buffer.empty()) buffer.resize(size_t{1} << 20);
+    ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    if (n == 0) return true;
+    if (!WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+      err = errno;
+      return false;
+    }
+    copied += n;
+  }
+}
+
+bool SameVersion(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -205,6 +257,81 @@ class PosixFileSystem final : public FileSystem {
     if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0) return true;
     SetWhy(why, ErrnoText(errno));
     return false;
+  }
+
+  bool CopyFileAtomic(const std::string& from, const std::string& to, std::string* why) override {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (in < 0) {
+      SetWhy(why, errno == ELOOP ? "the source is a symbolic link" : ErrnoText(errno));
+      return false;
+    }
+    struct stat before;
+    if (::fstat(in, &before) != 0 || !S_ISREG(before.st_mode)) {
+      SetWhy(why, "the source is not a regular file");
+      ::close(in);
+      return false;
+    }
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    struct stat existing;
+    const bool replaces = ::lstat(to.c_str(), &existing) == 0;
+    const std::string temp = TempNameBeside(to);
+    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+      SetWhy(why, ErrnoText(errno));
+      ::close(in);
+      return false;
+    }
+    std::string failure;
+    int64_t copied = 0;
+    int err = 0;
+    struct stat after;
+    if (!CopyContents(in, out, copied, err)) {
+      failure = ErrnoText(err);
+    } else if (::fstat(in, &after) != 0 || !SameVersion(before, after) ||
+               copied != static_cast<int64_t>(before.st_size)) {
+      failure = "the source changed while it was being copied";
+    } else {
+      ::fchmod(out, before.st_mode & 0777);  // a file system without modes keeps its own
+      const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+      if (::futimens(out, times) != 0) {
+        failure = "the last-write time could not be kept: " + ErrnoText(errno);
+      } else if (replaces && ::fsync(out) != 0) {
+        // Only a file that takes another's place must be on disk before the rename; a new one
+        // destroys nothing and is flushed with the rest (FlushFileSystem), which is many times
+        // faster than one flush per file.
+        failure = ErrnoText(errno);
+      }
+    }
+    ::close(in);
+    if (::close(out) != 0 && failure.empty()) failure = ErrnoText(errno);
+    if (failure.empty() && ::rename(temp.c_str(), to.c_str()) != 0) failure = ErrnoText(errno);
+    if (failure.empty()) return true;
+    ::unlink(temp.c_str());
+    SetWhy(why, failure);
+    return false;
+  }
+
+  bool FlushFileSystem(const std::string& path, std::string* why) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      SetWhy(why, ErrnoText(errno));
+      return false;
+    }
+    const bool ok = ::syncfs(fd) == 0;
+    if (!ok) SetWhy(why, ErrnoText(errno));
+    ::close(fd);
+    return ok;
+  }
+
+  std::optional<std::string> RealPath(const std::string& path, std::string* why) override {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) {
+      SetWhy(why, ErrnoText(errno));
+      return std::nullopt;
+    }
+    std::string out(resolved);
+    ::free(resolved);
+    return out;
   }
 };
 

@@ -102,4 +102,29 @@ bool FaultyFileSystem::SetModifiedTime(const std::string& path, int64_t mtime_ns
   return !Fails(path, why) && inner_.SetModifiedTime(path, mtime_ns, why);
 }
 
+bool FaultyFileSystem::CopyFileAtomic(const std::string& from, const std::string& to,
+                                      std::string* why) {
+  if (vanished.count(from) || unreadable.count(from)) {
+    if (why) *why = vanished.count(from) ? "No such file or directory" : "Permission denied";
+    return false;
+  }
+  if (auto it = failing_copies.find(to); it != failing_copies.end()) {
+    if (why) *why = it->second;
+    return false;
+  }
+  return !Fails(to, why) && inner_.CopyFileAtomic(from, to, why);
+}
+
+bool FaultyFileSystem::FlushFileSystem(const std::string& path, std::string* why) {
+  return inner_.FlushFileSystem(path, why);
+}
+
+std::optional<std::string> FaultyFileSystem::RealPath(const std::string& path, std::string* why) {
+  if (vanished.count(path)) {
+    if (why) *why = "No such file or directory";
+    return std::nullopt;
+  }
+  return inner_.RealPath(path, why);
+}
+
 }  // namespace bw::test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -20,6 +21,9 @@ class FaultyFileSystem : public FileSystem {
   std::set<std::string> unreadable;          // OpenRead fails
   std::set<std::string> failing_reads;       // the first Read succeeds, the next fails
   std::set<std::string> failing_writes;      // WriteFileAtomic, Rename, RemoveFile... fail
+  // CopyFileAtomic to this target fails with this reason ("No space left on device", ...) and
+  // leaves the target as it was.
+  std::map<std::string, std::string> failing_copies;
   // Called after each successful OpenRead.
   std::function<void(const std::string&)> on_open;
   // Called after the first block of a file was read, e.g. to change the file while it is read.
@@ -34,6 +38,9 @@ class FaultyFileSystem : public FileSystem {
   bool RemoveFile(const std::string& path, std::string* why) override;
   bool Rename(const std::string& from, const std::string& to, std::string* why) override;
   bool SetModifiedTime(const std::string& path, int64_t mtime_ns, std::string* why) override;
+  bool CopyFileAtomic(const std::string& from, const std::string& to, std::string* why) override;
+  bool FlushFileSystem(const std::string& path, std::string* why) override;
+  std::optional<std::string> RealPath(const std::string& path, std::string* why) override;
 
  private:
   bool Fails(const std::string& path, std::string* why) const;
