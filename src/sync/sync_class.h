@@ -1,0 +1,42 @@
+// One action of a synchronisation plan: the source file, what to do with it, where its target
+// copy lives, and what the check saw of the source (so the executor can tell whether it changed).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/path_style.h"
+#include "sync/sync_action.h"
+
+namespace bw {
+
+class SyncClass {
+ public:
+  std::string FileName;  // full path of the source (for a deleted file: where it was)
+  SyncAction Action = SyncAction::Copy;
+
+  // The source as the check recorded it.
+  int64_t FileSize = 0;
+  std::string CRC;
+  std::string FileModified;
+
+  // Set when the plan is built; the executor acts on exactly these.
+  std::string TargetFolder;  // ends with a separator
+  std::string TargetFile;
+  // Not empty: the action is reported with this reason and never carried out.
+  std::string SkipReason;
+
+  // The file-name part of FileName.
+  std::string getFileName(PathStyle style = NativePathStyle()) const;
+  // The folder this file's copy belongs in: FileName moved from the source root to the target
+  // root, up to and including its last separator (empty when it has none). The roots are taken
+  // literally; callers bring them to the same form first.
+  std::string getRemotePath(std::string_view source_root, std::string_view target_root,
+                            PathStyle style = NativePathStyle()) const;
+  // Kept for the collection's interface: stores the name, ignores the second argument, and
+  // always returns false.
+  bool AddFile(const std::string& name, const std::string& unused);
+};
+
+}  // namespace bw

@@ -1,0 +1,69 @@
+// Turns a check result and a project's rules into the synchronisation plan. The one builder of
+// plans: the preview, the command line's dry run and the executor all take what it returns.
+#pragma once
+
+#include <atomic>
+#include <optional>
+
+#include "platform/path_style.h"
+#include "platform/progress_sink.h"
+#include "project/project_definition.h"
+#include "project/project_state.h"
+#include "sync/sync_collection.h"
+#include "sync/sync_roots.h"
+
+namespace bw {
+
+// The six synchronisation rules of a project. The first four choose the actions; the last two
+// govern how the executor carries out copies and deletions.
+struct SyncRules {
+  bool SyncNew = false;        // copy new files
+  bool SyncModified = false;   // copy changed files
+  bool SyncDelete = false;     // delete the copies of deleted files
+  bool SyncAllNew = false;     // copy unchanged files too
+  bool SyncOnlyNewer = false;  // copy only over an older target
+  bool SyncWarning = false;    // ask before overwriting or deleting an existing target
+};
+
+SyncRules SyncRulesOf(const ProjectDefinition& record);
+
+struct SyncPlanOptions {
+  // The check behind the statuses read every folder. When it did not, a folder it could not read
+  // looks as if its files had been deleted, so no deletion is planned.
+  bool check_completed = true;
+  // Nobody watches this run (after an automatic check, or from a script). Then a check that found
+  // the watched folder empty while the baseline holds files (as an unmounted drive looks) plans
+  // no deletion.
+  bool unattended = false;
+  PathStyle style = NativePathStyle();
+};
+
+// Reasons given for actions the plan refuses to carry out.
+inline constexpr char kOutsideSourceFolder[] =
+    "outside the folders: the source does not lie inside the watched folder";
+inline constexpr char kOutsideTargetFolder[] =
+    "outside the folders: the target does not lie inside the target folder";
+// Why deletions may be withheld from a plan. A withheld deletion is reported as "not deleted: "
+// and its cause.
+inline constexpr char kIncompleteCheckCause[] =
+    "the check could not read every folder, so a missing file may only be unread";
+inline constexpr char kEmptySourceCause[] =
+    "the check found the watched folder empty while the project lists files (an unmounted drive "
+    "looks like that)";
+
+// Sets the target folder (ending with a separator) and target file of `item`: its source path
+// moved from the one root to the other, both in SyncRootForm, the folder passed through the
+// plan's ParsePath.
+void SetTargetPath(SyncClass& item, const SyncRoots& roots, const SyncCollection& plan);
+
+// Builds the plan from the statuses of `state.WorkingFiles`, in that list's order: deleted files
+// with SyncDelete, changed with SyncModified, new with SyncNew, unchanged with SyncAllNew. Every
+// action carries its target path. Actions whose source or target would lie outside the two
+// folders, and deletions withheld by `options`, stay in the plan marked with their reason, so they
+// are reported but never carried out. Returns nullopt when `stop` was set before the end.
+std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const SyncRules& rules,
+                                            const SyncPlanOptions& options = {},
+                                            ProgressSink* progress = nullptr,
+                                            const std::atomic<bool>* stop = nullptr);
+
+}  // namespace bw

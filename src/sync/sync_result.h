@@ -1,0 +1,51 @@
+// What a synchronisation did, action by action: per-file outcomes are data, collected while the
+// run goes on and reported at its end (and in the command line's exit status).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sync/sync_action.h"
+
+namespace bw {
+
+enum class SyncOutcome {
+  Copied,
+  Deleted,
+  UpToDate,  // nothing to do under the rules: the target is not older, or already gone
+  Skipped,   // not done although planned: refused for safety or declined at a question
+  Failed,    // tried, and the disk said no
+};
+
+// "copied", "deleted", "up-to-date", "skipped", "failed".
+std::string_view SyncOutcomeWord(SyncOutcome outcome);
+
+struct SyncLogEntry {
+  SyncAction action = SyncAction::Copy;
+  std::string source;
+  std::string target;
+  SyncOutcome outcome = SyncOutcome::Skipped;
+  std::string reason;  // why it was skipped, failed or not needed
+};
+
+struct SyncResult {
+  // Every action of the plan was visited (the executor's "true").
+  bool completed = false;
+  bool stopped = false;
+  // Why nothing at all was done, when the run was refused before its first action.
+  std::string error;
+  std::vector<SyncLogEntry> actions;
+  int64_t copied = 0;
+  int64_t deleted = 0;
+  int64_t up_to_date = 0;
+  int64_t skipped = 0;
+  int64_t failed = 0;
+
+  void Record(SyncLogEntry entry);
+  // Every planned action was carried out or was not needed.
+  bool AllDone() const { return error.empty() && !stopped && skipped == 0 && failed == 0; }
+};
+
+}  // namespace bw

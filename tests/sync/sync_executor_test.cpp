@@ -1,0 +1,682 @@
+#include "sync/sync_executor.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/faulty_file_system.h"
+#include "support/recording_prompter.h"
+#include "support/temp_tree.h"
+#include "support/tree_listing.h"
+#include "sync/sync_tasks.h"
+#include "text/lang_text.h"
+
+namespace bw {
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+class RecordingProgress : public ProgressSink {
+ public:
+  std::vector<std::string> tasks;
+  std::vector<std::string> files;
+  std::function<void(const std::string&)> on_file;
+  std::function<void(int64_t)> on_value;
+  void AddTask(const std::string& text) override { tasks.push_back(text); }
+  void SetFile(const std::string& path) override {
+    files.push_back(path);
+    if (on_file) on_file(path);
+  }
+  void SetValue(int64_t value) override {
+    if (on_value) on_value(value);
+  }
+};
+
+class RecordingStatus : public SyncStatusSink {
+ public:
+  std::vector<std::string> events;
+  void UpdateCommandStates(int mode) override { events.push_back("mode " + std::to_string(mode)); }
+  void SetStatusText(bool visible, const std::string& text) override {
+    events.push_back(visible ? "status " + text : "status cleared");
+  }
+  void EndRun() override { events.push_back("end"); }
+};
+
+void SetMtime(const std::string& path, int64_t seconds, long nanoseconds = 0) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+int64_t MtimeNs(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// A watched folder "data" and a target folder "mirror" in one temporary tree.
+class SyncFixture : public ::testing::Test {
+ public:
+  test::TempTree t;
+  ProjectState state{PathKeyPolicy(CaseRule::Sensitive)};
+  test::RecordingPrompter prompter;
+  RecordingProgress progress;
+  RecordingStatus status;
+  std::atomic<bool> stop{false};
+  SyncRules rules;
+
+  void Build(const Tree& data, const Tree& mirror = {}) {
+    t.MakeFolder("data");
+    t.MakeFolder("mirror");
+    for (const auto& [rel, text] : data) t.Write("data/" + rel, text);
+    for (const auto& [rel, text] : mirror) t.Write("mirror/" + rel, text);
+    state.record.Path = t.Path("data");
+    state.record.TargetPath = t.Path("mirror");
+    state.record.AllFiles = true;
+    state.record.IncludeSubfolders = true;
+  }
+
+  void Check(FileSystem* fs = nullptr) {
+    CheckSettings settings;
+    settings.report.logging = false;
+    CheckEnvironment env;
+    env.fs = fs;
+    env.threads = 1;
+    ASSERT_TRUE(CheckSync(state, settings, env).completed);
+  }
+
+  // Takes the last check's result as the baseline, as saving with acceptance does.
+  void Accept() {
+    std::vector<AcceptedFile> accepted;
+    for (const FileClass& f : state.WorkingFiles) {
+      accepted.push_back({f.FileName, f.DoExist, f.DoExist ? f.Tag : FileStatus::Deleted});
+    }
+    state.Accept(accepted);
+    state.RebuildWorkingFromBaseline();
+    state.ClassifyFiles(false);
+  }
+
+  SyncEnvironment Env(FileSystem* fs = nullptr) {
+    SyncEnvironment env;
+    env.fs = fs;
+    env.progress = &progress;
+    env.status = &status;
+    env.prompter = &prompter;
+    env.stop = &stop;
+    return env;
+  }
+
+  SyncResult Sync(SyncPlanOptions options = {}, FileSystem* fs = nullptr) {
+    return StartSynchronization(state, rules, options, Env(fs));
+  }
+
+  Tree Data() const { return test::ListTree(t.Path("data")); }
+  Tree Mirror() const { return test::ListTree(t.Path("mirror")); }
+  std::string D(const std::string& rel) const { return t.Path("data/" + rel); }
+  std::string M(const std::string& rel) const { return t.Path("mirror/" + rel); }
+};
+
+// The standard tree: hostile names, a zero-byte file, names differing only in case.
+const Tree kHostile = {{"plain.txt", "plain"},
+                       {"with space & hash #1 %20 | \"q\".txt", "odd"},
+                       {"caf\xC3\xA9/\xC3\xBC.txt", "utf8"},
+                       {"Case.txt", "upper"},
+                       {"case.txt", "lower"},
+                       {"empty", ""},
+                       {"a/b/c/deep.bin", std::string("\0\1\2", 3)}};
+
+TEST_F(SyncFixture, FirstSyncCopiesEveryNewFileAndMakesTheFolders) {
+  Build(kHostile);
+  SetMtime(D("a/b/c/deep.bin"), 1000000000, 123456789);
+  Check();
+  rules.SyncNew = true;
+  SyncResult r = Sync();
+  EXPECT_TRUE(r.completed);
+  EXPECT_TRUE(r.AllDone());
+  EXPECT_EQ(r.copied, static_cast<int64_t>(kHostile.size()));
+  EXPECT_EQ(Mirror(), kHostile);
+  // The copy keeps the source's last-write time, to the nanosecond.
+  EXPECT_EQ(MtimeNs(M("a/b/c/deep.bin")), MtimeNs(D("a/b/c/deep.bin")));
+  EXPECT_EQ(MtimeNs(M("a/b/c/deep.bin")), 1000000000123456789);
+
+  EXPECT_EQ(progress.tasks, (std::vector<std::string>{"Creating Synchronization list",
+                                                      "Run file synchronization"}));
+  ASSERT_FALSE(progress.files.empty());
+  EXPECT_EQ(progress.files[0].substr(0, 5), "Copy ");
+  EXPECT_EQ(status.events,
+            (std::vector<std::string>{"mode 2", "status Collection data for synchronization",
+                                      "status Processing data synchronization", "status cleared",
+                                      "mode 1", "end"}));
+  EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(SyncFixture, EmptyPlanShowsTheStatusBrieflyAndSucceeds) {
+  Build({{"a", "1"}});
+  Check();
+  SyncResult r = Sync();  // no rule on
+  EXPECT_TRUE(r.completed);
+  EXPECT_TRUE(r.actions.empty());
+  EXPECT_EQ(Mirror(), Tree());
+  EXPECT_EQ(status.events[2], "status Processing data synchronization");
+  EXPECT_EQ(status.events[3], "status cleared");
+}
+
+// After a baseline of {keep, edit, gone}, "edit" is changed, "gone" deleted and "new" added;
+// the target held a copy of the baseline, with "keep" altered there.
+TEST(SyncRules, EachRuleDecidesItsFiles) {
+  struct Case {
+    const char* name;
+    bool sync_new, modified, del, all;
+    Tree expected;
+  } cases[] = {
+      {"none", false, false, false, false, {{"keep", "x"}, {"edit", "e1"}, {"gone", "g"}}},
+      {"new",
+       true,
+       false,
+       false,
+       false,
+       {{"keep", "x"}, {"edit", "e1"}, {"gone", "g"}, {"new", "n"}}},
+      {"modified", false, true, false, false, {{"keep", "x"}, {"edit", "e22"}, {"gone", "g"}}},
+      {"delete", false, false, true, false, {{"keep", "x"}, {"edit", "e1"}}},
+      // Every unchanged file is copied, whether or not the target holds a copy.
+      {"all", false, false, false, true, {{"keep", "k"}, {"edit", "e1"}, {"gone", "g"}}},
+      {"everything", true, true, true, true, {{"keep", "k"}, {"edit", "e22"}, {"new", "n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Run : SyncFixture {
+      void TestBody() override {}
+    } f;
+    f.Build({{"keep", "k"}, {"edit", "e1"}, {"gone", "g"}},
+            {{"keep", "x"}, {"edit", "e1"}, {"gone", "g"}});
+    f.Check();
+    f.Accept();
+    f.t.Write("data/edit", "e22");
+    ::unlink(f.D("gone").c_str());
+    f.t.Write("data/new", "n");
+    f.Check();
+    f.rules.SyncNew = c.sync_new;
+    f.rules.SyncModified = c.modified;
+    f.rules.SyncDelete = c.del;
+    f.rules.SyncAllNew = c.all;
+    SyncResult r = f.Sync();
+    EXPECT_TRUE(r.AllDone());
+    EXPECT_EQ(f.Mirror(), c.expected);
+  }
+}
+
+TEST_F(SyncFixture, OnlyNewerComparesWholeSeconds) {
+  Build({{"same-time", "s"},
+         {"older-target", "o"},
+         {"newer-target", "n"},
+         {"no-target", "m"},
+         {"half-second", "h"}},
+        {{"same-time", "S"}, {"older-target", "O"}, {"newer-target", "N"}, {"half-second", "H"}});
+  const int64_t base = 1700000000;
+  for (const char* f : {"same-time", "older-target", "newer-target", "no-target"}) {
+    SetMtime(D(f), base);
+  }
+  SetMtime(M("same-time"), base);
+  SetMtime(M("older-target"), base - 5);
+  SetMtime(M("newer-target"), base + 5);
+  // 10.2 s against 9.9 s: one whole second apart.
+  SetMtime(D("half-second"), base + 10, 200000000);
+  SetMtime(M("half-second"), base + 9, 900000000);
+  Check();
+  rules.SyncNew = true;
+  rules.SyncOnlyNewer = true;
+  SyncResult r = Sync();
+  EXPECT_EQ(Mirror(), (Tree{{"same-time", "S"},
+                            {"older-target", "o"},
+                            {"newer-target", "N"},
+                            {"no-target", "m"},
+                            {"half-second", "h"}}));
+  EXPECT_EQ(r.copied, 3);
+  EXPECT_EQ(r.up_to_date, 2);
+  EXPECT_TRUE(r.AllDone());  // a target left alone by the rule is not a failure
+}
+
+TEST(SourceIsNewer, WholeSecondsAndUnreadableTimes) {
+  test::TempTree t({{"s", ""}, {"t", ""}});
+  FileSystem& fs = RealFileSystem();
+  struct Case {
+    int64_t source_s;
+    long source_ns;
+    int64_t target_s;
+    long target_ns;
+    bool newer;
+  } cases[] = {
+      {100, 0, 100, 0, false},         {101, 0, 100, 0, true},
+      {100, 900000000, 100, 0, false}, {101, 100000000, 100, 900000000, true},
+      {99, 0, 100, 0, false},
+  };
+  for (const auto& c : cases) {
+    SetMtime(t.Path("s"), c.source_s, c.source_ns);
+    SetMtime(t.Path("t"), c.target_s, c.target_ns);
+    EXPECT_EQ(SourceIsNewer(fs, t.Path("t"), t.Path("s")), c.newer) << c.source_s;
+  }
+  EXPECT_TRUE(SourceIsNewer(fs, t.Path("missing"), t.Path("s")));
+  EXPECT_TRUE(SourceIsNewer(fs, t.Path("t"), t.Path("missing")));
+}
+
+TEST_F(SyncFixture, WarningAsksBeforeEachOverwriteAndDelete) {
+  Build({{"a", "A2"}, {"b", "B2"}, {"c", "C"}, {"del1", "1"}, {"del2", "2"}, {"del3", "3"}},
+        {{"a", "A1"}, {"b", "B1"}, {"del1", "1"}, {"del2", "2"}});
+  Check();
+  Accept();
+  for (const char* f : {"del1", "del2", "del3"}) ::unlink(D(f).c_str());
+  Check();
+  rules.SyncAllNew = true;
+  rules.SyncDelete = true;
+  rules.SyncWarning = true;
+  // Plan order is the list order: a, b, c, del1, del2, del3 (as the walk found them).
+  std::map<std::string, MessageAnswer> answers = {{"a", MessageAnswer::Yes},
+                                                  {"b", MessageAnswer::No},
+                                                  {"del1", MessageAnswer::Yes},
+                                                  {"del2", MessageAnswer::No}};
+  auto plan = BuildSyncPlan(state, rules);
+  ASSERT_TRUE(plan);
+  for (const auto& item : *plan) {
+    auto it = answers.find(item->getFileName());
+    if (it != answers.end()) prompter.answers.push_back(it->second);
+  }
+  SyncResult r = Sync();
+  EXPECT_EQ(Mirror(), (Tree{{"a", "A2"}, {"b", "B1"}, {"c", "C"}, {"del2", "2"}}));
+  std::vector<std::string> asked;
+  for (const auto& s : prompter.shown) {
+    asked.push_back(s.prompt);
+    EXPECT_EQ(s.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(s.icon, MessageIcon::Question);
+    EXPECT_EQ(s.title, AppTitle());
+  }
+  std::sort(asked.begin(), asked.end());
+  // No question for a missing target (c is copied, del3 has nothing to delete).
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{"Are you sure you want to delete " + M("del1") + "?",
+                                      "Are you sure you want to delete " + M("del2") + "?",
+                                      "Are you sure you want to overwrite " + M("a") + "?",
+                                      "Are you sure you want to overwrite " + M("b") + "?"}));
+  EXPECT_EQ(r.skipped, 2);  // the two answered No
+  EXPECT_EQ(r.up_to_date, 1);
+  EXPECT_FALSE(r.AllDone());
+  EXPECT_TRUE(r.completed);
+}
+
+TEST_F(SyncFixture, WarningWithOnlyNewerAsksOnlyForOlderTargets) {
+  Build({{"old", "o2"}, {"new", "n2"}}, {{"old", "o1"}, {"new", "n1"}});
+  SetMtime(D("old"), 2000);
+  SetMtime(D("new"), 2000);
+  SetMtime(M("old"), 1000);
+  SetMtime(M("new"), 3000);
+  Check();
+  rules.SyncNew = rules.SyncOnlyNewer = rules.SyncWarning = true;
+  Sync();
+  ASSERT_EQ(prompter.shown.size(), 1u);
+  EXPECT_EQ(prompter.shown[0].prompt, "Are you sure you want to overwrite " + M("old") + "?");
+  EXPECT_EQ(Mirror(), (Tree{{"old", "o2"}, {"new", "n1"}}));
+}
+
+TEST_F(SyncFixture, WithoutWarningNothingIsAsked) {
+  Build({{"a", "new"}, {"gone", "g"}}, {{"a", "old"}, {"gone", "g"}});
+  Check();
+  Accept();
+  ::unlink(D("gone").c_str());
+  t.Write("data/a", "newer");
+  Check();
+  rules.SyncModified = rules.SyncDelete = true;
+  EXPECT_TRUE(Sync().AllDone());
+  EXPECT_TRUE(prompter.shown.empty());
+  EXPECT_EQ(Mirror(), (Tree{{"a", "newer"}}));
+}
+
+TEST_F(SyncFixture, NobodyToAskMeansNo) {
+  Build({{"a", "new"}}, {{"a", "old"}});
+  Check();
+  rules.SyncNew = rules.SyncWarning = true;
+  SyncEnvironment env = Env();
+  env.prompter = nullptr;
+  SyncResult r = StartSynchronization(state, rules, {}, env);
+  EXPECT_EQ(r.skipped, 1);
+  EXPECT_EQ(Mirror(), (Tree{{"a", "old"}}));
+}
+
+TEST_F(SyncFixture, StopDuringThePlanStageCarriesOutNothing) {
+  Build({{"a", "1"}, {"b", "2"}});
+  Check();
+  rules.SyncNew = true;
+  stop.store(true);  // a stale request is cleared when the task starts
+  progress.on_value = [&](int64_t v) {
+    if (v == 1 && progress.tasks.size() == 1) stop.store(true);
+  };
+  SyncResult r = Sync();
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.completed);
+  EXPECT_TRUE(r.actions.empty());
+  EXPECT_EQ(Mirror(), Tree());
+  EXPECT_EQ(progress.tasks.size(), 1u);
+  EXPECT_EQ(status.events.back(), "end");  // the task still ends
+}
+
+TEST_F(SyncFixture, StopDuringExecutionFinishesTheCurrentActionOnly) {
+  Build({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+  Check();
+  rules.SyncNew = true;
+  progress.on_file = [&](const std::string&) { stop.store(true); };
+  SyncResult r = Sync();
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.completed);
+  EXPECT_EQ(r.copied, 1);
+  EXPECT_EQ(Mirror().size(), 1u);
+  // The status text stays after a stop.
+  EXPECT_EQ(status.events,
+            (std::vector<std::string>{"mode 2", "status Collection data for synchronization",
+                                      "status Processing data synchronization", "mode 1", "end"}));
+}
+
+TEST_F(SyncFixture, FailuresAreReportedPerFileAndTheRunGoesOn) {
+  Build({{"full", "new contents"}, {"ok", "fine"}, {"vanishing", "v"}, {"del-ro", "d"}},
+        {{"full", "old contents"}, {"del-ro", "d"}});
+  Check();
+  Accept();
+  ::unlink(D("del-ro").c_str());
+  t.Write("data/full", "new contents!");
+  t.Write("data/ok", "fine!");
+  t.Write("data/vanishing", "vv");
+  Check();
+  test::FaultyFileSystem fs;
+  fs.failing_copies[M("full")] = "No space left on device";
+  fs.failing_writes.insert(M("del-ro"));  // read-only: the deletion fails
+  fs.vanished.insert(D("vanishing"));
+  rules.SyncModified = rules.SyncDelete = true;
+  SyncResult r = Sync({}, &fs);
+  EXPECT_TRUE(r.completed);
+  EXPECT_EQ(r.copied, 1);
+  EXPECT_EQ(r.failed, 2);
+  EXPECT_EQ(r.skipped, 1);
+  std::map<std::string, std::pair<SyncOutcome, std::string>> by_source;
+  for (const auto& a : r.actions) by_source[a.source] = {a.outcome, a.reason};
+  EXPECT_EQ(by_source[D("full")],
+            std::make_pair(SyncOutcome::Failed, std::string("No space left on device")));
+  EXPECT_EQ(by_source[D("del-ro")].first, SyncOutcome::Failed);
+  EXPECT_EQ(
+      by_source[D("vanishing")],
+      std::make_pair(SyncOutcome::Skipped, std::string("the source has gone since the check")));
+  // The old copy is whole, and no temporary file is left behind.
+  EXPECT_EQ(Mirror(), (Tree{{"full", "old contents"}, {"ok", "fine!"}, {"del-ro", "d"}}));
+}
+
+TEST_F(SyncFixture, AFolderWhereTheCopyShouldGoFailsThatFileOnly) {
+  Build({{"a", "1"}, {"b", "2"}});
+  t.MakeFolder("mirror/a/inside");
+  Check();
+  rules.SyncNew = true;
+  SyncResult r = Sync();
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_EQ(r.copied, 1);
+  EXPECT_EQ(Mirror(), (Tree{{"a/inside/", ""}, {"b", "2"}}));
+}
+
+TEST_F(SyncFixture, SourceLookedAtAgainBeforeTheTargetIsReplaced) {
+  Build({{"grown", "1234"}, {"rewritten", "1234"}, {"touched", "1234"}, {"steady", "1234"}},
+        {{"grown", "old"}, {"rewritten", "old"}, {"touched", "old"}, {"steady", "old"}});
+  for (const char* f : {"grown", "rewritten", "touched", "steady"}) SetMtime(D(f), 1000);
+  Check();
+  t.Write("data/grown", "12345");
+  t.Write("data/rewritten", "abcd");  // same size, other bytes
+  SetMtime(D("rewritten"), 2000);
+  SetMtime(D("touched"), 2000);  // same bytes, only the time moved
+  rules.SyncNew = true;
+  SyncResult r = Sync();
+  EXPECT_EQ(
+      Mirror(),
+      (Tree{{"grown", "old"}, {"rewritten", "old"}, {"touched", "1234"}, {"steady", "1234"}}));
+  EXPECT_EQ(r.skipped, 2);
+  for (const auto& a : r.actions) {
+    if (a.outcome == SyncOutcome::Skipped) {
+      EXPECT_EQ(a.reason, "the source changed since the check");
+    }
+  }
+}
+
+TEST_F(SyncFixture, DeletionSkippedWhenTheSourceCameBack) {
+  Build({{"back", "b"}, {"gone", "g"}}, {{"back", "b"}, {"gone", "g"}});
+  Check();
+  Accept();
+  ::unlink(D("back").c_str());
+  ::unlink(D("gone").c_str());
+  Check();
+  t.Write("data/back", "b again");
+  rules.SyncDelete = true;
+  SyncResult r = Sync();
+  EXPECT_EQ(Mirror(), (Tree{{"back", "b"}}));
+  EXPECT_EQ(r.deleted, 1);
+  EXPECT_EQ(r.skipped, 1);
+}
+
+TEST_F(SyncFixture, DeletingAMissingTargetDoesNothingAndAsksNothing) {
+  Build({{"gone", "g"}});
+  Check();
+  Accept();
+  ::unlink(D("gone").c_str());
+  Check();
+  rules.SyncDelete = rules.SyncWarning = true;
+  SyncResult r = Sync();
+  EXPECT_TRUE(r.AllDone());
+  EXPECT_EQ(r.up_to_date, 1);
+  EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(SyncFixture, EqualOrNestedFoldersAreRefusedBeforeAnyAction) {
+  Build({{"a", "1"}, {"inner/b", "2"}});
+  ASSERT_EQ(::symlink(D("inner").c_str(), t.Path("link-inside").c_str()), 0);
+  Check();
+  rules.SyncNew = true;
+  const Tree before = Data();
+  for (const std::string& target :
+       {D(""), D("inner"), D("inner/"), t.Path("link-inside"), t.root(), t.Path("link-inside/x")}) {
+    SCOPED_TRACE(target);
+    prompter.shown.clear();
+    state.record.TargetPath = target;
+    SyncResult r = Sync();
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(r.completed);
+    EXPECT_TRUE(r.actions.empty());
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(Data(), before);
+  }
+  // The executor refuses such a plan on its own too.
+  state.record.TargetPath = D("inner");
+  auto plan = BuildSyncPlan(state, rules);
+  ASSERT_TRUE(plan);
+  SyncResult direct = SyncExecutor(*plan, rules, Env());
+  EXPECT_FALSE(direct.error.empty());
+  EXPECT_EQ(Data(), before);
+}
+
+TEST_F(SyncFixture, NothingOutsideTheTwoFoldersIsTouched) {
+  Build({}, {});
+  t.Write("victim.txt", "precious");
+  t.Write("data-old/x.txt", "other folder");
+  // Records a damaged project file could hold.
+  state.WorkingFromCheck = true;
+  for (const std::string& path : {D("../victim.txt"), t.Path("data-old/x.txt")}) {
+    FileClass* f = state.WorkingFiles.Add(path, 8, "0", "", false);
+    f->Tag = FileStatus::Deleted;
+    state.BaselineFiles.Add(path, 8, "0", "", false);
+  }
+  state.WorkingFiles.Add(D("keep"), 1, "0", "", false)->DoExist = true;
+  rules.SyncDelete = true;
+  SyncResult r = Sync();
+  EXPECT_EQ(r.skipped, 2);
+  for (const auto& a : r.actions) EXPECT_EQ(a.reason.rfind("outside the folders", 0), 0u);
+  EXPECT_EQ(t.Read("victim.txt"), "precious");
+  EXPECT_EQ(t.Read("data-old/x.txt"), "other folder");
+
+  // A plan handed over with a target outside is checked again where it is carried out.
+  SyncCollection plan;
+  plan.SourceRoot = t.Path("data");
+  plan.TargetRoot = t.Path("mirror");
+  SyncClass* bad = plan.Add(D("a"), SyncAction::Delete);
+  bad->TargetFolder = t.root() + "/";
+  bad->TargetFile = t.Path("victim.txt");
+  SyncResult direct = SyncExecutor(plan, rules, Env());
+  ASSERT_EQ(direct.actions.size(), 1u);
+  EXPECT_EQ(direct.actions[0].outcome, SyncOutcome::Skipped);
+  EXPECT_EQ(t.Read("victim.txt"), "precious");
+}
+
+TEST_F(SyncFixture, ALinkInsideTheTargetFolderIsNotFollowed) {
+  Build({{"sub/a", "new"}, {"sub/gone", "g"}});
+  t.Write("elsewhere/a", "outside");
+  t.Write("elsewhere/gone", "outside too");
+  ASSERT_EQ(::symlink(t.Path("elsewhere").c_str(), M("sub").c_str()), 0);
+  Check();
+  Accept();
+  ::unlink(D("sub/gone").c_str());
+  t.Write("data/sub/a", "newer");
+  Check();
+  rules.SyncModified = rules.SyncDelete = true;
+  SyncResult r = Sync();
+  EXPECT_EQ(r.skipped, 2);
+  for (const auto& a : r.actions) EXPECT_EQ(a.reason.rfind("outside the folders", 0), 0u);
+  EXPECT_EQ(test::ListTree(t.Path("elsewhere")), (Tree{{"a", "outside"}, {"gone", "outside too"}}));
+}
+
+TEST_F(SyncFixture, TheTargetRootMayItselfBeALink) {
+  Build({{"a", "1"}});
+  t.MakeFolder("real-mirror");
+  ::rmdir(t.Path("mirror").c_str());
+  ASSERT_EQ(::symlink(t.Path("real-mirror").c_str(), t.Path("mirror").c_str()), 0);
+  Check();
+  rules.SyncNew = true;
+  EXPECT_TRUE(Sync().AllDone());
+  EXPECT_EQ(test::ListTree(t.Path("real-mirror")), (Tree{{"a", "1"}}));
+}
+
+TEST_F(SyncFixture, NoDeletionsFromAnIncompleteCheck) {
+  Build({{"gone", "g"}}, {{"gone", "g"}});
+  Check();
+  Accept();
+  ::unlink(D("gone").c_str());
+  t.Write("data/a", "1");
+  Check();
+  rules.SyncNew = rules.SyncDelete = true;
+  SyncResult r = Sync({.check_completed = false});
+  EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"gone", "g"}}));
+  EXPECT_EQ(r.skipped, 1);
+  ASSERT_EQ(prompter.shown.size(), 1u);
+  EXPECT_NE(prompter.shown[0].prompt.find(kIncompleteCheckCause), std::string::npos);
+}
+
+TEST_F(SyncFixture, UnattendedRunDoesNotEmptyTheTargetWhenTheFolderLooksEmpty) {
+  Build({{"a", "1"}, {"sub/b", "2"}}, {{"a", "1"}, {"sub/b", "2"}});
+  Check();
+  Accept();
+  ::unlink(D("a").c_str());
+  ::unlink(D("sub/b").c_str());
+  Check();
+  rules.SyncDelete = true;
+  SyncResult unattended = Sync({.unattended = true});
+  EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"sub/b", "2"}}));
+  EXPECT_EQ(unattended.skipped, 2);
+  ASSERT_EQ(prompter.shown.size(), 1u);
+  EXPECT_NE(prompter.shown[0].prompt.find(kEmptySourceCause), std::string::npos);
+
+  SyncResult attended = Sync({.unattended = false});
+  EXPECT_EQ(attended.deleted, 2);
+  EXPECT_EQ(Mirror(), (Tree{{"sub/", ""}}));
+}
+
+// The plan shown beforehand is exactly what the run does.
+TEST_F(SyncFixture, DryRunEqualsTheRealRun) {
+  Build({{"same", "s"}, {"edit", "e"}, {"gone", "g"}, {"sub/deeper/x", "x"}},
+        {{"same", "s"}, {"edit", "e"}, {"gone", "g"}});
+  Check();
+  Accept();
+  t.Write("data/edit", "e2");
+  t.Write("data/new", "n");
+  ::unlink(D("gone").c_str());
+  Check();
+  rules.SyncNew = rules.SyncModified = rules.SyncDelete = rules.SyncAllNew = true;
+  const Tree mirror_before = Mirror();
+  auto plan = BuildSyncPlan(state, rules);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(Mirror(), mirror_before);  // planning touches nothing
+  using Step = std::tuple<SyncAction, std::string, std::string>;
+  std::vector<Step> planned;
+  for (const auto& item : *plan)
+    planned.emplace_back(item->Action, item->FileName, item->TargetFile);
+  SyncResult r = Sync();
+  std::vector<Step> done;
+  for (const auto& a : r.actions) done.emplace_back(a.action, a.source, a.target);
+  EXPECT_EQ(done, planned);
+  EXPECT_EQ(planned.size(), 5u);
+  EXPECT_TRUE(r.AllDone());
+  EXPECT_EQ(Mirror(), Data());
+}
+
+TEST_F(SyncFixture, StartSyncValidatesTheTargetFolder) {
+  Build({{"a", "1"}});
+  Check();
+  rules.SyncNew = true;
+  for (const char* target : {"", "relative/path", "/x/../y"}) {
+    prompter.shown.clear();
+    state.record.TargetPath = target;
+    SyncResult r = StartSync(state, rules, {}, Env());
+    EXPECT_EQ(r.error, LangText("TXT_FOLDER_NOT_EXIST2")) << target;
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].prompt,
+              "The extraction path is not valid. Synchronization has been cancelled.");
+    EXPECT_EQ(prompter.shown[0].icon, MessageIcon::Critical);
+    // Minimised: no message, no task either.
+    prompter.shown.clear();
+    StartSync(state, rules, {}, Env(), /*minimised=*/true);
+    EXPECT_TRUE(prompter.shown.empty());
+  }
+  EXPECT_TRUE(status.events.empty());
+  state.record.TargetPath = t.Path("mirror");
+  EXPECT_TRUE(StartSync(state, rules, {}, Env()).AllDone());
+  EXPECT_EQ(Mirror(), (Tree{{"a", "1"}}));
+}
+
+TEST_F(SyncFixture, RunSyncValidatesTheFolderAndTypesBeforeChecking) {
+  Build({{"a.txt", "1"}});
+  CheckSettings settings;
+  settings.report.logging = false;
+  CheckEnvironment env;
+  env.prompter = &prompter;
+
+  state.record.Path = t.Path("missing");
+  EXPECT_FALSE(RunSync(state, settings, env));
+  state.record.Path = t.Path("data");
+  state.record.AllFiles = false;
+  state.record.FileTypes = "";
+  EXPECT_FALSE(RunSync(state, settings, env));
+  ASSERT_EQ(prompter.shown.size(), 2u);
+  EXPECT_EQ(prompter.shown[0].prompt, LangText("TXT_FOLDER_NOT_EXIST"));
+  EXPECT_EQ(prompter.shown[1].prompt, LangText("TXT_FILETYPE_NOT_EXIST"));
+  EXPECT_FALSE(state.record.Checked);
+
+  state.record.FileTypes = "TXT";
+  auto result = RunSync(state, settings, env);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->completed);
+  EXPECT_EQ(state.counts.New, 1);
+}
+
+TEST(StopSync, SetsTheFlag) {
+  std::atomic<bool> stop{false};
+  StopSync(stop);
+  EXPECT_TRUE(stop.load());
+}
+
+}  // namespace
+}  // namespace bw

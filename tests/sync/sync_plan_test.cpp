@@ -1,0 +1,301 @@
+#include "sync/sync_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace bw {
+namespace {
+
+constexpr PathStyle kWin = PathStyle::Windows;
+constexpr PathStyle kPosix = PathStyle::Posix;
+
+TEST(SyncAction, OneTableOfCodesAndWords) {
+  EXPECT_EQ(SyncActionCode(SyncAction::Delete), 1);
+  EXPECT_EQ(SyncActionCode(SyncAction::CopyUnchanged), 2);
+  EXPECT_EQ(SyncActionCode(SyncAction::Copy), 3);
+  for (SyncAction a : {SyncAction::Delete, SyncAction::CopyUnchanged, SyncAction::Copy}) {
+    EXPECT_EQ(SyncActionFromCode(SyncActionCode(a)), a);
+  }
+  EXPECT_EQ(SyncActionFromCode(0), std::nullopt);
+  EXPECT_EQ(SyncActionFromCode(99), std::nullopt);
+  EXPECT_EQ(SyncActionWord(SyncAction::CopyUnchanged), "copy-unchanged");
+}
+
+TEST(SyncClass, NameRemotePathAndTheUnusedAddFile) {
+  SyncClass c;
+  c.FileName = "C:\\Data\\sub\\a.txt";
+  EXPECT_EQ(c.getFileName(kWin), "a.txt");
+  EXPECT_EQ(c.getRemotePath("C:\\Data", "D:\\Mirror", kWin), "D:\\Mirror\\sub\\");
+  c.FileName = "noseparator";
+  EXPECT_EQ(c.getFileName(kWin), "noseparator");
+  EXPECT_EQ(c.getRemotePath("C:\\Data", "D:\\Mirror", kWin), "");
+  EXPECT_FALSE(c.AddFile("x.txt", "ignored"));
+  EXPECT_EQ(c.FileName, "x.txt");
+}
+
+TEST(SyncCollection, OrderedKeyedAccess) {
+  SyncCollection plan(PathKeyPolicy(CaseRule::Insensitive), kWin);
+  SyncClass* a = plan.Add("C:\\d\\a", SyncAction::Copy);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Action, SyncAction::Copy);
+  ASSERT_NE(plan.Add("C:\\d\\b", SyncAction::Delete), nullptr);
+  EXPECT_EQ(plan.Add("c:\\D\\A", SyncAction::Delete), nullptr);  // same key, other case
+  ASSERT_NE(plan.Add("", SyncAction::Copy), nullptr);            // no key: may repeat
+  ASSERT_NE(plan.Add("", SyncAction::Copy), nullptr);
+  EXPECT_EQ(plan.Count(), 4u);
+  EXPECT_EQ(plan.Item(1), a);
+  EXPECT_EQ(plan.Item(0), nullptr);
+  EXPECT_EQ(plan.Item(5), nullptr);
+  EXPECT_EQ(plan.Item("c:\\d\\A"), a);
+  EXPECT_TRUE(plan.Remove("C:\\D\\A"));
+  EXPECT_FALSE(plan.Remove("C:\\D\\A"));
+  EXPECT_EQ(plan.Item(1)->FileName, "C:\\d\\b");
+  EXPECT_TRUE(plan.Remove(1));
+  EXPECT_EQ(plan.Item("C:\\d\\b"), nullptr);
+  EXPECT_EQ(plan.Count(), 2u);
+  EXPECT_FALSE(plan.Remove(3));
+  // The key can be added again once removed.
+  EXPECT_NE(plan.Add("C:\\d\\a", SyncAction::Copy), nullptr);
+
+  SyncCollection exact(PathKeyPolicy(CaseRule::Sensitive), kPosix);
+  EXPECT_NE(exact.Add("/d/A", SyncAction::Copy), nullptr);
+  EXPECT_NE(exact.Add("/d/a", SyncAction::Copy), nullptr);  // two files on this host
+  EXPECT_EQ(exact.ParsePath("/m/x/"), "/m/x/");
+  exact.AddRemotePath("/m");
+  EXPECT_EQ(exact.RemotePath(), "/m");
+}
+
+// A project state whose working list holds the given files with the given statuses.
+struct Entry {
+  std::string path;
+  FileStatus status;
+  bool exists = true;
+};
+
+ProjectState StateWith(const std::string& source, const std::string& target,
+                       const std::vector<Entry>& files, PathStyle style) {
+  ProjectState s(PathKeyPolicy(CaseRuleOf(style)));
+  s.record.Path = source;
+  s.record.TargetPath = target;
+  s.WorkingFromCheck = true;
+  for (const auto& e : files) {
+    FileClass* f = s.WorkingFiles.Add(e.path, 3, "ABC", "2024-01-01 00:00:00", false);
+    f->Tag = e.status;
+    f->DoExist = e.status != FileStatus::Deleted && e.exists;
+    if (e.status != FileStatus::New) s.BaselineFiles.Add(e.path, 3, "ABC", "", false);
+  }
+  return s;
+}
+
+TEST(BuildSyncPlan, EachStatusAndRule) {
+  const std::vector<Entry> files = {{"/d/del", FileStatus::Deleted},
+                                    {"/d/chg", FileStatus::Changed},
+                                    {"/d/new", FileStatus::New},
+                                    {"/d/same", FileStatus::Unchanged},
+                                    {"/d/none", FileStatus::None}};
+  struct Case {
+    SyncRules rules;
+    std::vector<std::pair<SyncAction, std::string>> expected;
+  };
+  auto rules = [](bool n, bool m, bool d, bool all) {
+    SyncRules r;
+    r.SyncNew = n;
+    r.SyncModified = m;
+    r.SyncDelete = d;
+    r.SyncAllNew = all;
+    // The last two never change the plan.
+    r.SyncOnlyNewer = true;
+    r.SyncWarning = true;
+    return r;
+  };
+  const Case cases[] = {
+      {rules(false, false, false, false), {}},
+      {rules(true, false, false, false), {{SyncAction::Copy, "/d/new"}}},
+      {rules(false, true, false, false), {{SyncAction::Copy, "/d/chg"}}},
+      {rules(false, false, true, false), {{SyncAction::Delete, "/d/del"}}},
+      {rules(false, false, false, true), {{SyncAction::CopyUnchanged, "/d/same"}}},
+      // The plan keeps the list's order; kinds are not grouped.
+      {rules(true, true, true, true),
+       {{SyncAction::Delete, "/d/del"},
+        {SyncAction::Copy, "/d/chg"},
+        {SyncAction::Copy, "/d/new"},
+        {SyncAction::CopyUnchanged, "/d/same"}}},
+  };
+  const ProjectState s = StateWith("/d", "/m", files, kPosix);
+  for (const auto& c : cases) {
+    auto plan = BuildSyncPlan(s, c.rules, {.style = kPosix});
+    ASSERT_TRUE(plan);
+    std::vector<std::pair<SyncAction, std::string>> got;
+    for (const auto& item : *plan) {
+      got.emplace_back(item->Action, item->FileName);
+      EXPECT_EQ(item->TargetFile, "/m/" + item->FileName.substr(3));
+      EXPECT_EQ(item->TargetFolder, "/m/");
+      EXPECT_EQ(item->SkipReason, "");
+    }
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(plan->SourceRoot, "/d");
+    EXPECT_EQ(plan->TargetRoot, "/m");
+  }
+}
+
+TEST(BuildSyncPlan, CarriesWhatTheCheckSawOfTheSource) {
+  ProjectState s = StateWith("/d", "/m", {{"/d/a", FileStatus::New}}, kPosix);
+  s.WorkingFiles.Item("/d/a")->FileSize = 77;
+  SyncRules r;
+  r.SyncNew = true;
+  auto plan = BuildSyncPlan(s, r, {.style = kPosix});
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->Item(1)->FileSize, 77);
+  EXPECT_EQ(plan->Item(1)->CRC, "ABC");
+  EXPECT_EQ(plan->Item(1)->FileModified, "2024-01-01 00:00:00");
+}
+
+// The target paths of the original platform's examples, in its path style.
+TEST(BuildSyncPlan, WindowsTargetPaths) {
+  struct Case {
+    const char* source_root;
+    const char* target_root;
+    const char* file;
+    const char* target_file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"C:\\Data", "D:\\Mirror", "C:\\Data\\sub\\a.txt", "D:\\Mirror\\sub\\a.txt", ""},
+      // Roots in different forms are brought to one first: no "D:\Mirrorsub\".
+      {"C:\\Data\\", "D:\\Mirror", "C:\\Data\\sub\\a.txt", "D:\\Mirror\\sub\\a.txt", ""},
+      {"C:\\Data", "D:\\Mirror\\", "C:\\Data\\sub\\a.txt", "D:\\Mirror\\sub\\a.txt", ""},
+      {"c:\\data", "D:\\Mirror", "C:\\DATA\\x.txt", "D:\\Mirror\\x.txt", ""},
+      {"C:\\Data", "D:\\Mirror", "C:\\Data\\a.txt", "D:\\Mirror\\a.txt", ""},
+      {"C:\\", "D:\\Mirror", "C:\\a.txt", "D:\\Mirror\\a.txt", ""},
+      {"\\\\srv\\share\\", "D:\\Mirror", "\\\\srv\\share\\s\\a.txt", "D:\\Mirror\\s\\a.txt", ""},
+      // The root swap collapses every doubled separator, so a share target loses its leading
+      // pair; the result no longer names the share and is refused, never written elsewhere.
+      {"C:\\Data", "\\\\srv\\share", "C:\\Data\\a.txt", "\\srv\\share\\a.txt",
+       kOutsideTargetFolder},
+      // A name that only begins like the root is not inside it.
+      {"C:\\Data", "D:\\Mirror", "C:\\Database\\a.txt", "D:\\Mirrorbase\\a.txt",
+       kOutsideSourceFolder},
+      {"C:\\Data", "D:\\Mirror", "C:\\Data\\..\\Windows\\a.dll", "D:\\Mirror\\..\\Windows\\a.dll",
+       kOutsideSourceFolder},
+  };
+  SyncRules r;
+  r.SyncNew = true;
+  for (const auto& c : cases) {
+    const ProjectState s =
+        StateWith(c.source_root, c.target_root, {{c.file, FileStatus::New}}, kWin);
+    auto plan = BuildSyncPlan(s, r, {.style = kWin});
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->Count(), 1u);
+    EXPECT_EQ(plan->Item(1)->TargetFile, c.target_file) << c.source_root << " " << c.file;
+    EXPECT_EQ(plan->Item(1)->SkipReason, c.reason) << c.source_root << " " << c.file;
+  }
+}
+
+TEST(BuildSyncPlan, PosixRootsStayLiteralAndInside) {
+  struct Case {
+    const char* source_root;
+    const char* target_root;
+    const char* file;
+    const char* target_file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"/data/", "/mirror", "/data/sub/a.txt", "/mirror/sub/a.txt", ""},
+      // Only the leading root moves, so a folder of the same name deeper down stays.
+      {"/data", "/mirror", "/data/x/data/y", "/mirror/x/data/y", ""},
+      {"/data", "/mirror", "/Data/a.txt", "/Data/a.txt", kOutsideSourceFolder},
+      {"/data", "/mirror", "/database/a.txt", "/mirrorbase/a.txt", kOutsideSourceFolder},
+      {"/data", "/mirror", "/data/../etc/passwd", "/mirror/../etc/passwd", kOutsideSourceFolder},
+      {"/data", "/mirror", "/elsewhere/a.txt", "/elsewhere/a.txt", kOutsideSourceFolder},
+  };
+  SyncRules r;
+  r.SyncDelete = true;
+  for (const auto& c : cases) {
+    const ProjectState s =
+        StateWith(c.source_root, c.target_root, {{c.file, FileStatus::Deleted}}, kPosix);
+    auto plan = BuildSyncPlan(s, r, {.style = kPosix});
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->Count(), 1u);
+    EXPECT_EQ(plan->Item(1)->TargetFile, c.target_file) << c.file;
+    EXPECT_EQ(plan->Item(1)->SkipReason, c.reason) << c.file;
+  }
+}
+
+TEST(BuildSyncPlan, WithholdsDeletionsAfterAnIncompleteCheck) {
+  SyncRules r;
+  r.SyncDelete = true;
+  r.SyncNew = true;
+  const ProjectState s =
+      StateWith("/d", "/m", {{"/d/gone", FileStatus::Deleted}, {"/d/n", FileStatus::New}}, kPosix);
+  auto plan = BuildSyncPlan(s, r, {.check_completed = false, .style = kPosix});
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->Item(1)->SkipReason, std::string("not deleted: ") + kIncompleteCheckCause);
+  EXPECT_EQ(plan->Item(2)->SkipReason, "");  // copies go ahead
+  EXPECT_EQ(plan->DeletionsWithheld, kIncompleteCheckCause);
+}
+
+TEST(BuildSyncPlan, UnattendedRunNeverDeletesWhenTheFolderLooksEmpty) {
+  SyncRules r;
+  r.SyncDelete = true;
+  const ProjectState empty =
+      StateWith("/d", "/m", {{"/d/a", FileStatus::Deleted}, {"/d/b", FileStatus::Deleted}}, kPosix);
+  auto unattended = BuildSyncPlan(empty, r, {.unattended = true, .style = kPosix});
+  ASSERT_TRUE(unattended);
+  for (const auto& item : *unattended) {
+    EXPECT_EQ(item->SkipReason, std::string("not deleted: ") + kEmptySourceCause);
+  }
+  EXPECT_EQ(unattended->DeletionsWithheld, kEmptySourceCause);
+
+  // Someone watching may mean it.
+  auto attended = BuildSyncPlan(empty, r, {.unattended = false, .style = kPosix});
+  ASSERT_TRUE(attended);
+  EXPECT_EQ(attended->Item(1)->SkipReason, "");
+  EXPECT_EQ(attended->DeletionsWithheld, "");
+
+  // One file still found: the folder is there, deletions go ahead.
+  const ProjectState one_left = StateWith(
+      "/d", "/m", {{"/d/a", FileStatus::Deleted}, {"/d/b", FileStatus::Unchanged}}, kPosix);
+  auto plan = BuildSyncPlan(one_left, r, {.unattended = true, .style = kPosix});
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->Item(1)->SkipReason, "");
+}
+
+class StopAtValue : public ProgressSink {
+ public:
+  StopAtValue(std::atomic<bool>& stop, int64_t at) : stop_(stop), at_(at) {}
+  void SetValue(int64_t value) override {
+    if (value == at_) stop_.store(true);
+  }
+
+ private:
+  std::atomic<bool>& stop_;
+  int64_t at_;
+};
+
+TEST(BuildSyncPlan, StopBetweenFilesGivesNoPlan) {
+  SyncRules r;
+  r.SyncNew = true;
+  const ProjectState s =
+      StateWith("/d", "/m", {{"/d/a", FileStatus::New}, {"/d/b", FileStatus::New}}, kPosix);
+  for (int64_t at : {1, 2}) {
+    std::atomic<bool> stop{false};
+    StopAtValue progress(stop, at);
+    EXPECT_FALSE(BuildSyncPlan(s, r, {.style = kPosix}, &progress, &stop)) << at;
+  }
+  std::atomic<bool> stop{false};
+  StopAtValue never(stop, 99);
+  EXPECT_TRUE(BuildSyncPlan(s, r, {.style = kPosix}, &never, &stop));
+}
+
+TEST(BuildSyncPlan, EmptyListGivesEmptyPlan) {
+  SyncRules r;
+  r.SyncNew = r.SyncModified = r.SyncDelete = r.SyncAllNew = true;
+  auto plan = BuildSyncPlan(StateWith("/d", "/m", {}, kPosix), r, {.style = kPosix});
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->Count(), 0u);
+}
+
+}  // namespace
+}  // namespace bw
