@@ -12,5 +12,6 @@ void AddSettingsCommand(CLI::App& app, CliContext& ctx);
 void AddNewCommand(CLI::App& app, CliContext& ctx);
 void AddShowCommand(CLI::App& app, CliContext& ctx);
 void AddCheckCommand(CLI::App& app, CliContext& ctx);
+void AddSyncCommand(CLI::App& app, CliContext& ctx);
 
 }  // namespace bw::cli

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   bw::cli::AddNewCommand(app, ctx);
   bw::cli::AddShowCommand(app, ctx);
   bw::cli::AddCheckCommand(app, ctx);
+  bw::cli::AddSyncCommand(app, ctx);
   bw::cli::AddSettingsCommand(app, ctx);
 
   try {

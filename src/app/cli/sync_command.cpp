@@ -1,0 +1,198 @@
+// `sync PROJECT`: checks the project, then brings its target folder in step under its rules.
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/cli/check_run.h"
+#include "app/cli/cli_support.h"
+#include "app/cli/commands.h"
+#include "platform/path_text.h"
+#include "sync/sync_roots.h"
+#include "sync/sync_tasks.h"
+#include "text/lang_text.h"
+
+namespace bw::cli {
+namespace {
+
+struct SyncOptions {
+  std::string project;
+  bool dry_run = false;
+  bool yes = false;
+  bool json = false;
+  bool allow_empty_source = false;
+};
+
+// Clears the progress line before a question or message takes the terminal.
+class ClearingPrompter : public Prompter {
+ public:
+  ClearingPrompter(Prompter& inner, TerminalProgress& progress)
+      : inner_(inner), progress_(progress) {}
+  MessageAnswer Show(const std::string& prompt, const std::string& title, MessageButtons buttons,
+                     MessageIcon icon) override {
+    progress_.Finish();
+    return inner_.Show(prompt, title, buttons, icon);
+  }
+
+ private:
+  Prompter& inner_;
+  TerminalProgress& progress_;
+};
+
+std::string Dump(const nlohmann::json& j) {
+  // Names are bytes from the disk; invalid UTF-8 is replaced rather than failing the output.
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
+  if (json) {
+    nlohmann::json out = {{"dry_run", true}, {"actions", nlohmann::json::array()}};
+    for (const auto& item : plan) {
+      out["actions"].push_back({{"action", SyncActionWord(item->Action)},
+                                {"source", item->FileName},
+                                {"target", item->TargetFile},
+                                {"skip_reason", item->SkipReason}});
+    }
+    out["deletions_withheld"] = plan.DeletionsWithheld;
+    *ctx.out << Dump(out) << '\n';
+    return;
+  }
+  for (const auto& item : plan) {
+    if (!item->SkipReason.empty()) *ctx.out << "skipped\t";
+    *ctx.out << SyncActionWord(item->Action) << '\t' << item->FileName << '\t' << item->TargetFile;
+    if (!item->SkipReason.empty()) *ctx.out << '\t' << item->SkipReason;
+    *ctx.out << '\n';
+  }
+}
+
+void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
+  if (json) {
+    nlohmann::json out = {{"dry_run", false},
+                          {"completed", result.completed},
+                          {"stopped", result.stopped},
+                          {"error", result.error},
+                          {"actions", nlohmann::json::array()}};
+    for (const auto& a : result.actions) {
+      out["actions"].push_back({{"action", SyncActionWord(a.action)},
+                                {"source", a.source},
+                                {"target", a.target},
+                                {"outcome", SyncOutcomeWord(a.outcome)},
+                                {"reason", a.reason}});
+    }
+    out["counts"] = {{"copied", result.copied},
+                     {"deleted", result.deleted},
+                     {"up_to_date", result.up_to_date},
+                     {"skipped", result.skipped},
+                     {"failed", result.failed}};
+    *ctx.out << Dump(out) << '\n';
+    return;
+  }
+  std::ostream& out = *ctx.out;
+  for (const auto& a : result.actions) {
+    switch (a.outcome) {
+      case SyncOutcome::Copied:
+        out << "copied\t" << a.source << '\t' << a.target << '\n';
+        break;
+      case SyncOutcome::Deleted:
+        out << "deleted\t" << a.target << '\n';
+        break;
+      default:
+        out << SyncOutcomeWord(a.outcome) << '\t' << SyncActionWord(a.action) << '\t' << a.source
+            << '\t' << a.target << '\t' << a.reason << '\n';
+    }
+  }
+  out << "copied " << result.copied << ", deleted " << result.deleted << ", skipped "
+      << result.skipped << ", failed " << result.failed << '\n';
+}
+
+void Fail(CliContext& ctx, const std::string& message) {
+  *ctx.err << "brindlewick-cli: error: " << message << '\n';
+  ctx.exit_code = 2;
+}
+
+void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
+  CheckRun run;
+  if (!RunCheck(opt.project, {}, ctx, run)) return;  // exit code and message already given
+  if (!run.result.completed) {
+    // A folder the check could not read would look like deleted files.
+    *ctx.err << "brindlewick-cli: the check did not complete; nothing was synchronised\n";
+    return;
+  }
+  for (const auto& e : run.result.errors) {
+    *ctx.err << "brindlewick-cli: warning: " << e.path << ": " << e.reason << '\n';
+  }
+  const ProjectDefinition& record = run.state.record;
+  TerminalPrompter terminal(*ctx.err, opt.yes);
+  if (record.TargetPath.empty()) {
+    Fail(ctx, record.ProjectFile + ": the project has no target folder");
+    return;
+  }
+  if (!ValidFolderPath(record.TargetPath)) {
+    ShowMessage(terminal, LangText("TXT_FOLDER_NOT_EXIST2"), "", MessageButtons::Ok,
+                MessageIcon::Critical);
+    ctx.exit_code = 2;
+    return;
+  }
+  if (auto problem = SyncFoldersProblem(RealFileSystem(), record.Path, record.TargetPath)) {
+    Fail(ctx, *problem);
+    return;
+  }
+
+  const SyncRules rules = SyncRulesOf(record);
+  SyncPlanOptions plan_options;
+  plan_options.unattended = !opt.allow_empty_source;
+  if (opt.dry_run) {
+    auto plan = BuildSyncPlan(run.state, rules, plan_options);
+    if (!plan) return;
+    if (!plan->DeletionsWithheld.empty()) {
+      *ctx.err << "brindlewick-cli: " << kDeletionsWithheldMessage << plan->DeletionsWithheld
+               << '\n';
+    }
+    PrintPlan(*plan, opt.json, ctx);
+    ctx.exit_code = 0;
+    for (const auto& item : *plan) {
+      if (!item->SkipReason.empty()) ctx.exit_code = 1;
+    }
+    return;
+  }
+
+  TerminalProgress progress;
+  ClearingPrompter prompter(terminal, progress);
+  SyncEnvironment env;
+  env.progress = &progress;
+  env.prompter = &prompter;
+  const SyncResult result = StartSynchronization(run.state, rules, plan_options, env);
+  progress.Finish();
+  if (!result.error.empty()) {
+    ctx.exit_code = 2;
+    return;
+  }
+  PrintResult(result, opt.json, ctx);
+  if (result.stopped) {
+    *ctx.err << "brindlewick-cli: synchronisation stopped\n";
+    ctx.exit_code = 130;
+    return;
+  }
+  ctx.exit_code = result.AllDone() ? 0 : 1;
+}
+
+}  // namespace
+
+void AddSyncCommand(CLI::App& app, CliContext& ctx) {
+  auto opt = std::make_shared<SyncOptions>();
+  CLI::App* sub = app.add_subcommand(
+      "sync",
+      "Check a project, then bring its target folder in step under the project's rules (exit "
+      "status 0 when every action was done, 1 when some were skipped or failed, 2 on an error "
+      "before any action, 130 when stopped). The project itself is not saved.");
+  sub->add_option("PROJECT", opt->project, "The project file")->required();
+  sub->add_flag("--dry-run", opt->dry_run, "Print the planned actions and change nothing");
+  sub->add_flag("--yes", opt->yes, "Answer Yes to every overwrite or delete question");
+  sub->add_flag("--json", opt->json, "Print one JSON object instead of lines");
+  sub->add_flag("--allow-empty-source", opt->allow_empty_source,
+                "Delete even when the watched folder was found empty (normally refused, since "
+                "an unmounted drive looks like that)");
+  sub->callback([opt, &ctx] { RunSyncCommand(*opt, ctx); });
+}
+
+}  // namespace bw::cli

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_cli.h"
+#include "support/temp_tree.h"
+#include "support/tree_listing.h"
+
+namespace bw {
+namespace {
+
+using test::RunCli;
+using Tree = std::map<std::string, std::string>;
+
+// A project watching "data" (all files, sub-folders) with "mirror" as its target.
+class CliSync : public ::testing::Test {
+ protected:
+  test::TempTree t;
+  std::string project = t.Path("p.wfp");
+  std::string settings = t.Path("setting.ini");
+
+  void Make(const Tree& data, std::vector<std::string> rules,
+            const std::string& target_rel = "mirror") {
+    for (const auto& [rel, text] : data) t.Write("data/" + rel, text);
+    t.MakeFolder("data");
+    std::vector<std::string> args = {"new",          project,       "--folder",
+                                     t.Path("data"), "--all-files", "--subfolders"};
+    if (!target_rel.empty()) {
+      args.push_back("--target");
+      args.push_back(t.Path(target_rel));
+    }
+    args.insert(args.end(), rules.begin(), rules.end());
+    auto r = RunCli(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+  test::CliResult Run(const std::string& command, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--settings", settings, command, project};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCli(args);
+  }
+  Tree Mirror() const { return test::ListTree(t.Path("mirror")); }
+  std::string D(const std::string& rel) const { return t.Path("data/" + rel); }
+  std::string M(const std::string& rel) const { return t.Path("mirror/" + rel); }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST_F(CliSync, CopiesNewFilesAndDoesNotSaveTheProject) {
+  Make({{"a.txt", "a"}, {"sub/b.txt", "bb"}}, {"--sync-new"});
+  const std::string project_before = t.Read("p.wfp");
+  auto r = Run("sync");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(r.out.find("copied\t" + D("a.txt") + "\t" + M("a.txt") + "\n"), std::string::npos);
+  EXPECT_NE(r.out.find("copied\t" + D("sub/b.txt") + "\t" + M("sub/b.txt") + "\n"),
+            std::string::npos);
+  EXPECT_EQ(lines.back(), "copied 2, deleted 0, skipped 0, failed 0");
+  EXPECT_EQ(Mirror(), (Tree{{"a.txt", "a"}, {"sub/b.txt", "bb"}}));
+  EXPECT_EQ(t.Read("p.wfp"), project_before);
+}
+
+TEST_F(CliSync, DryRunPrintsThePlanTouchesNothingAndMatchesTheRun) {
+  Make({{"keep", "k"}, {"edit", "e"}, {"gone", "g"}},
+       {"--sync-new", "--sync-modified", "--sync-delete"});
+  ASSERT_EQ(Run("check", {"--accept"}).exit_code, 1);
+  t.Write("mirror/keep", "k");
+  t.Write("mirror/edit", "e");
+  t.Write("mirror/gone", "g");
+  t.Write("data/edit", "e2");
+  t.Write("data/new", "n");
+  ::unlink(D("gone").c_str());
+
+  auto dry = Run("sync", {"--dry-run"});
+  ASSERT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_EQ(Mirror(), (Tree{{"keep", "k"}, {"edit", "e"}, {"gone", "g"}}));
+  std::vector<std::string> planned = Lines(dry.out);
+  std::sort(planned.begin(), planned.end());
+  EXPECT_EQ(planned, (std::vector<std::string>{"copy\t" + D("edit") + "\t" + M("edit"),
+                                               "copy\t" + D("new") + "\t" + M("new"),
+                                               "delete\t" + D("gone") + "\t" + M("gone")}));
+
+  auto real = Run("sync");
+  ASSERT_EQ(real.exit_code, 0) << real.err;
+  std::vector<std::string> done = Lines(real.out);
+  EXPECT_EQ(done.back(), "copied 2, deleted 1, skipped 0, failed 0");
+  done.pop_back();
+  std::sort(done.begin(), done.end());
+  EXPECT_EQ(done, (std::vector<std::string>{"copied\t" + D("edit") + "\t" + M("edit"),
+                                            "copied\t" + D("new") + "\t" + M("new"),
+                                            "deleted\t" + M("gone")}));
+  EXPECT_EQ(Mirror(), (Tree{{"keep", "k"}, {"edit", "e2"}, {"new", "n"}}));
+}
+
+TEST_F(CliSync, EmptyWatchedFolderDeletesNothingUnlessAllowed) {
+  Make({{"a", "1"}, {"b", "2"}}, {"--sync-new", "--sync-delete"});
+  ASSERT_EQ(Run("sync").exit_code, 0);
+  ASSERT_EQ(Run("check", {"--accept"}).exit_code, 1);
+  ::unlink(D("a").c_str());
+  ::unlink(D("b").c_str());
+
+  auto refused = Run("sync");
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("Nothing will be deleted"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.out.find("skipped\tdelete\t" + D("a") + "\t" + M("a") + "\tnot deleted: "),
+            std::string::npos)
+      << refused.out;
+  EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"b", "2"}}));
+
+  auto dry = Run("sync", {"--dry-run"});
+  EXPECT_EQ(dry.exit_code, 1);
+  EXPECT_NE(dry.out.find("skipped\tdelete\t" + D("a")), std::string::npos);
+
+  auto allowed = Run("sync", {"--allow-empty-source"});
+  EXPECT_EQ(allowed.exit_code, 0) << allowed.err;
+  EXPECT_EQ(Mirror(), Tree());
+}
+
+TEST_F(CliSync, QuestionsAreNoWithoutATerminalAndYesWithYes) {
+  Make({{"a", "new"}}, {"--sync-new", "--ask"});
+  t.Write("mirror/a", "old");
+  auto no = Run("sync");
+  EXPECT_EQ(no.exit_code, 1);
+  EXPECT_NE(no.err.find("Are you sure you want to overwrite " + M("a") + "?"), std::string::npos);
+  EXPECT_NE(no.out.find("skipped\tcopy\t" + D("a") + "\t" + M("a") + "\t"), std::string::npos);
+  EXPECT_EQ(t.Read("mirror/a"), "old");
+
+  auto yes = Run("sync", {"--yes"});
+  EXPECT_EQ(yes.exit_code, 0) << yes.err;
+  EXPECT_EQ(t.Read("mirror/a"), "new");
+}
+
+TEST_F(CliSync, JsonHasTheActionsAndCounts) {
+  Make({{"a", "1"}, {"b", "2"}}, {"--sync-new"});
+  t.MakeFolder("mirror/b/in-the-way");
+  auto r = Run("sync", {"--json"});
+  EXPECT_EQ(r.exit_code, 1);  // one copy failed
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["counts"]["copied"], 1);
+  EXPECT_EQ(j["counts"]["failed"], 1);
+  EXPECT_TRUE(j["completed"].get<bool>());
+  ASSERT_EQ(j["actions"].size(), 2u);
+  for (const auto& a : j["actions"]) {
+    EXPECT_EQ(a["action"], "copy");
+    if (a["source"] == D("b")) {
+      EXPECT_EQ(a["outcome"], "failed");
+      EXPECT_EQ(a["target"], M("b"));
+      EXPECT_NE(a["reason"], "");
+    }
+  }
+  auto dry = Run("sync", {"--json", "--dry-run"});
+  auto plan = nlohmann::json::parse(dry.out);
+  EXPECT_TRUE(plan["dry_run"].get<bool>());
+  EXPECT_EQ(plan["actions"].size(), 2u);
+}
+
+TEST_F(CliSync, ErrorsBeforeAnyActionExitWithTwo) {
+  Make({{"a", "1"}}, {"--sync-new"}, "");
+  auto no_target = Run("sync");
+  EXPECT_EQ(no_target.exit_code, 2);
+  EXPECT_NE(no_target.err.find("no target folder"), std::string::npos);
+
+  Make({{"a", "1"}}, {"--sync-new", "--force"}, "data/mirror");
+  auto nested = Run("sync");
+  EXPECT_EQ(nested.exit_code, 2);
+  EXPECT_NE(nested.err.find("one lies inside the other"), std::string::npos) << nested.err;
+  EXPECT_EQ(test::ListTree(t.Path("data")), (Tree{{"a", "1"}}));
+  EXPECT_EQ(Run("sync", {"--dry-run"}).exit_code, 2);
+
+  EXPECT_EQ(RunCli({"--settings", settings, "sync", t.Path("missing.wfp")}).exit_code, 2);
+  ::rename(t.Path("data").c_str(), t.Path("moved").c_str());
+  auto gone = Run("sync");
+  EXPECT_EQ(gone.exit_code, 2);
+  EXPECT_NE(gone.err.find("The folder to check is not valid."), std::string::npos);
+}
+
+TEST_F(CliSync, AFolderTheCheckCannotReadStopsTheSync) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any folder";
+  Make({{"a", "1"}, {"locked/b", "2"}}, {"--sync-new", "--sync-delete"});
+  ASSERT_EQ(Run("sync").exit_code, 0);
+  ASSERT_EQ(Run("check", {"--accept"}).exit_code, 1);
+  ASSERT_EQ(::chmod(D("locked").c_str(), 0), 0);
+  auto r = Run("sync");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find(D("locked")), std::string::npos);
+  EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"locked/b", "2"}}));
+}
+
+}  // namespace
+}  // namespace bw
