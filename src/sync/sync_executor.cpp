@@ -24,14 +24,6 @@ constexpr char kNoFolder[] = "the target folder could not be created";
 constexpr char kDeclinedOverwrite[] = "not overwritten: the answer was No";
 constexpr char kDeclinedDelete[] = "not deleted: the answer was No";
 
-std::string ReplaceAll(std::string text, std::string_view mark, std::string_view value) {
-  for (size_t at = text.find(mark); at != std::string::npos;
-       at = text.find(mark, at + value.size())) {
-    text.replace(at, mark.size(), value);
-  }
-  return text;
-}
-
 class Executor {
  public:
   Executor(SyncCollection& plan, const SyncRules& rules, const SyncEnvironment& env)
@@ -107,7 +99,7 @@ class Executor {
       Set(entry, SyncOutcome::UpToDate, kNotOlder);
       return;
     }
-    progress_.SetFile(ReplaceAll(LangText("TXT_COPYFILES"), "%FILENAME%", source));
+    progress_.SetFile(ReplacePlaceholder(LangText("TXT_COPYFILES"), "%FILENAME%", source));
     if (rules_.SyncWarning && CanOpenFile(target, fs_) && !Ask(kOverwriteQuestion, target)) {
       Set(entry, SyncOutcome::Skipped, kDeclinedOverwrite);
       return;
@@ -127,7 +119,7 @@ class Executor {
 
   void Delete(const SyncClass& item, SyncLogEntry& entry) {
     const std::string& target = item.TargetFile;
-    progress_.SetFile(ReplaceAll(LangText("TXT_DELETFILES"), "%FILENAME%", item.FileName));
+    progress_.SetFile(ReplacePlaceholder(LangText("TXT_DELETFILES"), "%FILENAME%", item.FileName));
     if (!CanOpenFile(target, fs_)) {
       if (fs_.Stat(target)) {
         Set(entry, SyncOutcome::Skipped, kTargetNotFile);
@@ -168,7 +160,7 @@ class Executor {
 
   bool Ask(const char* question, const std::string& target) {
     if (!prompter_) return false;  // nobody to ask: never agree to overwrite or delete
-    return ShowMessage(*prompter_, ReplaceAll(question, "%FILE%", target), "",
+    return ShowMessage(*prompter_, ReplacePlaceholder(question, "%FILE%", target), "",
                        MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes;
   }
 
