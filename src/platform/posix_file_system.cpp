@@ -91,18 +91,24 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // Copies what is left of `in` to `out`, in the kernel where it can, else through a buffer.
 // `err` holds the errno of a failure.
-bool CopyContents(int in, int out, int64_t& copied, int& err) {
+// Copies `in` to `out` in the kernel where the file system allows it, else through a buffer.
+// `expected` is the source's size when it was opened: once that much has gone across the copy
+// is complete (a file that grew meanwhile is caught by the caller's second look at it).
+bool CopyContents(int in, int out, int64_t expected, int64_t& copied, int& err) {
   bool kernel = true;
-  std::vector<char> buffer;
-  for (;;) {
+  std::unique_ptr<char[]> buffer;
+  constexpr size_t kBuffer = size_t{1} << 18;
+  while (copied < expected) {
     if (kernel) {
-      ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+      ssize_t n = ::copy_file_range(in, nullptr, out, nullptr,
+                                    static_cast<size_t>(expected - copied), 0);
       if (n > 0) {
         copied += n;
         continue;
       }
       if (n == 0) {
-        // Some file systems report 0 before the end; the buffered loop settles it.
+        // The file is shorter than it was, or the file system reports 0 before the end; the
+        // buffered loop settles which.
         kernel = false;
         continue;
       }
@@ -115,20 +121,21 @@ bool CopyContents(int in, int out, int64_t& copied, int& err) {
       err = errno;
       return false;
     }
-    if (buffer.empty()) buffer.resize(size_t{1} << 20);
-    ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (!buffer) buffer.reset(new char[kBuffer]);
+    ssize_t n = ::read(in, buffer.get(), kBuffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
       return false;
     }
     if (n == 0) return true;
-    if (!WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+    if (!WriteAll(out, std::string_view(buffer.get(), static_cast<size_t>(n)))) {
       err = errno;
       return false;
     }
     copied += n;
   }
+  return true;
 }
 
 bool SameVersion(const struct stat& a, const struct stat& b) {
@@ -202,7 +209,6 @@ class PosixFileSystem final : public FileSystem {
       SetWhy(why, ErrnoText(errno));
       return nullptr;
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return std::make_unique<PosixReader>(fd);
   }
 
@@ -271,7 +277,6 @@ class PosixFileSystem final : public FileSystem {
       ::close(in);
       return false;
     }
-    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     struct stat existing;
     const bool replaces = ::lstat(to.c_str(), &existing) == 0;
     const std::string temp = TempNameBeside(to);
@@ -285,7 +290,7 @@ class PosixFileSystem final : public FileSystem {
     int64_t copied = 0;
     int err = 0;
     struct stat after;
-    if (!CopyContents(in, out, copied, err)) {
+    if (!CopyContents(in, out, static_cast<int64_t>(before.st_size), copied, err)) {
       failure = ErrnoText(err);
     } else if (::fstat(in, &after) != 0 || !SameVersion(before, after) ||
                copied != static_cast<int64_t>(before.st_size)) {
