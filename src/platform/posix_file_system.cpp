@@ -65,12 +65,13 @@ class PosixReader final : public FileReader {
 // A long name is shortened so the temporary name still fits the host's name limit.
 std::string TempNameBeside(const std::string& path) {
   static std::atomic<unsigned> counter{0};
+  static const pid_t kPid = ::getpid();
   constexpr size_t kNameRoom = 200;
   auto slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.size() > kNameRoom) name.resize(kNameRoom);
-  return folder + "." + name + ".bwtmp-" + std::to_string(::getpid()) + "-" +
+  return folder + "." + name + ".bwtmp-" + std::to_string(kPid) + "-" +
          std::to_string(counter++);
 }
 
