@@ -61,10 +61,9 @@ class FileSystem {
                                std::string* why = nullptr) = 0;
   // Copies the regular file `from` (a link is not followed) to a temporary name beside `to`, with
   // the source's permission bits and last-write time, and renames it over `to`: a failed or
-  // interrupted copy never leaves a truncated file where a good one was. When `to` exists, the
-  // copy is on disk before the rename, so not even a power cut can cost the old file; a new file
-  // is left to FlushFileSystem. Fails, leaving `to` as it was, when the source changes while it
-  // is copied.
+  // interrupted copy never leaves a truncated file where a good one was. Flushing to disk is
+  // left to one FlushFileSystem at the end of a run. Fails, leaving `to` as it was, when the
+  // source changes while it is copied.
   virtual bool CopyFileAtomic(const std::string& from, const std::string& to,
                               std::string* why = nullptr) = 0;
   // Writes everything still cached for the file system that holds `path` to disk.

@@ -278,8 +278,6 @@ class PosixFileSystem final : public FileSystem {
       ::close(in);
       return false;
     }
-    struct stat existing;
-    const bool replaces = ::lstat(to.c_str(), &existing) == 0;
     const std::string temp = TempNameBeside(to);
     int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
@@ -301,12 +299,11 @@ class PosixFileSystem final : public FileSystem {
       const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
       if (::futimens(out, times) != 0) {
         failure = "the last-write time could not be kept: " + ErrnoText(errno);
-      } else if (replaces && ::fsync(out) != 0) {
-        // Only a file that takes another's place must be on disk before the rename; a new one
-        // destroys nothing and is flushed with the rest (FlushFileSystem), which is many times
-        // faster than one flush per file.
-        failure = ErrnoText(errno);
       }
+      // No flush per file: the caller flushes the target's file system once at the end of a
+      // run (FlushFileSystem). A crash before that can cost a copy in the target, never the
+      // source it came from, and the next synchronisation copies it again; a flush per replaced
+      // file made an ordinary run several times slower than the copying itself.
     }
     ::close(in);
     if (::close(out) != 0 && failure.empty()) failure = ErrnoText(errno);
