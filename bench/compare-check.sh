@@ -17,7 +17,7 @@ for tool in rhash aide hyperfine /usr/bin/time; do
   }
 done
 cli=$root/build/release/brindlewick-cli
-corpus_tool=${MAKE_CORPUS:-$root/../shared/bench/make-corpus.py}
+corpus_tool=${CORPUS_TOOL:-$root/../shared/bench/make-corpus.py}
 work=${BENCH_DIR:-${TMPDIR:-/tmp}/bw-bench}
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(small mixed)
