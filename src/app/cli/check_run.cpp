@@ -1,8 +1,6 @@
 #include "app/cli/check_run.h"
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "app/cli/cli_support.h"
 #include "platform/file_system.h"
@@ -11,12 +9,6 @@
 
 namespace bw::cli {
 namespace {
-
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  auto absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.lexically_normal().string();
-}
 
 // The settings in force: the file's when it exists, else the defaults (a check never creates a
 // settings file as a side effect).
@@ -33,7 +25,7 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   TerminalPrompter prompter(*ctx.err);
   CliProjectHost host(prompter);
   LoadedProject loaded;
-  if (!ReadProjectFile(Absolute(project), host, loaded)) {
+  if (!ReadProjectFile(AbsolutePath(project), host, loaded)) {
     ctx.exit_code = 2;
     return false;
   }
@@ -65,8 +57,9 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   settings.exclude = run.settings.EXCLUDE;
   settings.report.logging = run.settings.LOGGING || !options.report_folder.empty();
   settings.report.show_log = false;  // the command line never opens a browser
-  settings.report.log_path =
-      options.report_folder.empty() ? run.settings.LOGPATH : Absolute(options.report_folder) + "/";
+  settings.report.log_path = options.report_folder.empty()
+                                 ? run.settings.LOGPATH
+                                 : AbsolutePath(options.report_folder) + "/";
 
   TerminalProgress progress;
   StopOnInterrupt();

@@ -13,11 +13,14 @@
 
 namespace bw::cli {
 
-std::string SettingsPath(const CliContext& ctx) {
-  if (ctx.settings_file.empty()) return DefaultSettingsFilePath();
+std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
-  const auto absolute = std::filesystem::absolute(ctx.settings_file, ec);
-  return ec ? ctx.settings_file : absolute.lexically_normal().string();
+  const auto absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+std::string SettingsPath(const CliContext& ctx) {
+  return ctx.settings_file.empty() ? DefaultSettingsFilePath() : AbsolutePath(ctx.settings_file);
 }
 
 MessageAnswer TerminalPrompter::Show(const std::string& prompt, const std::string& title,

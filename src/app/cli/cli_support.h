@@ -21,6 +21,9 @@ namespace bw::cli {
 // taken from the current folder, so LOGPATH's default names a real folder rather than "./".
 std::string SettingsPath(const CliContext& ctx);
 
+// A path given on the command line, made absolute from the current folder and normalised.
+std::string AbsolutePath(const std::string& path);
+
 // Prints the message or the question on standard error. A question is asked on the terminal
 // when there is one; `assume_yes` answers Yes; otherwise (no terminal) the answer is No, so an
 // unattended run never agrees to overwrite or delete.

@@ -1,9 +1,7 @@
 // `new PROJECT ...` writes a project file; `show PROJECT` prints one.
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "app/cli/cli_support.h"
 #include "app/cli/commands.h"
@@ -36,12 +34,6 @@ void Fail(CliContext& ctx, const std::string& message) {
   ctx.exit_code = 2;
 }
 
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  auto absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.lexically_normal().string();
-}
-
 // The project file has no escaping: a value holding a tag or a line break would end its element.
 bool StorableValue(const std::string& value) {
   return value.find_first_of("<\r\n") == std::string::npos;
@@ -57,8 +49,8 @@ void RunNew(const NewOptions& opt, CliContext& ctx) {
     return;
   }
   ProjectDefinition record;
-  record.Path = WithoutTrailingSeparator(Absolute(opt.folder));
-  record.TargetPath = opt.target.empty() ? "" : WithoutTrailingSeparator(Absolute(opt.target));
+  record.Path = WithoutTrailingSeparator(AbsolutePath(opt.folder));
+  record.TargetPath = opt.target.empty() ? "" : WithoutTrailingSeparator(AbsolutePath(opt.target));
   record.FileTypes = opt.types;
   for (const std::string* value : {&record.Path, &record.TargetPath, &record.FileTypes}) {
     if (!StorableValue(*value)) {
@@ -83,7 +75,7 @@ void RunNew(const NewOptions& opt, CliContext& ctx) {
   record.SyncAllNew = opt.sync_all;
   record.SyncOnlyNewer = opt.only_newer;
   record.SyncWarning = opt.ask;
-  record.ProjectFile = Absolute(opt.project);
+  record.ProjectFile = AbsolutePath(opt.project);
   if (!StorableValue(record.ProjectFile)) {
     Fail(ctx, record.ProjectFile + ": this name cannot be stored in a project file");
     return;
@@ -114,7 +106,7 @@ void RunShow(const std::string& project, CliContext& ctx) {
   TerminalPrompter prompter(*ctx.err);
   CliProjectHost host(prompter);
   LoadedProject loaded;
-  if (!ReadProjectFile(Absolute(project), host, loaded)) {
+  if (!ReadProjectFile(AbsolutePath(project), host, loaded)) {
     ctx.exit_code = 2;
     return;
   }
