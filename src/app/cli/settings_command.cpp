@@ -1,11 +1,9 @@
 // `settings [show | set KEY VALUE | reset | clear-recent]`: the settings file in plain text, and
 // checked changes to it. The file on disk always stays in its enciphered form.
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <variant>
 
 #include "app/cli/cli_support.h"
