@@ -1,0 +1,330 @@
+#include "ui/frm_contents.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "platform/make_path.h"
+#include "platform/path_text.h"
+#include "project/file_fingerprint.h"
+#include "text/lang_text.h"
+#include "ui/frm_main_form.h"
+#include "ui/project_clone.h"
+#include "ui/qt_progress_sink.h"
+#include "ui/task_runner.h"
+
+namespace bw {
+
+FrmContents::FrmContents(FrmMainForm& main, QWidget* parent) : QWidget(parent), main_(main) {
+  setObjectName("FrmContents");
+  model_ = new FileListModel(this);
+  list_ = new QTableView(this);
+  list_->setObjectName("ListView1");
+  list_->setModel(model_);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setShowGrid(false);
+  list_->setWordWrap(false);
+  list_->setAlternatingRowColors(false);
+  list_->verticalHeader()->hide();
+  // Fixed row heights and column widths: nothing is measured per row, whatever the row count.
+  list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
+  list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  list_->horizontalHeader()->setStretchLastSection(true);
+  list_->horizontalHeader()->setHighlightSections(false);
+  list_->setColumnWidth(FileListModel::kName, 420);
+  list_->setColumnWidth(FileListModel::kSize, 90);
+  list_->setColumnWidth(FileListModel::kDate, 140);
+  list_->setIconSize(QSize(12, 12));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(list_);
+
+  timer_.setInterval(1000);
+  connect(&timer_, &QTimer::timeout, this, &FrmContents::Tick);
+}
+
+FrmContents::~FrmContents() {
+  model_->Clear();
+}
+
+void FrmContents::Initialise(const QString& caption, const QString& dock_key, int window_id) {
+  caption_ = caption;
+  dock_key_ = dock_key;
+  window_id_ = window_id;
+}
+
+void FrmContents::ApplyNameRule() {
+  model_->SetNameRule(state_.record.Path, main_.Settings().AppSettings().INCROOT);
+}
+
+void FrmContents::AddLoadedFiles(const FileCollection& files) {
+  model_->Clear();
+  state_ = ProjectState(files.policy());
+  state_.AddLoadedFiles(files);
+  state_.CurrentView = FileView::All;
+}
+
+void FrmContents::ClearAll(bool all) {
+  state_.counts = FileCounts{};
+  if (all) {
+    model_->Clear();
+    state_.WorkingFiles = FileCollection(state_.BaselineFiles.policy());
+    state_.BaselineFiles = FileCollection(state_.BaselineFiles.policy());
+  }
+}
+
+void FrmContents::countItems() {
+  const FileCounts& c = state_.counts;
+  main_.SetPaneText(std::to_string(c.Unchanged), "mNothing");
+  main_.SetPaneText(std::to_string(c.Changed), "mChanged");
+  main_.SetPaneText(std::to_string(c.New), "mAdded");
+  main_.SetPaneText(std::to_string(c.Deleted), "mDeleted");
+  main_.SetPaneText(std::to_string(model_->rowCount()), "mTotal");
+  main_.SetPaneText(std::to_string(c.Duplicates), "mDublicates");
+  const std::string& stamp = state_.record.LastRefresh;
+  main_.SetPaneText(stamp.empty() ? LangText("TXT_NOT_RUNNED") : stamp.substr(0, stamp.find('-')),
+                    "mDate");
+}
+
+void FrmContents::RefreshForm(bool recount) {
+  if (recount) state_.counts.Unchanged = model_->rowCount();
+  countItems();
+}
+
+void FrmContents::showFilter(int view) {
+  if (view < 0 || view > 5) return;
+  ApplyNameRule();
+  if (view == static_cast<int>(FileView::Duplicates)) {
+    state_.CurrentView = FileView::Duplicates;
+    model_->SetDuplicateRows(state_.DuplicateRows());
+  } else {
+    state_.CurrentView = static_cast<FileView>(view);
+    model_->SetFileRows(state_.ClassifyFiles(main_.Settings().AppSettings().EXCLUDE));
+  }
+  countItems();
+  main_.UpdateCommandStates(main_.CommandMode());
+}
+
+int FrmContents::SelectedRow() const {
+  const QModelIndex current = list_->selectionModel()->currentIndex();
+  if (!current.isValid() || !list_->selectionModel()->isRowSelected(current.row(), QModelIndex())) {
+    return -1;
+  }
+  return current.row();
+}
+
+void FrmContents::Selectitem(const std::string& key) {
+  const int row = model_->RowOfKey(key);
+  if (row < 0) return;
+  list_->selectRow(row);
+  list_->scrollTo(model_->index(row, 0), QAbstractItemView::PositionAtCenter);
+  list_->viewport()->update();
+}
+
+std::string FrmContents::SearchText(int row, int field) const {
+  switch (field) {
+    case 1:
+      return FileExtension(model_->DisplayName(row));
+    case 2: {
+      const std::string name = model_->DisplayName(row);
+      const size_t slash = name.find_last_of('/');
+      return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    }
+    case 3: {
+      const FileClass* file = model_->IsGroupHeader(row) ? nullptr : model_->RecordAt(row);
+      return file ? file->CRC : std::string();
+    }
+    default:
+      return model_->DisplayName(row);
+  }
+}
+
+bool FrmContents::Search(std::string& text, int direction) {
+  if (text.empty()) {
+    ShowMessage(main_.prompter(), LangText("TXT_EMPTYFIELD"), "", MessageButtons::Ok,
+                MessageIcon::Exclamation);
+    return false;
+  }
+  const int field = main_.SearchField();
+  const bool fresh = text != last_search_ || field != last_field_;
+  if (fresh) position_ = 1;
+  last_field_ = field;
+  const int rows = model_->rowCount();
+  if (position_ == 0) position_ = 1;
+  if (position_ >= rows) position_ = rows - 1;
+
+  const QString needle = QString::fromStdString(text);
+  auto matches = [&](int row1) {
+    return QString::fromStdString(SearchText(row1 - 1, field))
+        .contains(needle, Qt::CaseInsensitive);
+  };
+  int hit = 0;
+  if (direction == 1) {
+    int start = position_;
+    if (SelectedRow() + 1 == position_) --start;
+    for (int row1 = start; row1 >= 1 && hit == 0; --row1) {
+      if (matches(row1)) hit = row1;
+    }
+  } else {
+    for (int row1 = fresh ? 1 : position_ + 1; row1 <= rows && hit == 0; ++row1) {
+      if (matches(row1)) hit = row1;
+    }
+  }
+  if (hit != 0) {
+    const QModelIndex index = model_->index(hit - 1, 0);
+    list_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    list_->selectRow(hit - 1);
+    list_->setFocus();
+    position_ = hit;
+  } else if (fresh) {
+    ShowMessage(main_.prompter(), LangText("TXT_NOT_FOUND"), "", MessageButtons::Ok,
+                MessageIcon::Critical);
+    position_ = 0;
+    text = last_search_;
+    return false;
+  } else {
+    position_ = SelectedRow() + 1;
+  }
+  last_search_ = text;
+  return false;
+}
+
+void FrmContents::AutomaticChecker(bool on) {
+  const AppSettingsRecord& settings = main_.Settings().AppSettings();
+  if (!settings.AUTOCHECK) {
+    timer_.stop();
+    return;
+  }
+  elapsed_ = 0;
+  wait_ = 0;
+  if (on) {
+    wait_ = settings.TIMEINTERVAL * 60;
+    timer_.start(1000);
+  } else {
+    timer_.stop();
+  }
+}
+
+void FrmContents::Tick() {
+  if (wait_ <= 0) return;  // disarmed
+  ++elapsed_;
+  if (elapsed_ < wait_) return;
+  timer_.stop();
+  RunSync();
+  // The popup summary and the synchronisation after an automatic check come with their windows.
+  timer_.start(1000);
+  elapsed_ = 0;
+}
+
+void FrmContents::StopSync() {
+  StopRequested().store(true);
+}
+
+void FrmContents::RunSync() {
+  const ProjectDefinition& record = state_.record;
+  if (record.Path.empty() || !FolderExists(main_.Fs(), record.Path)) {
+    ShowMessage(main_.prompter(), LangText("TXT_FOLDER_NOT_EXIST"), "", MessageButtons::Ok,
+                MessageIcon::Critical);
+    return;
+  }
+  if (!record.AllFiles && record.FileTypes.empty()) {
+    ShowMessage(main_.prompter(), LangText("TXT_FILETYPE_NOT_EXIST"), "", MessageButtons::Ok,
+                MessageIcon::Critical);
+    return;
+  }
+  // One task at a time: an automatic check of another window waits for the next tick.
+  if (main_.CommandMode() == 2) return;
+  LaunchRun(0);
+}
+
+void FrmContents::LaunchRun(int kind) {
+  auto* progress = new Frm_Progress;
+  progress->setAction = kind;
+  progress->WindowID = window_id_;
+  progress->SetActive = !main_.IsMinimised();
+  progress_ = progress;
+  // Cancel stops the run of whichever project is active, as the pane belongs to the main window.
+  connect(progress, &Frm_Progress::cancelRequested, this, [this] {
+    if (FrmContents* active = main_.ActiveContents()) {
+      active->StopSync();
+    } else {
+      StopSync();
+    }
+  });
+  main_.ShowTaskPane(progress, progress->SetActive);
+  main_.UpdateCommandStates(2);
+  emit taskRunning(true);
+  StopRequested().store(false);
+  WaitProcessingEvents(0.1);  // lets the pane paint before the work starts
+  if (StopRequested().load()) {
+    // Cancel was pressed before the work began; the engine would clear the request on entry.
+    StopRequested().store(false);
+    last_check_ = CheckResult();
+    last_check_.stopped = true;
+  } else if (kind == 0) {
+    RunCheckTask(*progress);
+  }
+  main_.EndRun();
+  progress_ = nullptr;
+  main_.SetStatusText(false, {});
+  main_.UpdateCommandStates(1);
+  emit taskRunning(false);
+}
+
+void FrmContents::RunCheckTask(Frm_Progress& progress) {
+  const AppSettingsRecord& app = main_.Settings().AppSettings();
+  CheckSettings settings;
+  settings.include_null = app.INCNULL;
+  settings.check_double = app.CHECKDOUBLE;
+  settings.exclude = app.EXCLUDE;
+  settings.report.logging = app.LOGGING;
+  settings.report.show_log = app.SHOWLOG;
+  settings.report.log_path = app.LOGPATH;
+
+  QtProgressSink sink;
+  connect(&sink, &QtProgressSink::taskAdded, &progress, [this, &progress](const QString& text) {
+    progress.AddTask(text);
+    main_.SetStatusText(true, text.toStdString());
+  });
+  connect(&sink, &QtProgressSink::filesReported, &progress, &Frm_Progress::AddFiles);
+  connect(&sink, &QtProgressSink::maxSet, &progress, &Frm_Progress::setMax);
+  connect(&sink, &QtProgressSink::valueSet, &progress, &Frm_Progress::setValue);
+  connect(&sink, &QtProgressSink::fullViewAsked, &progress, &Frm_Progress::FullView);
+
+  // The check works on its own copy; the list keeps showing this window's state meanwhile.
+  ProjectState work = Clone(state_);
+  CheckEnvironment env;
+  env.fs = &main_.Fs();
+  env.progress = &sink;
+  env.stop = &StopRequested();
+  env.prompter = &main_.prompter();
+  env.opener = &main_.opener();
+  CheckResult result;
+  RunOnWorker([&] { result = CheckSync(work, settings, env); });
+  if (result.completed) {
+    model_->Clear();
+    state_ = std::move(work);
+    Projects().Store(static_cast<size_t>(window_id_), state_.record);
+    showFilter(static_cast<int>(state_.CurrentView));
+  }
+  result.rows.clear();  // they point into the copy when the run did not complete
+  last_check_ = std::move(result);
+}
+
+bool FrmContents::Save(bool accept, bool save_as) {
+  // Saving drops missing files from the working list: no row may point at them meanwhile.
+  model_->Clear();
+  std::vector<AcceptedFile> accepted;
+  SaveOptions options;
+  options.save_as = save_as;
+  const bool saved =
+      SaveFileList(state_.record, state_.WorkingFiles, main_.FileHost(), accepted, options);
+  if (saved && accept) state_.Accept(accepted);
+  Projects().Store(static_cast<size_t>(window_id_), state_.record);
+  showFilter(static_cast<int>(state_.CurrentView));
+  return saved;
+}
+
+}  // namespace bw

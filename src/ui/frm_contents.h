@@ -1,0 +1,97 @@
+// The document window of one open project: the file list with its filters and search, the counts
+// in the main window's status panes, the check run as a task, and the automatic check timer.
+#pragma once
+
+#include <QTableView>
+#include <QTimer>
+#include <QWidget>
+#include <string>
+
+#include "project/check_engine.h"
+#include "project/project_state.h"
+#include "ui/file_list_model.h"
+#include "ui/frm_progress.h"
+
+namespace bw {
+
+class FrmMainForm;
+
+class FrmContents : public QWidget {
+  Q_OBJECT
+
+ public:
+  FrmContents(FrmMainForm& main, QWidget* parent = nullptr);
+  ~FrmContents() override;
+
+  void Initialise(const QString& caption, const QString& dock_key, int window_id);
+  int WindowID() const { return window_id_; }
+  const QString& DockKey() const { return dock_key_; }
+
+  ProjectState& State() { return state_; }
+  const ProjectState& State() const { return state_; }
+
+  // Starts a check as a task after making sure the folder and the file types are usable. Returns
+  // when the task has ended.
+  void RunSync();
+  // The stop request of the running task.
+  void StopSync();
+  // Builds the baseline and lists every stored file as unchanged.
+  void AddLoadedFiles(const FileCollection& files);
+  // Writes the project (asking for a file when it has none or `save_as`); with `accept` the
+  // results become the new baseline. False when nothing was written.
+  bool Save(bool accept = true, bool save_as = false);
+  void ClearAll(bool all);
+  void countItems();
+  void RefreshForm(bool recount);
+  // 0 all, 1 new, 2 changed, 3 deleted, 4 duplicates, 5 unchanged.
+  void showFilter(int view);
+  int getFilter() const { return static_cast<int>(state_.CurrentView); }
+  void Selectitem(const std::string& key);
+  std::string getStatString() const { return state_.getStatString(); }
+  // Finds the next row whose searched field holds `text`; direction 0 forward, 1 backward.
+  // After a new search that found nothing, `text` is set back to the previous search text.
+  // Always false.
+  bool Search(std::string& text, int direction = 0);
+  void AutomaticChecker(bool on);
+  // One second of the automatic check timer.
+  void Tick();
+
+  QTableView* List() const { return list_; }
+  FileListModel* Model() const { return model_; }
+  // Current (0-based) row, -1 when none is selected.
+  int SelectedRow() const;
+  // The progress pane of the running task; null when none runs.
+  Frm_Progress* ProgressForm() const { return progress_; }
+  // The outcome of the last check task.
+  const CheckResult& LastCheck() const { return last_check_; }
+
+ signals:
+  // A task started (true) or ended (false).
+  void taskRunning(bool running);
+
+ private:
+  void LaunchRun(int kind);
+  void RunCheckTask(Frm_Progress& progress);
+  void ApplyNameRule();
+  std::string SearchText(int row, int field) const;
+
+  FrmMainForm& main_;
+  ProjectState state_;
+  FileListModel* model_;
+  QTableView* list_;
+  QString caption_;
+  QString dock_key_;
+  int window_id_ = 0;
+  Frm_Progress* progress_ = nullptr;
+  CheckResult last_check_;
+
+  std::string last_search_;
+  int last_field_ = -1;
+  int position_ = 0;  // 1-based row of the last hit; 0 for none
+
+  QTimer timer_;
+  int elapsed_ = 0;
+  int wait_ = 0;
+};
+
+}  // namespace bw

@@ -1,0 +1,669 @@
+#include "ui/frm_main_form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "project/project_definition.h"
+#include "text/lang_text.h"
+#include "ui/frm_contents.h"
+#include "ui/frm_progress.h"
+#include "ui/image_list.h"
+
+namespace bw {
+
+namespace {
+
+QString Text(const char* key) {
+  return QString::fromStdString(LangText(key));
+}
+
+// The maker's pages; the product's own home page comes from the language table.
+constexpr char kSupportPage[] = "https://www.orvellan.example/support/";
+constexpr char kMakerPage[] = "https://www.orvellan.example/";
+constexpr char kProductCode[] = "BRINDLEWICK";
+
+// "Desc (*.a)|*.a|..." as the file dialog wants it: "Desc (*.a);;...".
+QString DialogFilter(const std::string& table_filter) {
+  const QStringList parts = QString::fromStdString(table_filter).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString desc = parts[i].trimmed();
+    const QString pattern = QString(parts[i + 1]).replace(';', ' ').trimmed();
+    if (!desc.contains('(')) desc += " (" + pattern + ")";
+    filters << desc;
+  }
+  if (filters.isEmpty()) filters << QString::fromStdString(table_filter);
+  return filters.join(";;");
+}
+
+QString DefaultSuffix(const std::string& table_filter) {
+  const QStringList parts = QString::fromStdString(table_filter).split('|');
+  if (parts.size() < 2) return QString();
+  QString pattern = parts[1].split(';').first().trimmed();
+  const qsizetype dot = pattern.lastIndexOf('.');
+  return dot < 0 ? QString() : pattern.mid(dot + 1);
+}
+
+}  // namespace
+
+class FrmMainForm::FileHostImpl final : public ProjectFileHost {
+ public:
+  explicit FileHostImpl(FrmMainForm& main) : main_(main) {}
+  std::string ChooseProjectFile(bool save) override { return main_.ChooseProjectFile(save); }
+  Prompter& prompter() override { return main_.prompter_; }
+  void ProjectSaved(const std::string& path) override { main_.ProjectSaved(path); }
+
+ private:
+  FrmMainForm& main_;
+};
+
+FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOpener& opener,
+                         QWidget* parent)
+    : QMainWindow(parent),
+      settings_(settings),
+      prompter_(prompter),
+      opener_(opener),
+      file_host_(std::make_unique<FileHostImpl>(*this)) {
+  setObjectName("FrmMainForm");
+  setWindowTitle(QString::fromStdString(AppTitle()));
+  setWindowIcon(ImageIcon("pGreen"));
+  resize(1000, 650);
+
+  mdi_ = new QMdiArea(this);
+  mdi_->setObjectName("DockStudio1");
+  mdi_->setViewMode(QMdiArea::TabbedView);
+  mdi_->setTabsClosable(true);
+  mdi_->setTabsMovable(true);
+  mdi_->setDocumentMode(true);
+  setCentralWidget(mdi_);
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+    if (mode_ != 2) UpdateCommandStates(documents_.empty() ? 0 : 1);
+    if (FrmContents* active = ActiveContents()) active->countItems();
+  });
+
+  InitialiseDockstudio();
+  settings_.LoadSettings();
+  FillRecentFiles();
+  UpdateCommandStates(0);
+}
+
+FrmMainForm::~FrmMainForm() {
+  // Content windows talk to this window while they go; take them down first, with no signal
+  // reaching a half-destroyed window.
+  disconnect(mdi_, nullptr, this, nullptr);
+  const std::vector<QMdiSubWindow*> windows = std::move(documents_);
+  documents_.clear();
+  for (QMdiSubWindow* window : windows) {
+    window->removeEventFilter(this);
+    delete window;
+  }
+}
+
+ProjectFileHost& FrmMainForm::FileHost() {
+  return *file_host_;
+}
+
+QAction* FrmMainForm::AddTool(const QString& key, const char* caption_key, const QString& image,
+                              bool app_name) {
+  std::string caption = caption_key ? LangText(caption_key) : std::string();
+  if (app_name) caption = ReplaceAppName(caption);
+  auto* action = new QAction(QString::fromStdString(caption), this);
+  action->setObjectName(key);
+  if (!image.isEmpty()) action->setIcon(ImageIcon(image));
+  connect(action, &QAction::triggered, this, [this, key] { Dispatch(key); });
+  tools_[key] = action;
+  return action;
+}
+
+QAction* FrmMainForm::Tool(const QString& key) const {
+  auto it = tools_.find(key);
+  return it == tools_.end() ? nullptr : it->second;
+}
+
+void FrmMainForm::InitialiseDockstudio() {
+  AddTool("mNew", "TXT_NEW", "pNew");
+  AddTool("tNew", "TXT_NEW", "pNew");
+  AddTool("mOpen", "TXT_Open", "pOpen");
+  AddTool("tOpen", "TXT_Open", "pOpen");
+  AddTool("mSave", "TXT_Save", "pSave");
+  AddTool("tSave", "TXT_Save", "pSave");
+  AddTool("mSaveAs", "TXT_SaveAS");
+  AddTool("mClose", "TXT_Close");
+  AddTool("mOptions", "TXT_Options", "pOptions");
+  AddTool("tOption", "TXT_Options", "pOptions");
+  AddTool("mExit", "TXT_Exit");
+  AddTool("mnu_Help", "TXT_Contents", "pHelp");
+  AddTool("tHelp", "TXT_Help", "pHelp");
+  AddTool("Webpage1", "frmmnuweb2", QString(), true);
+  AddTool("Webpage2", "frmmnuweb3");
+  AddTool("Report", "txtreportabug");
+  AddTool("Webpage4", "frmmnuweb7");
+  AddTool("Webpage3", "frmmnuweb5");
+  AddTool("mnu_About", "TXT_About", QString(), true);
+  AddTool("tRun", "TXT_RUN", "pRun");
+  AddTool("tStop", "TXT_STOP", "pStop");
+  AddTool("tRefresh", "TXT_Refresh", "pRefresh");
+  AddTool("tProject", "TXT_ProjectSettings", "pProject");
+  AddTool("tSearch", "TXT_SEARCH", "pSearch")->setCheckable(true);
+  AddTool("tShowAll", "TXT_Show", "pShow");
+  AddTool("tShow0", "TXT_TheSameFiles", "pGray")->setCheckable(true);
+  AddTool("tShow1", "TXT_NewFiles", "pGreen")->setCheckable(true);
+  AddTool("tShow2", "TXT_Edit", "pBlue")->setCheckable(true);
+  AddTool("tShow3", "TXT_Deleted", "pRed")->setCheckable(true);
+  AddTool("tShow5", "TXT_DUBLICATES", "pMagenta")->setCheckable(true);
+  AddTool("tShow4", "TXT_AllFiles")->setCheckable(true);
+  AddTool("tMaximize", "TXT_OPENAPP", QString(), true);
+  AddTool("tSearchBack", "TXT_BACK", "pUp");
+  AddTool("tSearchForward", "TXT_FORWARD", "pDown");
+
+  // Menus.
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu");
+  bar->setAccessibleName(Text("TXT_MAINMENU"));
+  file_menu_ = bar->addMenu(Text("TXT_File"));
+  file_menu_->setObjectName("mFile");
+  file_menu_->addAction(Tool("mNew"));
+  file_menu_->addAction(Tool("mOpen"));
+  file_menu_->addAction(Tool("mSave"));
+  file_menu_->addAction(Tool("mSaveAs"));
+  recent_menu_ = file_menu_->addMenu(Text("TXT_Recentfiles"));
+  recent_menu_->setObjectName("MnuRecent");
+  tools_["MnuRecent"] = recent_menu_->menuAction();
+  recent_menu_->menuAction()->setObjectName("MnuRecent");
+  file_menu_->addAction(Tool("mClose"));
+  file_menu_->addAction(Tool("mOptions"));
+  file_menu_->addAction(Tool("mExit"));
+
+  help_menu_ = bar->addMenu(Text("TXT_Help"));
+  help_menu_->setObjectName("Help");
+  help_menu_->addAction(Tool("mnu_Help"));
+  web_menu_ = help_menu_->addMenu(Text("frmmnuweb1"));
+  web_menu_->setObjectName("MnuWeb");
+  web_menu_->menuAction()->setObjectName("MnuWeb");
+  tools_["MnuWeb"] = web_menu_->menuAction();
+  for (const char* key : {"Webpage1", "Webpage2", "Report", "Webpage4", "Webpage3"}) {
+    web_menu_->addAction(Tool(key));
+  }
+  help_menu_->addAction(Tool("mnu_About"));
+
+  // The filter list behind the "Display filter" drop-down.
+  filter_menu_ = new QMenu(this);
+  filter_menu_->setObjectName("mPopup");
+  for (const char* key : {"tShow0", "tShow1", "tShow2", "tShow3", "tShow5", "tShow4"}) {
+    filter_menu_->addAction(Tool(key));
+  }
+  Tool("tShowAll")->setMenu(filter_menu_);
+
+  // Toolbar "Standard".
+  standard_bar_ = addToolBar("Standard");
+  standard_bar_->setObjectName("Standard");
+  standard_bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  standard_bar_->setIconSize(QSize(20, 20));
+  for (const char* key : {"tNew", "tOpen", "tSave", "tRun", "tRefresh", "tProject", "tSearch",
+                          "tShowAll", "tOption", "tHelp"}) {
+    standard_bar_->addAction(Tool(key));
+  }
+  if (auto* button = qobject_cast<QToolButton*>(standard_bar_->widgetForAction(Tool("tShowAll")))) {
+    button->setPopupMode(QToolButton::InstantPopup);
+  }
+
+  // Search bar "Search", shown and hidden as a whole.
+  addToolBarBreak();
+  search_bar_ = addToolBar("Search");
+  search_bar_->setObjectName("Search");
+  search_bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  search_bar_->addWidget(new QLabel(Text("TXT_SEARCHMNU") + " ", search_bar_));
+  search_box_ = new QLineEdit(search_bar_);
+  search_box_->setObjectName("tSearchBox");
+  search_box_->setMinimumWidth(220);
+  search_box_->setClearButtonEnabled(true);
+  search_bar_->addWidget(search_box_);
+  search_bar_->addWidget(new QLabel("  " + Text("TXT_FILTERMNU") + " ", search_bar_));
+  search_filter_ = new QComboBox(search_bar_);
+  search_filter_->setObjectName("tSearchFilter");
+  search_filter_->addItem(Text("TXT_sEXTENTION"), 1);
+  search_filter_->addItem(Text("TXT_FileName"), 0);
+  search_filter_->addItem(Text("TXT_sPath"), 2);
+  search_filter_->addItem(Text("TXT_sCRC"), 3);
+  search_filter_->setCurrentIndex(1);  // "Filename"
+  search_bar_->addWidget(search_filter_);
+  search_bar_->addAction(Tool("tSearchBack"));
+  search_bar_->addAction(Tool("tSearchForward"));
+  search_bar_->hide();
+  connect(search_box_, &QLineEdit::returnPressed, this, [this] { SearchFromBox(0, false); });
+  connect(search_box_, &QLineEdit::textChanged, this, [this] { RefreshSearchButtons(); });
+  connect(search_bar_, &QToolBar::visibilityChanged, this,
+          [this](bool visible) { Tool("tSearch")->setChecked(visible); });
+
+  // The tray menu (the notification-area icon shows it).
+  tray_menu_ = new QMenu(this);
+  tray_menu_->setObjectName("popTray");
+  for (const char* key :
+       {"mnu_About", "tMaximize", "tRun", "tStop", "tRefresh", "tOption", "mExit"}) {
+    tray_menu_->addAction(Tool(key));
+  }
+
+  // Status bar "mStatus".
+  QStatusBar* status = statusBar();
+  status->setObjectName("mStatus");
+  auto* desc = new QLabel(status);
+  desc->setObjectName("mDesc");
+  desc->setMinimumWidth(200);
+  status->addWidget(desc, 1);
+  panes_["mDesc"] = desc;
+  progress_pane_ = new QProgressBar(status);
+  progress_pane_->setObjectName("mProgress");
+  progress_pane_->setRange(0, 100);
+  progress_pane_->setValue(0);
+  progress_pane_->setMaximumWidth(100);
+  progress_pane_->setMaximumHeight(14);
+  progress_pane_->setTextVisible(false);
+  status->addPermanentWidget(progress_pane_);
+  const struct {
+    const char* key;
+    const char* text;
+    const char* image;
+    const char* hint;
+  } kPanes[] = {
+      {"mTotal", "0", nullptr, "TXT_FILES_TOTAL"},
+      {"mDate", "", nullptr, "TXT_LASTTIMERUNNED"},
+      {"mNothing", "0", "pGray", "TXT_NO_CHANGE"},
+      {"mChanged", "0", "pBlue", "TXT_EDIT_FILES"},
+      {"mAdded", "0", "pGreen", "TXT_ADDED_FILES"},
+      {"mDeleted", "0", "pRed", "TXT_DELETED_FILES"},
+      {"mDublicates", "0", "pMagenta", "TXT_DUPLICATED_FILES"},
+  };
+  for (const auto& p : kPanes) {
+    if (p.image) {
+      auto* icon = new QLabel(status);
+      icon->setPixmap(ImageIcon(p.image).pixmap(12, 12));
+      icon->setToolTip(Text(p.hint));
+      status->addPermanentWidget(icon);
+    }
+    auto* label = new QLabel(p.text, status);
+    label->setObjectName(p.key);
+    label->setToolTip(Text(p.hint));
+    label->setMinimumWidth(p.image ? 40 : 60);
+    status->addPermanentWidget(label);
+    panes_[p.key] = label;
+  }
+}
+
+void FrmMainForm::FillRecentFiles() {
+  recent_menu_->clear();
+  for (const auto& entry : settings_.RecentFiles().getFileList()) {
+    if (entry->Key.empty()) continue;
+    const QString path = QString::fromStdString(entry->Key);
+    QAction* action = recent_menu_->addAction(path);
+    action->setObjectName("Recentfile");
+    action->setData(path);
+    connect(action, &QAction::triggered, this, [this, path] { Dispatch("Recentfile", path); });
+  }
+  UpdateCommandStates(mode_);
+}
+
+void FrmMainForm::SaveSettingsFile() {
+  settings_.SaveSettings(settings_.AppSettings());
+}
+
+void FrmMainForm::ProjectSaved(const std::string& path) {
+  settings_.RecentFiles().AddFile(path);
+  settings_.RecentFiles().SelectFile(path);
+  FillRecentFiles();
+  SaveSettingsFile();
+  for (QMdiSubWindow* window : documents_) UpdateDocumentTitle(window);
+}
+
+std::string FrmMainForm::ChooseProjectFile(bool save) {
+  if (chooser_) return chooser_(save);
+  const std::string table = ReplaceAppName(LangText("TXT_FILTER"));
+  QFileDialog dialog(this, Text(save ? "TXT_TITLESAVE" : "TXT_TITLEOPEN"));
+  dialog.setNameFilter(DialogFilter(table));
+  dialog.setDefaultSuffix(DefaultSuffix(table));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first().toStdString();
+}
+
+FrmContents* FrmMainForm::NewWindow() {
+  auto* contents = new FrmContents(*this);
+  ++window_counter_;
+  const int id = window_counter_;
+  const QString key = QString::number(id) + "Document";
+  QMdiSubWindow* window = mdi_->addSubWindow(contents);
+  window->setObjectName(key);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->installEventFilter(this);
+  documents_.push_back(window);
+  contents->Initialise(key, key, id);
+  UpdateDocumentTitle(window);
+  window->showMaximized();
+  mdi_->setActiveSubWindow(window);
+  return contents;
+}
+
+void FrmMainForm::UpdateDocumentTitle(QMdiSubWindow* window) {
+  auto* contents = qobject_cast<FrmContents*>(window->widget());
+  if (!contents) return;
+  const std::string& file = contents->State().record.ProjectFile;
+  QString title = file.empty()
+                      ? QString::number(contents->WindowID()) + " - " + Text("TXT_NEW").remove('&')
+                      : QFileInfo(QString::fromStdString(file)).fileName();
+  if (contents->State().record.Modified) title += " *";
+  window->setWindowTitle(title);
+  window->setToolTip(QString::fromStdString(file));
+}
+
+void FrmMainForm::NewProject() {
+  FrmContents* contents = NewWindow();
+  const auto id = static_cast<size_t>(contents->WindowID());
+  ProjectDefinition& record = Projects()[id];
+  record = ProjectDefinition{};
+  record.Modified = true;
+  record.ProjectFile.clear();
+  record.AllFiles = true;
+  contents->State().record = record;
+  UpdateCommandStates(1);
+  contents->showFilter(0);
+  UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
+  // With PROWIN on the project dialog opens here; it comes with the dialogs.
+}
+
+bool FrmMainForm::OpenProject(const std::string& path) {
+  LoadedProject loaded;
+  if (!ReadProjectFile(path, *file_host_, loaded)) return false;
+  FrmContents* contents = NewWindow();
+  SetStatusText(true, LangText("TXT_ADDING_FILES"));
+  contents->AddLoadedFiles(loaded.files);
+  loaded.files = FileCollection(loaded.files.policy());  // the parsed copy is not needed any more
+  contents->State().record = loaded.record;
+  Projects().Store(static_cast<size_t>(contents->WindowID()), loaded.record);
+  contents->showFilter(0);
+  SetStatusText(false, {});
+  settings_.RecentFiles().SelectFile(loaded.path);
+  UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
+  return true;
+}
+
+bool FrmMainForm::OpenPath(const std::string& path) {
+  const bool opened = OpenProject(path);
+  if (!opened && !path.empty()) settings_.RecentFiles().DeleteFile(path);
+  FillRecentFiles();
+  SaveSettingsFile();
+  if (opened) UpdateCommandStates(1);
+  return opened;
+}
+
+QMdiSubWindow* FrmMainForm::DocumentWindow(const QString& key) const {
+  for (QMdiSubWindow* window : documents_) {
+    if (window->objectName() == key) return window;
+  }
+  return nullptr;
+}
+
+FrmContents* FrmMainForm::ActiveContents() const {
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  if (!active) active = mdi_->currentSubWindow();
+  for (QMdiSubWindow* window : documents_) {
+    if (window == active) return qobject_cast<FrmContents*>(window->widget());
+  }
+  return nullptr;
+}
+
+int FrmMainForm::ActiveWindowID() const {
+  const FrmContents* active = ActiveContents();
+  return active ? active->WindowID() : 0;
+}
+
+void FrmMainForm::SetPaneText(const std::string& text, const std::string& pane) {
+  auto it = panes_.find(pane);
+  if (it != panes_.end()) it->second->setText(QString::fromStdString(text));
+}
+
+void FrmMainForm::SetStatusText(bool show, const std::string& text) {
+  panes_["mDesc"]->setText(show ? QString::fromStdString(text) : QString());
+}
+
+int FrmMainForm::SearchField() const {
+  return search_filter_->currentData().toInt();
+}
+
+void FrmMainForm::RestoreMainWindow() {
+  showNormal();
+  raise();
+  activateWindow();
+  if (runner_) runner_->show();
+}
+
+void FrmMainForm::ToggleSearchBar() {
+  const bool show = search_bar_->isHidden();
+  search_bar_->setVisible(show);
+  Tool("tSearch")->setChecked(show);
+}
+
+void FrmMainForm::RefreshSearchButtons() {
+  const bool has_text = !search_box_->text().isEmpty();
+  Tool("tSearchBack")->setEnabled(has_text);
+  Tool("tSearchForward")->setEnabled(has_text);
+}
+
+void FrmMainForm::SyncFilterChecks() {
+  static const char* const kByView[] = {"tShow4", "tShow1", "tShow2", "tShow3", "tShow5", "tShow0"};
+  for (const char* key : kByView) Tool(key)->setChecked(false);
+  const FrmContents* active = ActiveContents();
+  if (!active) return;
+  const int view = active->getFilter();
+  if (view >= 0 && view <= 5) Tool(kByView[view])->setChecked(true);
+}
+
+void FrmMainForm::UpdateCommandStates(int mode) {
+  const FrmContents* active = ActiveContents();
+  const bool idle = mode == 1;
+  const bool modified = active && active->State().record.Modified;
+  const bool checked = active && active->State().record.Checked;
+  for (const char* key : {"tNew", "mNew", "tOpen", "mOpen", "tOption", "mOptions", "tHelp"}) {
+    Tool(key)->setEnabled(mode != 2);
+  }
+  for (const char* key : {"tSave", "mSave"}) Tool(key)->setEnabled(idle && modified);
+  for (const char* key : {"mClose", "tRun", "tProject", "tSearch"}) Tool(key)->setEnabled(idle);
+  search_bar_->setEnabled(idle);
+  for (const char* key : {"tShowAll", "tRefresh"}) Tool(key)->setEnabled(idle && checked);
+  Tool("tStop")->setEnabled(mode == 2);
+  const bool recent = !recent_menu_->actions().isEmpty();
+  recent_menu_->menuAction()->setEnabled(mode != 2 && recent);
+  for (QAction* entry : recent_menu_->actions()) entry->setEnabled(mode != 2);
+  Tool("mSaveAs")->setEnabled(active != nullptr);
+  Tool("tShow5")->setVisible(settings_.AppSettings().CHECKDOUBLE);
+  mode_ = mode;
+  SyncFilterChecks();
+  RefreshSearchButtons();
+  for (QMdiSubWindow* window : documents_) UpdateDocumentTitle(window);
+}
+
+void FrmMainForm::BoldOkButton(QWidget& dialog) {
+  const QString ok = Text("TXT_OK");
+  for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+    if (button->text() != ok) continue;
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+  }
+}
+
+void FrmMainForm::ShowTaskPane(Frm_Progress* progress, bool visible) {
+  delete runner_;
+  runner_ = new QDockWidget(progress->windowTitle(), this);
+  runner_->setObjectName("dRunner");
+  runner_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  runner_->setAllowedAreas(Qt::NoDockWidgetArea);
+  runner_->setWidget(progress);
+  addDockWidget(Qt::BottomDockWidgetArea, runner_);
+  runner_->setFloating(true);
+  runner_->resize(325, 200);
+  const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+  if (screen) {
+    const QRect area = screen->geometry();
+    runner_->move(area.x() + (area.width() - runner_->width()) / 2,
+                  area.y() + (area.height() - runner_->height()) / 2);
+  }
+  runner_->setVisible(visible);
+}
+
+void FrmMainForm::EndRun() {
+  if (!runner_) return;
+  removeDockWidget(runner_);
+  delete runner_;
+  runner_ = nullptr;
+}
+
+void FrmMainForm::NotYetAvailable(const std::string& what) {
+  ShowMessage(prompter_, what + " comes with the next part of " + AppName() + ".", "",
+              MessageButtons::Ok, MessageIcon::Information);
+}
+
+void FrmMainForm::SearchFromBox(int direction, bool with_direction) {
+  FrmContents* active = ActiveContents();
+  if (!active) return;
+  std::string text = search_box_->text().toStdString();
+  const std::string given = text;
+  if (with_direction) {
+    active->Search(text, direction);
+  } else {
+    active->Search(text);
+  }
+  if (text != given) search_box_->setText(QString::fromStdString(text));
+  RefreshSearchButtons();
+}
+
+void FrmMainForm::Dispatch(const QString& key, const QString& argument) {
+  FrmContents* active = ActiveContents();
+  if (key == "Webpage1") {
+    opener_.OpenDocument(LangText("APPURL"));
+  } else if (key == "Webpage2") {
+    opener_.OpenDocument(kSupportPage);
+  } else if (key == "Report") {
+    opener_.OpenDocument(LangText("txtreportabug1") + "?software=" + kProductCode +
+                         "&ver=" + std::to_string(BW_VERSION_MAJOR) + "." +
+                         std::to_string(BW_VERSION_MINOR) + "." + std::to_string(BW_VERSION_PATCH));
+  } else if (key == "Webpage3") {
+    opener_.OpenDocument(kMakerPage);
+  } else if (key == "Webpage4") {
+    NotYetAvailable("The update check");
+  } else if (key == "tMaximize") {
+    RestoreMainWindow();
+  } else if (key == "tRefresh") {
+    if (active) NotYetAvailable("The synchronisation dialog");
+  } else if (key == "mSaveAs") {
+    if (active) active->Save(true, true);
+    UpdateCommandStates(mode_);
+  } else if (key == "tSearchForward") {
+    SearchFromBox(0, true);
+  } else if (key == "tSearchBack") {
+    SearchFromBox(1, true);
+  } else if (key == "tSearch") {
+    ToggleSearchBar();
+  } else if (key == "mnu_About") {
+    NotYetAvailable("The About window");
+  } else if (key == "tOpen" || key == "mOpen") {
+    OpenPath("");
+  } else if (key == "tHelp" || key == "mnu_Help") {
+    NotYetAvailable("The help viewer");
+  } else if (key == "tOption" || key == "mOptions") {
+    NotYetAvailable("The options dialog");
+  } else if (key == "tProject") {
+    if (active) NotYetAvailable("The project dialog");
+  } else if (key == "tSave" || key == "mSave") {
+    if (active) {
+      active->Save();
+      UpdateCommandStates(1);
+    }
+  } else if (key == "tRun") {
+    if (active) active->RunSync();
+  } else if (key == "mClose") {
+    if (active) DocumentWindow(active->DockKey())->close();
+  } else if (key == "tNew" || key == "mNew") {
+    NewProject();
+  } else if (key == "mExit") {
+    close();
+  } else if (key == "tShow0") {
+    if (active) active->showFilter(5);
+  } else if (key == "tShow1") {
+    if (active) active->showFilter(1);
+  } else if (key == "tShow2") {
+    if (active) active->showFilter(2);
+  } else if (key == "tShow3") {
+    if (active) active->showFilter(3);
+  } else if (key == "tShow4") {
+    if (active) active->showFilter(0);
+  } else if (key == "tShow5") {
+    if (active) active->showFilter(4);
+  } else if (key == "Recentfile") {
+    OpenPath(argument.toStdString());
+  } else if (key == "tStop") {
+    // The tray's Stop ends the active project's run, like the pane's Cancel.
+    if (active) active->StopSync();
+  }
+}
+
+bool FrmMainForm::QueryClose(FrmContents& contents) {
+  // A window whose check is still running cannot go: the worker is using its project.
+  if (mode_ == 2) return false;
+  const ProjectDefinition& record = contents.State().record;
+  if (!record.Modified) return true;
+  const std::string prompt = record.ProjectFile.empty()
+                                 ? LangText("TXT_SAVE2")
+                                 : LangText("txt_Save1") + " " + record.ProjectFile;
+  switch (ShowMessage(prompter_, prompt, AppName(), MessageButtons::YesNoCancel,
+                      MessageIcon::Question)) {
+    case MessageAnswer::Cancel:
+      return false;
+    case MessageAnswer::Yes:
+      return contents.Save(false, false);
+    default:
+      return true;
+  }
+}
+
+bool FrmMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close) {
+    auto* window = qobject_cast<QMdiSubWindow*>(watched);
+    auto it = std::find(documents_.begin(), documents_.end(), window);
+    if (window && it != documents_.end()) {
+      auto* contents = qobject_cast<FrmContents*>(window->widget());
+      if (contents && !QueryClose(*contents)) {
+        event->ignore();
+        return true;
+      }
+      documents_.erase(it);
+      window->removeEventFilter(this);
+      if (contents) contents->AutomaticChecker(false);
+      UpdateCommandStates(documents_.empty() ? 0 : 1);
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmMainForm::closeEvent(QCloseEvent* event) {
+  if (mode_ == 2) {
+    event->ignore();
+    return;
+  }
+  const std::vector<QMdiSubWindow*> windows = documents_;
+  for (QMdiSubWindow* window : windows) {
+    if (!window->close()) {
+      event->ignore();
+      return;
+    }
+  }
+  event->accept();
+}
+
+}  // namespace bw

@@ -1,0 +1,143 @@
+// The program's one top-level window: menus, toolbars, the search bar, the status panes and one
+// tabbed document per open project. Every tool is an action named by its key, and every click
+// goes through one dispatcher by key.
+#pragma once
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QToolBar>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/document_opener.h"
+#include "platform/file_system.h"
+#include "platform/prompter.h"
+#include "project/project_file.h"
+#include "storage/app_settings.h"
+
+namespace bw {
+
+class FrmContents;
+class Frm_Progress;
+
+class FrmMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The collaborators outlive the window; tests pass fakes.
+  FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOpener& opener,
+              QWidget* parent = nullptr);
+  ~FrmMainForm() override;
+
+  // Replaces the file dialogs (tests): returns the chosen path, "" for cancel.
+  void SetFileChooser(std::function<std::string(bool save)> chooser) {
+    chooser_ = std::move(chooser);
+  }
+
+  // Runs the command of a tool key; `argument` is the path of a Recentfile entry.
+  void Dispatch(const QString& key, const QString& argument = QString());
+
+  FrmContents* NewWindow();
+  void NewProject();
+  // Opens a project file ("" asks for one). False when nothing was opened.
+  bool OpenProject(const std::string& path);
+  // Open as the recent-files entries and the Open command do it, with the recent list kept.
+  bool OpenPath(const std::string& path);
+
+  void UpdateCommandStates(int mode);
+  int CommandMode() const { return mode_; }
+  int ActiveWindowID() const;
+  FrmContents* ActiveContents() const;
+  void SetPaneText(const std::string& text, const std::string& pane);
+  void SetStatusText(bool show, const std::string& text);
+  int SearchField() const;
+  void RestoreMainWindow();
+  void ToggleSearchBar();
+  void RefreshSearchButtons();
+  void SyncFilterChecks();
+  bool IsMinimised() const { return isMinimized(); }
+  // Every button of `dialog` captioned like the OK text gets a bold font.
+  static void BoldOkButton(QWidget& dialog);
+
+  // The floating task pane "dRunner" around a progress window, and its removal.
+  void ShowTaskPane(Frm_Progress* progress, bool visible);
+  void EndRun();
+
+  // The disk a check reads (tests put a fake in front of the real one).
+  void SetFileSystem(FileSystem& fs) { fs_ = &fs; }
+  FileSystem& Fs() { return *fs_; }
+  SettingsStore& Settings() { return settings_; }
+  Prompter& prompter() { return prompter_; }
+  DocumentOpener& opener() { return opener_; }
+  ProjectFileHost& FileHost();
+  std::string ChooseProjectFile(bool save);
+
+  // The tool of a key (null when there is none); for tests and the tray.
+  QAction* Tool(const QString& key) const;
+  QMenu* TrayMenu() const { return tray_menu_; }
+  QMdiArea* Documents() const { return mdi_; }
+  QMdiSubWindow* DocumentWindow(const QString& key) const;
+  std::vector<QMdiSubWindow*> DocumentWindows() const { return documents_; }
+  QLineEdit* SearchBox() const { return search_box_; }
+  QComboBox* SearchFilter() const { return search_filter_; }
+  QToolBar* SearchBar() const { return search_bar_; }
+  QMenu* FilterList() const { return filter_menu_; }
+  QMenu* RecentMenu() const { return recent_menu_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class FileHostImpl;
+
+  void InitialiseDockstudio();
+  QAction* AddTool(const QString& key, const char* caption_key, const QString& image = QString(),
+                   bool app_name = false);
+  void FillRecentFiles();
+  void SaveSettingsFile();
+  void ProjectSaved(const std::string& path);
+  // Asks about unsaved changes before a document closes; false keeps it open.
+  bool QueryClose(FrmContents& contents);
+  void SearchFromBox(int direction, bool with_direction);
+  void NotYetAvailable(const std::string& what);
+  void UpdateDocumentTitle(QMdiSubWindow* window);
+
+  SettingsStore& settings_;
+  Prompter& prompter_;
+  DocumentOpener& opener_;
+  std::function<std::string(bool)> chooser_;
+  FileSystem* fs_ = &RealFileSystem();
+  std::unique_ptr<FileHostImpl> file_host_;
+
+  QMdiArea* mdi_ = nullptr;
+  std::vector<QMdiSubWindow*> documents_;  // open project windows, in creation order
+  std::map<QString, QAction*> tools_;
+  QMenu* file_menu_ = nullptr;
+  QMenu* help_menu_ = nullptr;
+  QMenu* recent_menu_ = nullptr;
+  QMenu* web_menu_ = nullptr;
+  QMenu* filter_menu_ = nullptr;
+  QMenu* tray_menu_ = nullptr;
+  QToolBar* standard_bar_ = nullptr;
+  QToolBar* search_bar_ = nullptr;
+  QLineEdit* search_box_ = nullptr;
+  QComboBox* search_filter_ = nullptr;
+  std::map<std::string, QLabel*> panes_;
+  QProgressBar* progress_pane_ = nullptr;
+  QDockWidget* runner_ = nullptr;
+  int window_counter_ = 0;
+  int mode_ = 0;
+};
+
+}  // namespace bw

@@ -1,0 +1,13 @@
+// A check works on its own copy of a project, so the window keeps showing (and reading) its
+// state while the check runs, and a stopped check leaves that state untouched.
+#pragma once
+
+#include "project/project_state.h"
+
+namespace bw {
+
+// What a check needs of `state`: the record, the baseline and the view. Record by record, since
+// file collections are never copied whole.
+ProjectState Clone(const ProjectState& state);
+
+}  // namespace bw

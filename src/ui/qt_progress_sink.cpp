@@ -1,0 +1,71 @@
+#include "ui/qt_progress_sink.h"
+
+namespace bw {
+
+void QtProgressSink::AddTask(const std::string& text) {
+  Push(Kind::Task, 0, text);
+}
+void QtProgressSink::SetFile(const std::string& path) {
+  Push(Kind::Files, 1, path);
+}
+void QtProgressSink::SetMax(int64_t max) {
+  Push(Kind::Max, max, {});
+}
+void QtProgressSink::SetValue(int64_t value) {
+  Push(Kind::Value, value, {});
+}
+void QtProgressSink::FullView() {
+  Push(Kind::FullView, 0, {});
+}
+
+void QtProgressSink::Push(Kind kind, int64_t number, const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Merge with the report before when only the latest value matters; stage changes stay in order.
+  if (!pending_.empty() && pending_.back().kind == kind) {
+    Report& last = pending_.back();
+    if (kind == Kind::Files) {
+      last.number += number;
+      if (!text.empty()) last.text = text;
+      return;
+    }
+    if (kind == Kind::Max || kind == Kind::Value) {
+      last.number = number;
+      return;
+    }
+  }
+  pending_.push_back({kind, number, text});
+  if (!posted_) {
+    posted_ = true;
+    QMetaObject::invokeMethod(this, &QtProgressSink::Deliver, Qt::QueuedConnection);
+  }
+}
+
+void QtProgressSink::Deliver() {
+  std::vector<Report> reports;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reports.swap(pending_);
+    posted_ = false;
+  }
+  for (const Report& r : reports) {
+    switch (r.kind) {
+      case Kind::Task:
+        emit taskAdded(QString::fromStdString(r.text));
+        break;
+      case Kind::Files:
+        emit filesReported(r.number, QString::fromStdString(r.text));
+        break;
+      case Kind::Max:
+        emit maxSet(r.number);
+        break;
+      case Kind::Value:
+        emit valueSet(r.number);
+        break;
+      case Kind::FullView:
+        emit fullViewAsked();
+        break;
+    }
+  }
+}
+
+}  // namespace bw

@@ -1,0 +1,51 @@
+// Forwards a worker's progress to the windows as queued signals. Reports that pile up while the
+// window thread is busy are merged (one signal for many files), so a million files never flood
+// the event queue.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <mutex>
+#include <vector>
+
+#include "platform/progress_sink.h"
+
+namespace bw {
+
+class QtProgressSink : public QObject, public ProgressSink {
+  Q_OBJECT
+
+ public:
+  // Create it on the window thread; the signals are emitted there.
+  QtProgressSink() = default;
+
+  void AddTask(const std::string& text) override;
+  void SetFile(const std::string& path) override;
+  void SetMax(int64_t max) override;
+  void SetValue(int64_t value) override;
+  void FullView() override;
+
+ signals:
+  void taskAdded(const QString& text);
+  // `count` files were reported; `last` is the last non-empty path among them ("" if none).
+  void filesReported(qint64 count, const QString& last);
+  void maxSet(qint64 max);
+  void valueSet(qint64 value);
+  void fullViewAsked();
+
+ private:
+  enum class Kind { Task, Files, Max, Value, FullView };
+  struct Report {
+    Kind kind;
+    int64_t number = 0;
+    std::string text;
+  };
+  void Push(Kind kind, int64_t number, const std::string& text);
+  void Deliver();
+
+  std::mutex mutex_;
+  std::vector<Report> pending_;
+  bool posted_ = false;
+};
+
+}  // namespace bw
