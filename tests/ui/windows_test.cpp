@@ -1,0 +1,620 @@
+// The windows driven through their keys on the offscreen platform. Every question is answered by
+// a scripted prompter; no test waits on a real message box.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "platform/document_opener.h"
+#include "support/faulty_file_system.h"
+#include "support/recording_prompter.h"
+#include "support/temp_tree.h"
+#include "text/lang_text.h"
+#include "ui/frm_contents.h"
+#include "ui/frm_main_form.h"
+#include "ui/frm_progress.h"
+#include "ui/frm_splash.h"
+#include "ui/orv_frame.h"
+#include "ui/qt_progress_sink.h"
+
+using bw::FrmContents;
+using bw::FrmMainForm;
+using bw::MessageAnswer;
+using bw::test::RecordingPrompter;
+using bw::test::TempTree;
+
+namespace {
+
+class RecordingOpener : public bw::DocumentOpener {
+ public:
+  std::vector<std::string> opened;
+  bool OpenDocument(const std::string& path) override {
+    opened.push_back(path);
+    return true;
+  }
+};
+
+// A main window over a settings file of its own.
+struct Harness {
+  QTemporaryDir dir;
+  bw::SettingsStore settings{dir.filePath("setting.ini").toStdString()};
+  RecordingPrompter prompter;
+  RecordingOpener opener;
+  std::unique_ptr<FrmMainForm> main;
+
+  explicit Harness(bool check_double = true) {
+    bw::AppSettingsRecord record = settings.Defaults();
+    record.CHECKDOUBLE = check_double;
+    settings.SaveSettings(record);
+    main = std::make_unique<FrmMainForm>(settings, prompter, opener);
+    main->SetFileChooser([this](bool) { return dir.filePath("project.ssp").toStdString(); });
+    main->show();
+  }
+  ~Harness() {
+    // Unsaved projects would ask; the answers are No from here on.
+    prompter.answers.assign(16, MessageAnswer::No);
+    main.reset();
+  }
+  bool Enabled(const char* key) const { return main->Tool(key)->isEnabled(); }
+  QString Pane(const char* key) const { return main->findChild<QLabel*>(key)->text(); }
+  std::vector<std::string> RowNames(FrmContents& contents) const {
+    std::vector<std::string> names;
+    for (int row = 0; row < contents.Model()->rowCount(); ++row) {
+      names.push_back(contents.Model()->DisplayName(row));
+    }
+    return names;
+  }
+  // A new project over `folder`, checked once.
+  FrmContents* CheckedProject(const std::string& folder) {
+    main->Dispatch("tNew");
+    FrmContents* contents = main->ActiveContents();
+    contents->State().record.Path = folder;
+    contents->State().record.IncludeSubfolders = true;
+    main->Dispatch("tRun");
+    return contents;
+  }
+};
+
+}  // namespace
+
+class WindowsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void windowKeysCountUpAndAreNeverReused();
+  void commandStatesFollowTheMode();
+  void duplicatesFilterShownOnlyWithDuplicateDetection();
+  void dispatcherRunsTheToolOfAKey();
+  void closingAskesWithTheSaveTexts();
+  void shutdownCancelledOnTheSecondProject();
+  void checkRunsEndToEndAndFiltersByStatus();
+  void namesWithOrWithoutTheProjectFolder();
+  void searchForwardBackwardAndItsMessages();
+  void saveAcceptsAndReopensFromRecentFiles();
+  void cancelLeavesTheProjectAsItWas_data();
+  void cancelLeavesTheProjectAsItWas();
+  void cancelBeforeTheWorkStartsRunsNothing();
+  void automaticCheckRunsAfterTheInterval();
+  void progressPaneCountsAndStages();
+  void progressSinkMergesWorkerReports();
+  void frameReportsItsClientArea();
+  void okButtonsAreBold();
+  void splashWaitIsInjectable();
+};
+
+void WindowsTest::windowKeysCountUpAndAreNeverReused() {
+  Harness h;
+  for (int i = 0; i < 3; ++i) h.main->Dispatch("tNew");
+  std::vector<QString> keys;
+  for (QMdiSubWindow* w : h.main->DocumentWindows()) keys.push_back(w->objectName());
+  QCOMPARE(keys, (std::vector<QString>{"1Document", "2Document", "3Document"}));
+  QCOMPARE(h.main->ActiveWindowID(), 3);
+
+  h.prompter.answers = {MessageAnswer::No};
+  QVERIFY(h.main->DocumentWindow("2Document")->close());
+  h.main->Dispatch("mNew");
+  keys.clear();
+  for (QMdiSubWindow* w : h.main->DocumentWindows()) keys.push_back(w->objectName());
+  QCOMPARE(keys, (std::vector<QString>{"1Document", "3Document", "4Document"}));
+  QCOMPARE(h.main->ActiveWindowID(), 4);
+  QVERIFY(bw::Projects()[4].AllFiles);
+  QVERIFY(bw::Projects()[4].Modified);
+}
+
+void WindowsTest::commandStatesFollowTheMode() {
+  Harness h;
+  // No project.
+  QCOMPARE(h.main->CommandMode(), 0);
+  for (const char* on : {"tNew", "mNew", "tOpen", "mOpen", "tOption", "mOptions", "tHelp"}) {
+    QVERIFY2(h.Enabled(on), on);
+  }
+  for (const char* off : {"tSave", "mSave", "mClose", "tRun", "tProject", "tSearch", "tShowAll",
+                          "tRefresh", "tStop", "mSaveAs", "MnuRecent"}) {
+    QVERIFY2(!h.Enabled(off), off);
+  }
+  QVERIFY(!h.main->SearchBar()->isEnabled());
+
+  // A new project, modified and never checked.
+  h.main->Dispatch("tNew");
+  QCOMPARE(h.main->CommandMode(), 1);
+  for (const char* on :
+       {"tNew", "tSave", "mSave", "mClose", "tRun", "tProject", "tSearch", "mSaveAs"}) {
+    QVERIFY2(h.Enabled(on), on);
+  }
+  for (const char* off : {"tShowAll", "tRefresh", "tStop"}) QVERIFY2(!h.Enabled(off), off);
+  QVERIFY(h.main->SearchBar()->isEnabled());
+  QVERIFY(h.main->Tool("tShow4")->isChecked());  // a new window shows all files
+
+  // While work runs only Save As and Stop stay usable.
+  h.main->UpdateCommandStates(2);
+  for (const char* off :
+       {"tNew", "mNew", "tOpen", "mOpen", "tOption", "mOptions", "tHelp", "tSave", "mSave",
+        "mClose", "tRun", "tProject", "tSearch", "tShowAll", "tRefresh"}) {
+    QVERIFY2(!h.Enabled(off), off);
+  }
+  QVERIFY(h.Enabled("tStop"));
+  QVERIFY(h.Enabled("mSaveAs"));
+  QVERIFY(!h.main->SearchBar()->isEnabled());
+
+  // Closing the last project returns to mode 0.
+  h.main->UpdateCommandStates(1);
+  h.prompter.answers = {MessageAnswer::No};
+  h.main->Dispatch("mClose");
+  QCOMPARE(h.main->CommandMode(), 0);
+  QVERIFY(!h.Enabled("mSaveAs"));
+}
+
+void WindowsTest::duplicatesFilterShownOnlyWithDuplicateDetection() {
+  {
+    Harness h(false);
+    QVERIFY(!h.main->Tool("tShow5")->isVisible());
+  }
+  Harness h(true);
+  QVERIFY(h.main->Tool("tShow5")->isVisible());
+  QStringList order;
+  for (QAction* a : h.main->FilterList()->actions()) order << a->objectName();
+  QCOMPARE(order, (QStringList{"tShow0", "tShow1", "tShow2", "tShow3", "tShow5", "tShow4"}));
+}
+
+void WindowsTest::dispatcherRunsTheToolOfAKey() {
+  Harness h;
+  h.main->Dispatch("no such key");
+  QVERIFY(h.main->DocumentWindows().empty());
+  QVERIFY(h.prompter.shown.empty());
+
+  // Clicking the toolbar's action goes through the same dispatcher.
+  h.main->Tool("tNew")->trigger();
+  QCOMPARE(h.main->DocumentWindows().size(), size_t(1));
+
+  QVERIFY(h.main->SearchBar()->isHidden());
+  h.main->Dispatch("tSearch");
+  QVERIFY(!h.main->SearchBar()->isHidden());
+  QVERIFY(h.main->Tool("tSearch")->isChecked());
+  h.main->Dispatch("tSearch");
+  QVERIFY(h.main->SearchBar()->isHidden());
+  QVERIFY(!h.main->Tool("tSearch")->isChecked());
+
+  h.main->Dispatch("Webpage1");
+  h.main->Dispatch("Report");
+  QCOMPARE(h.opener.opened.size(), size_t(2));
+  QCOMPARE(h.opener.opened[0], bw::LangText("APPURL"));
+  QVERIFY(h.opener.opened[1].rfind(bw::LangText("txtreportabug1") + "?software=", 0) == 0);
+  QVERIFY(h.opener.opened[1].find("&ver=") != std::string::npos);
+
+  // The dialogs of the next part say so instead of doing nothing.
+  h.main->Dispatch("tProject");
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+
+  // Filters switch the view of the active project and move the check mark.
+  h.main->Dispatch("tShow1");
+  QCOMPARE(h.main->ActiveContents()->getFilter(), 1);
+  QVERIFY(h.main->Tool("tShow1")->isChecked());
+  QVERIFY(!h.main->Tool("tShow4")->isChecked());
+  h.main->Dispatch("tShow0");
+  QCOMPARE(h.main->ActiveContents()->getFilter(), 5);
+  h.main->Dispatch("tShow5");
+  QCOMPARE(h.main->ActiveContents()->getFilter(), 4);
+  h.main->Dispatch("tShow4");
+  QCOMPARE(h.main->ActiveContents()->getFilter(), 0);
+}
+
+void WindowsTest::closingAskesWithTheSaveTexts() {
+  Harness h;
+  h.main->Dispatch("tNew");
+  h.prompter.answers = {MessageAnswer::Cancel};
+  h.main->Dispatch("mClose");
+  QCOMPARE(h.main->DocumentWindows().size(), size_t(1));
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QCOMPARE(h.prompter.shown[0].prompt, bw::LangText("TXT_SAVE2"));
+  QCOMPARE(h.prompter.shown[0].title, bw::AppName());
+  QVERIFY(h.prompter.shown[0].buttons == bw::MessageButtons::YesNoCancel);
+  QVERIFY(h.prompter.shown[0].icon == bw::MessageIcon::Question);
+
+  h.main->ActiveContents()->State().record.ProjectFile = "/data/my project.ssp";
+  h.prompter.answers = {MessageAnswer::No};
+  h.main->Dispatch("mClose");
+  QCOMPARE(h.prompter.shown.size(), size_t(2));
+  QCOMPARE(h.prompter.shown[1].prompt, bw::LangText("txt_Save1") + " /data/my project.ssp");
+  QVERIFY(h.main->DocumentWindows().empty());
+
+  // Yes saves; a save that writes nothing (no file chosen) keeps the window open.
+  h.main->Dispatch("tNew");
+  h.main->SetFileChooser([](bool) { return std::string(); });
+  h.prompter.answers = {MessageAnswer::Yes};
+  h.main->Dispatch("mClose");
+  QCOMPARE(h.main->DocumentWindows().size(), size_t(1));
+}
+
+void WindowsTest::shutdownCancelledOnTheSecondProject() {
+  Harness h;
+  h.main->Dispatch("tNew");
+  h.main->Dispatch("tNew");
+  h.prompter.answers = {MessageAnswer::No, MessageAnswer::Cancel};
+  QVERIFY(!h.main->close());
+  QVERIFY(h.main->isVisible());
+  QCOMPARE(h.main->DocumentWindows().size(), size_t(1));
+  QCOMPARE(h.main->DocumentWindows()[0]->objectName(), QString("2Document"));
+  QCOMPARE(h.prompter.shown.size(), size_t(2));
+
+  h.prompter.answers = {MessageAnswer::No};
+  QVERIFY(h.main->close());
+  QVERIFY(h.main->DocumentWindows().empty());
+}
+
+void WindowsTest::checkRunsEndToEndAndFiltersByStatus() {
+  TempTree tree(
+      {{"a.txt", "alpha"}, {"sub/b.txt", "bravo"}, {"sub/c.bin", "alpha"}, {"keep.txt", "same"}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.root());
+  QVERIFY(h.prompter.shown.empty());
+  QVERIFY(contents->LastCheck().completed);
+  QCOMPARE(h.main->CommandMode(), 1);
+  QVERIFY(h.main->findChild<QDockWidget*>("dRunner") == nullptr);
+  QVERIFY(h.Enabled("tShowAll"));  // checked now
+  QVERIFY(h.Enabled("tRefresh"));
+  QCOMPARE(h.Pane("mAdded"), QString("4"));
+  QCOMPARE(h.Pane("mTotal"), QString("4"));
+  QCOMPARE(h.Pane("mDublicates"), QString("2"));
+  QVERIFY(h.Pane("mDate") != QString::fromStdString(bw::LangText("TXT_NOT_RUNNED")));
+
+  // Accept as the baseline, then change the folder.
+  QVERIFY(contents->Save());
+  QVERIFY(!contents->State().record.Modified);
+  tree.Write("a.txt", "alpha changed");
+  tree.Write("new.txt", "new");
+  std::filesystem::remove(tree.Path("sub/b.txt"));
+  h.main->Dispatch("tRun");
+  QVERIFY(contents->LastCheck().completed);
+  QCOMPARE(h.Pane("mChanged"), QString("1"));
+  QCOMPARE(h.Pane("mAdded"), QString("1"));
+  QCOMPARE(h.Pane("mDeleted"), QString("1"));
+  QCOMPARE(h.Pane("mNothing"), QString("2"));
+
+  h.main->Dispatch("tShow1");
+  QCOMPARE(h.RowNames(*contents), (std::vector<std::string>{"/new.txt"}));
+  QCOMPARE(h.Pane("mTotal"), QString("1"));
+  h.main->Dispatch("tShow2");
+  QCOMPARE(h.RowNames(*contents), (std::vector<std::string>{"/a.txt"}));
+  h.main->Dispatch("tShow3");
+  QCOMPARE(h.RowNames(*contents), (std::vector<std::string>{"/sub/b.txt"}));
+  h.main->Dispatch("tShow0");
+  QCOMPARE(contents->Model()->rowCount(), 2);
+  h.main->Dispatch("tShow4");
+  QCOMPARE(contents->Model()->rowCount(), 5);
+
+  // The deleted file shows its status icon; a header row of the duplicates view is bold.
+  tree.Write("twin.txt", "same");
+  h.main->Dispatch("tRun");
+  h.main->Dispatch("tShow5");
+  bw::FileListModel* model = contents->Model();
+  QCOMPARE(model->rowCount(), 3);
+  QVERIFY(model->IsGroupHeader(0));
+  QVERIFY(model->data(model->index(0, 0), Qt::FontRole).value<QFont>().bold());
+  QCOMPARE(model->DisplayName(0), "2 " + bw::LangText("TXT_DUBLICATES") + " 8 Bytes");
+  QVERIFY(model->data(model->index(0, 0), Qt::DecorationRole).isNull());
+  QVERIFY(!model->data(model->index(1, 0), Qt::DecorationRole).isNull());
+  QCOMPARE(model->RowKey(0), "ROOT-" + model->RecordAt(1)->CRC);
+}
+
+void WindowsTest::namesWithOrWithoutTheProjectFolder() {
+  TempTree tree({{"sub/a.txt", "alpha"}, {"empty.txt", ""}});
+  for (bool include_root : {false, true}) {
+    Harness h;
+    bw::AppSettingsRecord record = h.settings.AppSettings();
+    record.INCROOT = include_root;
+    h.settings.SaveSettings(record);
+    h.settings.LoadSettings();
+    FrmContents* contents = h.CheckedProject(tree.root());
+    bw::FileListModel* model = contents->Model();
+    const int row = model->RowOfKey(tree.Path("sub/a.txt"));
+    QVERIFY(row >= 0);
+    QCOMPARE(model->DisplayName(row), include_root ? tree.Path("sub/a.txt") : "/sub/a.txt");
+    QCOMPARE(model->data(model->index(row, 1), Qt::DisplayRole).toString(), QString("5 Bytes"));
+    const int empty = model->RowOfKey(tree.Path("empty.txt"));
+    QCOMPARE(model->data(model->index(empty, 1), Qt::DisplayRole).toString(), QString());
+  }
+}
+
+void WindowsTest::searchForwardBackwardAndItsMessages() {
+  TempTree tree({{"a1.txt", "1"}, {"b.txt", "22"}, {"a2.txt", "333"}, {"c.log", "4444"}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.root());
+  h.main->Dispatch("tSearch");
+  QLineEdit* box = h.main->SearchBox();
+  QVERIFY(!h.Enabled("tSearchBack"));
+  QVERIFY(!h.Enabled("tSearchForward"));
+  box->setText("A");
+  QVERIFY(h.Enabled("tSearchBack"));
+  QVERIFY(h.Enabled("tSearchForward"));
+  auto selected = [&] { return contents->Model()->DisplayName(contents->SelectedRow()); };
+
+  // Enter starts a new search from the top; Forward moves from hit to hit (case ignored).
+  QTest::keyClick(box, Qt::Key_Return);
+  const std::string first = selected();
+  QVERIFY(first.find('a') != std::string::npos);
+  h.main->Dispatch("tSearchForward");
+  const std::string second = selected();
+  QVERIFY(second.find('a') != std::string::npos);
+  QVERIFY(second != first);
+  h.main->Dispatch("tSearchBack");
+  QCOMPARE(selected(), first);
+  QVERIFY(h.prompter.shown.empty());
+
+  // The extension field; changing the field starts afresh.
+  h.main->SearchFilter()->setCurrentIndex(h.main->SearchFilter()->findData(1));
+  box->setText("log");
+  h.main->Dispatch("tSearchForward");
+  QCOMPARE(selected(), std::string("/c.log"));
+
+  // The CRC field finds the row whose CRC holds the text.
+  const bw::FileClass* b =
+      contents->Model()->RecordAt(contents->Model()->RowOfKey(tree.Path("b.txt")));
+  h.main->SearchFilter()->setCurrentIndex(h.main->SearchFilter()->findData(3));
+  box->setText(QString::fromStdString(b->CRC).toLower());
+  h.main->Dispatch("tSearchForward");
+  QCOMPARE(selected(), std::string("/b.txt"));
+
+  // Not found: a message, and the box gets the previous search text back.
+  box->setText("zzz");
+  h.main->Dispatch("tSearchForward");
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QCOMPARE(h.prompter.shown[0].prompt, bw::LangText("TXT_NOT_FOUND"));
+  QVERIFY(h.prompter.shown[0].icon == bw::MessageIcon::Critical);
+  QCOMPARE(box->text(), QString::fromStdString(b->CRC).toLower());
+
+  // Empty text.
+  std::string empty;
+  contents->Search(empty);
+  QCOMPARE(h.prompter.shown.size(), size_t(2));
+  QCOMPARE(h.prompter.shown[1].prompt, bw::LangText("TXT_EMPTYFIELD"));
+  QVERIFY(h.prompter.shown[1].icon == bw::MessageIcon::Exclamation);
+}
+
+void WindowsTest::saveAcceptsAndReopensFromRecentFiles() {
+  TempTree tree({{"a.txt", "alpha"}, {"b.txt", "bravo"}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.root());
+  h.main->Dispatch("tSave");
+  const std::string file = h.dir.filePath("project.ssp").toStdString();
+  QVERIFY(std::filesystem::exists(file));
+  QVERIFY(!h.Enabled("tSave"));
+  QCOMPARE(contents->State().counts.New, int64_t(0));
+  QCOMPARE(h.main->RecentMenu()->actions().size(), 1);
+  QCOMPARE(h.main->RecentMenu()->actions()[0]->data().toString().toStdString(), file);
+  QVERIFY(h.Enabled("MnuRecent"));
+
+  // The recent entry opens the project in a new window with every stored file unchanged.
+  h.main->RecentMenu()->actions()[0]->trigger();
+  QCOMPARE(h.main->DocumentWindows().size(), size_t(2));
+  FrmContents* reopened = h.main->ActiveContents();
+  QVERIFY(reopened != contents);
+  QCOMPARE(reopened->Model()->rowCount(), 2);
+  QCOMPARE(h.Pane("mNothing"), QString("2"));
+  QCOMPARE(reopened->State().record.ProjectFile, file);
+
+  // A recent entry that cannot be opened says so and leaves the list.
+  std::filesystem::remove(file);
+  h.main->RecentMenu()->actions()[0]->trigger();
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QCOMPARE(h.prompter.shown[0].prompt, bw::LangText("TXT_FILE_NOT_EXIST"));
+  QVERIFY(h.main->RecentMenu()->actions().isEmpty());
+  QVERIFY(!h.Enabled("MnuRecent"));
+}
+
+void WindowsTest::cancelLeavesTheProjectAsItWas_data() {
+  QTest::addColumn<bool>("from_tray");
+  QTest::newRow("pane's Cancel") << false;
+  QTest::newRow("tray's Stop") << true;
+}
+
+void WindowsTest::cancelLeavesTheProjectAsItWas() {
+  QFETCH(bool, from_tray);
+  TempTree tree({{"a.txt", "alpha"}, {"b.txt", "bravo"}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.root());
+  QVERIFY(contents->Save());
+  tree.Write("a.txt", "changed");
+  tree.Write("c.txt", "new");
+  const std::string stamp = contents->State().record.LastRefresh;
+  const std::vector<std::string> rows = h.RowNames(*contents);
+
+  // The worker holds on its first file until Cancel has been pressed on the pane.
+  bw::test::FaultyFileSystem fs;
+  std::atomic<bool> reading{false};
+  std::atomic<bool> release{false};
+  fs.on_open = [&](const std::string&) {
+    reading = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  h.main->SetFileSystem(fs);
+  bool pressed = false;
+  bool mode_during_run = false;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, [&] {
+    auto* pane = h.main->findChild<QDockWidget*>("dRunner");
+    if (pressed || !pane || !reading) return;
+    mode_during_run = h.main->CommandMode() == 2 && h.Enabled("tStop") && !h.Enabled("tRun") &&
+                      h.Enabled("mSaveAs");
+    // The list still shows the project while the worker reads.
+    QCOMPARE(h.RowNames(*contents), rows);
+    if (from_tray) {
+      QAction* stop = h.main->TrayMenu()->actions()[3];
+      QCOMPARE(stop->objectName(), QString("tStop"));
+      stop->trigger();
+    } else {
+      pane->findChild<QAbstractButton*>("Command1")->click();
+    }
+    pressed = true;
+    release = true;
+  });
+  poll.start(1);
+  h.main->Dispatch("tRun");
+  poll.stop();
+  release = true;
+  QVERIFY(pressed);
+  QVERIFY(mode_during_run);
+  QVERIFY(contents->LastCheck().stopped);
+  QVERIFY(!contents->LastCheck().completed);
+  QCOMPARE(contents->State().record.LastRefresh, stamp);
+  QVERIFY(!contents->State().record.Modified);
+  QCOMPARE(h.RowNames(*contents), rows);
+  QCOMPARE(contents->State().counts.Changed, int64_t(0));
+  QCOMPARE(contents->State().counts.New, int64_t(0));
+  QCOMPARE(h.main->CommandMode(), 1);
+  QVERIFY(h.main->findChild<QDockWidget*>("dRunner") == nullptr);
+  QVERIFY(h.prompter.shown.empty());  // a stopped check reports nothing
+
+  // The next run is not stopped by the old request.
+  fs.on_open = nullptr;
+  h.main->Dispatch("tRun");
+  QVERIFY(contents->LastCheck().completed);
+  QCOMPARE(contents->State().counts.Changed, int64_t(1));
+  QCOMPARE(contents->State().counts.New, int64_t(1));
+}
+
+void WindowsTest::cancelBeforeTheWorkStartsRunsNothing() {
+  TempTree tree(std::map<std::string, std::string>{{"a.txt", "alpha"}});
+  Harness h;
+  h.main->Dispatch("tNew");
+  FrmContents* contents = h.main->ActiveContents();
+  contents->State().record.Path = tree.root();
+  // Cancel pressed while the pane is first painted, before the worker starts.
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, [&] {
+    if (auto* pane = h.main->findChild<QDockWidget*>("dRunner")) {
+      pane->findChild<QAbstractButton*>("Command1")->click();
+    }
+  });
+  poll.start(0);
+  h.main->Dispatch("tRun");
+  poll.stop();
+  QVERIFY(contents->LastCheck().stopped);
+  QVERIFY(!contents->State().record.Checked);
+  QCOMPARE(contents->Model()->rowCount(), 0);
+  QVERIFY(!h.Enabled("tShowAll"));
+}
+
+void WindowsTest::automaticCheckRunsAfterTheInterval() {
+  Harness h;
+  bw::AppSettingsRecord record = h.settings.AppSettings();
+  record.AUTOCHECK = true;
+  record.TIMEINTERVAL = 5;
+  h.settings.SaveSettings(record);
+  h.settings.LoadSettings();
+  h.main->Dispatch("tNew");
+  FrmContents* contents = h.main->ActiveContents();
+  // The project has no folder yet, so the check it starts says so: that marks the moment.
+  contents->AutomaticChecker(true);
+  for (int tick = 1; tick < 300; ++tick) contents->Tick();
+  QVERIFY(h.prompter.shown.empty());
+  contents->Tick();
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QCOMPARE(h.prompter.shown[0].prompt, bw::LangText("TXT_FOLDER_NOT_EXIST"));
+  // Counting starts again after a run; disarming stops it.
+  for (int tick = 1; tick < 300; ++tick) contents->Tick();
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  contents->AutomaticChecker(false);
+  contents->Tick();
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+}
+
+void WindowsTest::progressPaneCountsAndStages() {
+  bw::Frm_Progress pane;
+  pane.AddTask("one");
+  pane.setFile("/x/a");
+  pane.setFile("");
+  QCOMPARE(pane.FileCount(), qint64(2));
+  QCOMPARE(pane.FileText().toStdString().find("/x/a") != std::string::npos, true);
+  pane.AddTask("two");
+  QCOMPARE(pane.FileCount(), qint64(0));
+  QCOMPARE(pane.TaskText(), QString("two"));
+  QCOMPARE(pane.findChild<QLabel*>("fileCount")->text(), QString("0"));
+  QCOMPARE(pane.CancelButton()->text(), QString::fromStdString(bw::LangText("TXT_STOP2")));
+}
+
+void WindowsTest::progressSinkMergesWorkerReports() {
+  bw::QtProgressSink sink;
+  qint64 files = 0;
+  int signals_seen = 0;
+  QString last;
+  connect(&sink, &bw::QtProgressSink::filesReported, [&](qint64 count, const QString& path) {
+    files += count;
+    ++signals_seen;
+    if (!path.isEmpty()) last = path;
+  });
+  std::thread worker([&] {
+    sink.AddTask("scan");
+    for (int i = 0; i < 5000; ++i) sink.SetFile("/f" + std::to_string(i));
+  });
+  worker.join();
+  QCoreApplication::processEvents();
+  QCOMPARE(files, qint64(5000));
+  QCOMPARE(last, QString("/f4999"));
+  QVERIFY(signals_seen < 5000);
+}
+
+void WindowsTest::frameReportsItsClientArea() {
+  bw::OrvFrame frame;
+  QCOMPARE(frame.Caption(), QString("orvFrame"));
+  frame.resize(200, 120);
+  QCOMPARE(frame.ClientWidth(), 180);
+  QCOMPARE(frame.ClientLeft(), 10);
+  QCOMPARE(frame.ClientTop(), QFontMetrics(frame.font()).height() + 5);
+  QCOMPARE(frame.ClientHeight(), 120 - frame.ClientTop() - 10);
+  frame.SetCaption(QString());
+  QVERIFY(!frame.grab().isNull());
+}
+
+void WindowsTest::okButtonsAreBold() {
+  QWidget dialog;
+  auto* ok = new QPushButton(QString::fromStdString(bw::LangText("TXT_OK")), &dialog);
+  auto* other = new QPushButton("Other", &dialog);
+  FrmMainForm::BoldOkButton(dialog);
+  QVERIFY(ok->font().bold());
+  QVERIFY(!other->font().bold());
+}
+
+void WindowsTest::splashWaitIsInjectable() {
+  QWidget main_window;
+  QElapsedTimer clock;
+  clock.start();
+  bw::ShowSplashThenMain(main_window, 0.05);
+  QVERIFY(main_window.isVisible());
+  QVERIFY(clock.elapsed() >= 50);
+}
+
+QTEST_MAIN(WindowsTest)
+#include "windows_test.moc"
