@@ -11,7 +11,7 @@ build: deps
 	cmake --build build/release
 
 run: build
-	build/release/brindlewick-cli --help
+	build/release/brindlewick
 
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(TEST_CXX) \
