@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A project of 1,000,000 stored files: `brindlewick-cli show` (open) and a save through the
-# engine, with times and peak memory.   bench/project-scale.sh [FILES]
+# A project of 1,000,000 stored files: `brindlewick-cli show` (open), a save through the engine,
+# and the desktop program (offscreen) opening it and switching the display filter.
+# Times and peak memory.   bench/project-scale.sh [FILES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 make -s bench >/dev/null
@@ -29,3 +30,4 @@ fi
 echo "project: $project ($(du -h "$project" | cut -f1))"
 /usr/bin/time -f "show: %e s, peak %M KB" build/release/brindlewick-cli show "$project" >/dev/null
 build/release/project_save_bench "$project"
+QT_QPA_PLATFORM=offscreen build/release/gui_open_bench "$project" 2>/dev/null

@@ -1,0 +1,72 @@
+// The desktop program with a large project, on Qt's offscreen platform: how long opening takes
+// until the list is shown, and switching the display filter from all files to new files and back.
+//   QT_QPA_PLATFORM=offscreen gui_open_bench PROJECT.wfp
+#include <QApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/document_opener.h"
+#include "platform/prompter.h"
+#include "storage/app_settings.h"
+#include "ui/file_list_model.h"
+#include "ui/frm_contents.h"
+#include "ui/frm_main_form.h"
+
+namespace {
+
+class PrintingPrompter : public bw::Prompter {
+ public:
+  bw::MessageAnswer Show(const std::string& prompt, const std::string&, bw::MessageButtons,
+                         bw::MessageIcon) override {
+    std::fprintf(stderr, "%s\n", prompt.c_str());
+    return bw::MessageAnswer::No;
+  }
+};
+
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs `step`, then lets the window process everything it queued, so the time covers painting.
+template <typename Step>
+double Timed(Step step) {
+  auto start = std::chrono::steady_clock::now();
+  step();
+  QApplication::processEvents();
+  return Since(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: gui_open_bench PROJECT.wfp\n");
+    return 2;
+  }
+  const std::string project = argv[1];
+  QTemporaryDir dir;
+  bw::SettingsStore settings(dir.filePath("setting.ini").toStdString());
+  settings.SaveSettings(settings.Defaults());
+  PrintingPrompter prompter;
+  bw::NullDocumentOpener opener;
+  bw::FrmMainForm main(settings, prompter, opener);
+  main.resize(1200, 800);
+  main.show();
+  QApplication::processEvents();
+
+  bool opened = false;
+  const double open_s = Timed([&] { opened = main.OpenProject(project); });
+  if (!opened || !main.ActiveContents()) return 2;
+  bw::FrmContents& contents = *main.ActiveContents();
+  const int rows = contents.Model()->rowCount();
+  const double to_new = Timed([&] { main.Dispatch("tShow1"); });
+  const int new_rows = contents.Model()->rowCount();
+  const double to_all = Timed([&] { main.Dispatch("tShow4"); });
+  std::printf("rows %d  open until shown %.2f s  all -> new %.3f s (%d rows)  new -> all %.3f s\n",
+              rows, open_s, to_new, new_rows, to_all);
+  main.close();
+  return 0;
+}
