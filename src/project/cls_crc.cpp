@@ -7,7 +7,9 @@
 namespace bw {
 
 std::span<uint8_t> ThreadReadBuffer() {
-  constexpr size_t kSize = size_t{1} << 20;
+  // 256 KiB: small enough that a block is still in the cache when the CRC reads it (measured
+  // faster than 128 KiB and 1 MiB on a cached 1 GiB file).
+  constexpr size_t kSize = size_t{1} << 18;
   thread_local std::unique_ptr<uint8_t[]> buffer(new uint8_t[kSize]);
   return {buffer.get(), kSize};
 }

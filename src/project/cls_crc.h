@@ -57,7 +57,7 @@ template <typename Consume>
 FileReadResult ReadFileBlocks(FileReader& reader, Consume&& consume,
                               const std::atomic<bool>* stop = nullptr, int64_t expected_size = -1);
 
-// The per-thread read buffer, about 1 MiB.
+// The per-thread read buffer (256 KiB).
 std::span<uint8_t> ThreadReadBuffer();
 
 template <typename Consume>
