@@ -44,6 +44,9 @@ class PosixReader final : public FileReader {
   PosixReader& operator=(const PosixReader&) = delete;
 
   int64_t Read(uint8_t* buffer, size_t size) override {
+    // A file that needs a second block is read to the end: say so, once, which lets the kernel
+    // hand out larger batches (small files, most of a check, are spared the extra call).
+    if (++reads_ == 2) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return n;
@@ -59,6 +62,7 @@ class PosixReader final : public FileReader {
 
  private:
   int fd_;
+  int reads_ = 0;
 };
 
 // Temporary names are unique within the process and carry the pid, so two writers never collide.
