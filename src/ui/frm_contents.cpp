@@ -6,6 +6,8 @@
 #include "platform/make_path.h"
 #include "platform/path_text.h"
 #include "project/file_fingerprint.h"
+#include "sync/sync_plan.h"
+#include "sync/sync_tasks.h"
 #include "text/lang_text.h"
 #include "ui/frm_main_form.h"
 #include "ui/project_clone.h"
@@ -265,6 +267,8 @@ void FrmContents::LaunchRun(int kind) {
     last_check_.stopped = true;
   } else if (kind == 0) {
     RunCheckTask(*progress);
+  } else {
+    RunSyncTask(*progress);
   }
   main_.EndRun();
   progress_ = nullptr;
@@ -284,14 +288,7 @@ void FrmContents::RunCheckTask(Frm_Progress& progress) {
   settings.report.log_path = app.LOGPATH;
 
   QtProgressSink sink;
-  connect(&sink, &QtProgressSink::taskAdded, &progress, [this, &progress](const QString& text) {
-    progress.AddTask(text);
-    main_.SetStatusText(true, text.toStdString());
-  });
-  connect(&sink, &QtProgressSink::filesReported, &progress, &Frm_Progress::AddFiles);
-  connect(&sink, &QtProgressSink::maxSet, &progress, &Frm_Progress::setMax);
-  connect(&sink, &QtProgressSink::valueSet, &progress, &Frm_Progress::setValue);
-  connect(&sink, &QtProgressSink::fullViewAsked, &progress, &Frm_Progress::FullView);
+  Connect(sink, progress);
 
   // The check works on its own copy; the list keeps showing this window's state meanwhile.
   ProjectState work = Clone(state_);
@@ -311,6 +308,47 @@ void FrmContents::RunCheckTask(Frm_Progress& progress) {
   }
   result.rows.clear();  // they point into the copy when the run did not complete
   last_check_ = std::move(result);
+}
+
+void FrmContents::Connect(QtProgressSink& sink, Frm_Progress& progress) {
+  connect(&sink, &QtProgressSink::taskAdded, &progress, [this, &progress](const QString& text) {
+    progress.AddTask(text);
+    main_.SetStatusText(true, text.toStdString());
+  });
+  connect(&sink, &QtProgressSink::filesReported, &progress, &Frm_Progress::AddFiles);
+  connect(&sink, &QtProgressSink::maxSet, &progress, &Frm_Progress::setMax);
+  connect(&sink, &QtProgressSink::valueSet, &progress, &Frm_Progress::setValue);
+  connect(&sink, &QtProgressSink::fullViewAsked, &progress, &Frm_Progress::FullView);
+}
+
+void FrmContents::StartSync(bool unattended) {
+  // One task at a time.
+  if (main_.CommandMode() == 2) return;
+  sync_unattended_ = unattended;
+  LaunchRun(1);
+}
+
+void FrmContents::RunSyncTask(Frm_Progress& progress) {
+  QtProgressSink sink;
+  Connect(sink, progress);
+  // The plan reads the statuses of the last completed check; the window keeps its state
+  // meanwhile (a synchronisation changes no status), so the worker reads a copy.
+  const ProjectState work = CloneWithResults(state_);
+  SyncPlanOptions options;
+  // Statuses that no completed check produced say nothing about deletions.
+  options.check_completed = work.WorkingFromCheck;
+  options.unattended = sync_unattended_;
+  SyncEnvironment env;
+  env.fs = &main_.Fs();
+  env.progress = &sink;
+  env.prompter = &main_.prompter();
+  env.stop = &StopRequested();
+  // The command states, the status text and the pane are the task runner's (window thread).
+  SyncResult result;
+  const bool minimised = main_.IsMinimised();
+  RunOnWorker(
+      [&] { result = bw::StartSync(work, SyncRulesOf(work.record), options, env, minimised); });
+  last_sync_ = std::move(result);
 }
 
 bool FrmContents::Save(bool accept, bool save_as) {

@@ -9,10 +9,13 @@
 
 #include "project/check_engine.h"
 #include "project/project_state.h"
+#include "sync/sync_result.h"
 #include "ui/file_list_model.h"
 #include "ui/frm_progress.h"
 
 namespace bw {
+
+class QtProgressSink;
 
 class FrmMainForm;
 
@@ -33,6 +36,10 @@ class FrmContents : public QWidget {
   // Starts a check as a task after making sure the folder and the file types are usable. Returns
   // when the task has ended.
   void RunSync();
+  // Brings the target folder in step with the project's rules as a task (the synchronisation
+  // dialog and the automatic check call it). `unattended`: nobody watches, so a check that found
+  // the watched folder empty deletes nothing. Returns when the task has ended.
+  void StartSync(bool unattended = false);
   // The stop request of the running task.
   void StopSync();
   // Builds the baseline and lists every stored file as unchanged.
@@ -64,6 +71,8 @@ class FrmContents : public QWidget {
   Frm_Progress* ProgressForm() const { return progress_; }
   // The outcome of the last check task.
   const CheckResult& LastCheck() const { return last_check_; }
+  // The outcome of the last synchronisation task.
+  const SyncResult& LastSync() const { return last_sync_; }
 
  signals:
   // A task started (true) or ended (false).
@@ -72,6 +81,9 @@ class FrmContents : public QWidget {
  private:
   void LaunchRun(int kind);
   void RunCheckTask(Frm_Progress& progress);
+  void RunSyncTask(Frm_Progress& progress);
+  // Forwards the engine's progress of a task to the pane and the status bar.
+  void Connect(QtProgressSink& sink, Frm_Progress& progress);
   void ApplyNameRule();
   std::string SearchText(int row, int field) const;
 
@@ -84,6 +96,8 @@ class FrmContents : public QWidget {
   int window_id_ = 0;
   Frm_Progress* progress_ = nullptr;
   CheckResult last_check_;
+  SyncResult last_sync_;
+  bool sync_unattended_ = false;
 
   std::string last_search_;
   int last_field_ = -1;

@@ -19,4 +19,17 @@ ProjectState Clone(const ProjectState& state) {
   return copy;
 }
 
+ProjectState CloneWithResults(const ProjectState& state) {
+  ProjectState copy = Clone(state);
+  copy.WorkingFiles.Reserve(state.WorkingFiles.Count());
+  for (const FileClass& w : state.WorkingFiles) {
+    if (FileClass* c =
+            copy.WorkingFiles.Add(w.FileName, w.FileSize, w.CRC, w.FileModified, w.DoExist)) {
+      *c = w;  // statuses, flags and the previous version too
+    }
+  }
+  copy.WorkingFromCheck = state.WorkingFromCheck;
+  return copy;
+}
+
 }  // namespace bw

@@ -108,6 +108,7 @@ class WindowsTest : public QObject {
   void cancelLeavesTheProjectAsItWas();
   void cancelBeforeTheWorkStartsRunsNothing();
   void automaticCheckRunsAfterTheInterval();
+  void synchronisationRunsAsATask();
   void progressPaneCountsAndStages();
   void progressSinkMergesWorkerReports();
   void frameReportsItsClientArea();
@@ -614,6 +615,35 @@ void WindowsTest::splashWaitIsInjectable() {
   bw::ShowSplashThenMain(main_window, 0.05);
   QVERIFY(main_window.isVisible());
   QVERIFY(clock.elapsed() >= 50);
+}
+
+// After a check, the synchronisation task copies new files and deletes the target copies of
+// deleted ones; the window's statuses stay as the check left them.
+void WindowsTest::synchronisationRunsAsATask() {
+  Harness h;
+  TempTree tree({{"data/a.txt", "a"}, {"data/sub/b.txt", "bb"}, {"mirror/gone.txt", "old"}});
+  FrmContents* contents = h.CheckedProject(tree.Path("data"));
+  QVERIFY(contents->State().WorkingFromCheck);
+  QCOMPARE(contents->getStatString(), std::string("0|0|2|0|0"));
+  bw::ProjectDefinition& record = contents->State().record;
+  record.TargetPath = tree.Path("mirror");
+  record.SyncNew = true;
+  contents->StartSync();
+  QVERIFY(contents->LastSync().completed);
+  QCOMPARE(contents->LastSync().copied, int64_t{2});
+  QCOMPARE(tree.Read("mirror/a.txt"), std::string("a"));
+  QCOMPARE(tree.Read("mirror/sub/b.txt"), std::string("bb"));
+  QCOMPARE(tree.Read("mirror/gone.txt"), std::string("old"));  // not in the project: untouched
+  QCOMPARE(contents->getStatString(), std::string("0|0|2|0|0"));
+  QCOMPARE(h.main->CommandMode(), 1);
+  QVERIFY(contents->ProgressForm() == nullptr);
+
+  // A target inside the watched folder is refused before anything is copied.
+  record.TargetPath = tree.Path("data/sub");
+  contents->StartSync();
+  QVERIFY(!contents->LastSync().completed);
+  QVERIFY(!contents->LastSync().error.empty());
+  QVERIFY(!std::filesystem::exists(tree.Path("data/sub/a.txt")));
 }
 
 QTEST_MAIN(WindowsTest)
