@@ -13,6 +13,11 @@
 
 namespace bw::cli {
 
+void Fail(CliContext& ctx, const std::string& message) {
+  *ctx.err << "brindlewick-cli: " << message << '\n';
+  ctx.exit_code = 2;
+}
+
 std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(path, ec);

@@ -21,6 +21,9 @@ namespace bw::cli {
 // taken from the current folder, so LOGPATH's default names a real folder rather than "./".
 std::string SettingsPath(const CliContext& ctx);
 
+// Reports an error that ends the subcommand: the message on standard error, exit status 2.
+void Fail(CliContext& ctx, const std::string& message);
+
 // A path given on the command line, made absolute from the current folder and normalised.
 std::string AbsolutePath(const std::string& path);
 

@@ -29,11 +29,6 @@ struct NewOptions {
   bool force = false;
 };
 
-void Fail(CliContext& ctx, const std::string& message) {
-  *ctx.err << "brindlewick-cli: " << message << '\n';
-  ctx.exit_code = 2;
-}
-
 // The project file has no escaping: a value holding a tag or a line break would end its element.
 bool StorableValue(const std::string& value) {
   return value.find_first_of("<\r\n") == std::string::npos;

@@ -20,11 +20,6 @@ struct SetOptions {
   std::string value;
 };
 
-void Fail(CliContext& ctx, const std::string& message) {
-  *ctx.err << "brindlewick-cli: " << message << '\n';
-  ctx.exit_code = 2;
-}
-
 std::string KeyList() {
   std::string list;
   for (const SettingField& field : SettingFieldsInWriteOrder()) {

@@ -105,11 +105,6 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
       << result.skipped << ", failed " << result.failed << '\n';
 }
 
-void Fail(CliContext& ctx, const std::string& message) {
-  *ctx.err << "brindlewick-cli: error: " << message << '\n';
-  ctx.exit_code = 2;
-}
-
 void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   CheckRun run;
   if (!RunCheck(opt.project, {}, ctx, run)) return;  // exit code and message already given
@@ -124,7 +119,7 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   const ProjectDefinition& record = run.state.record;
   TerminalPrompter terminal(*ctx.err, opt.yes);
   if (record.TargetPath.empty()) {
-    Fail(ctx, record.ProjectFile + ": the project has no target folder");
+    Fail(ctx, "error: " + record.ProjectFile + ": the project has no target folder");
     return;
   }
   if (!ValidFolderPath(record.TargetPath)) {
@@ -134,7 +129,7 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
     return;
   }
   if (auto problem = SyncFoldersProblem(RealFileSystem(), record.Path, record.TargetPath)) {
-    Fail(ctx, *problem);
+    Fail(ctx, "error: " + *problem);
     return;
   }
 
