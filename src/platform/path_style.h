@@ -47,4 +47,14 @@ class PathKeyPolicy {
   CaseRule rule_;
 };
 
+// Hash and equality of an unordered container keyed under a PathKeyPolicy.
+struct PathKeyHash {
+  PathKeyPolicy policy;
+  size_t operator()(std::string_view key) const { return policy.Hash(key); }
+};
+struct PathKeyEqual {
+  PathKeyPolicy policy;
+  bool operator()(std::string_view a, std::string_view b) const { return policy.Equal(a, b); }
+};
+
 }  // namespace bw

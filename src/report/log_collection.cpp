@@ -13,7 +13,7 @@ size_t LowBit(size_t i) {
 }  // namespace
 
 LogCollection::LogCollection(PathKeyPolicy policy)
-    : tree_(1, 0), by_key_(0, KeyHash{policy}, KeyEqual{policy}) {}
+    : tree_(1, 0), by_key_(0, PathKeyHash{policy}, PathKeyEqual{policy}) {}
 
 LogClass* LogCollection::Add(std::string file_name, int32_t action, std::string_view key) {
   if (!key.empty() && by_key_.count(std::string(key)) != 0) return nullptr;

@@ -100,15 +100,6 @@ class LogCollection {
   iterator end() const { return iterator(&slots_, slots_.size()); }
 
  private:
-  struct KeyHash {
-    PathKeyPolicy policy;
-    size_t operator()(std::string_view key) const { return policy.Hash(key); }
-  };
-  struct KeyEqual {
-    PathKeyPolicy policy;
-    bool operator()(std::string_view a, std::string_view b) const { return policy.Equal(a, b); }
-  };
-
   // Slot of the entry at a 1-based position among the present ones; slots_.size() when out of
   // range.
   size_t SlotOf(size_t position) const;
@@ -118,7 +109,7 @@ class LogCollection {
   // Counts of present slots as a Fenwick tree (1-based, tree_[0] unused), so a position is found
   // in O(log n) even after removals; a log of a million files must not turn quadratic.
   std::vector<size_t> tree_;
-  std::unordered_map<std::string, size_t, KeyHash, KeyEqual> by_key_;
+  std::unordered_map<std::string, size_t, PathKeyHash, PathKeyEqual> by_key_;
   size_t live_ = 0;
 };
 

@@ -5,7 +5,7 @@
 namespace bw {
 
 ValueCollection::ValueCollection(CaseRule rule)
-    : by_key_(0, KeyHash{PathKeyPolicy(rule)}, KeyEqual{PathKeyPolicy(rule)}) {}
+    : by_key_(0, PathKeyHash{PathKeyPolicy(rule)}, PathKeyEqual{PathKeyPolicy(rule)}) {}
 
 std::shared_ptr<PropertyClass> ValueCollection::Add(std::string key, std::string value) {
   if (!key.empty() && by_key_.find(key) != by_key_.end()) return nullptr;

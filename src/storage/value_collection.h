@@ -39,22 +39,14 @@ class ValueCollection {
   const_iterator end() const { return items_.end(); }
 
  private:
-  struct KeyHash {
-    PathKeyPolicy policy;
-    size_t operator()(std::string_view key) const { return policy.Hash(key); }
-  };
-  struct KeyEqual {
-    PathKeyPolicy policy;
-    bool operator()(std::string_view a, std::string_view b) const { return policy.Equal(a, b); }
-  };
-
   void EraseAt(size_t index);
 
   std::vector<std::shared_ptr<PropertyClass>> items_;
   // The key each pair was added under; a later change of the pair's Key property does not re-key
   // it.
   std::vector<std::string> keys_;
-  std::unordered_map<std::string, std::shared_ptr<PropertyClass>, KeyHash, KeyEqual> by_key_;
+  std::unordered_map<std::string, std::shared_ptr<PropertyClass>, PathKeyHash, PathKeyEqual>
+      by_key_;
 };
 
 }  // namespace bw

@@ -3,7 +3,7 @@
 namespace bw {
 
 SyncCollection::SyncCollection(PathKeyPolicy policy, PathStyle style)
-    : style_(style), by_key_(0, KeyHash{policy}, KeyEqual{policy}) {}
+    : style_(style), by_key_(0, PathKeyHash{policy}, PathKeyEqual{policy}) {}
 
 SyncClass* SyncCollection::Add(const std::string& file_name, SyncAction action) {
   if (!file_name.empty() && by_key_.count(file_name)) return nullptr;

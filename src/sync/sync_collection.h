@@ -57,20 +57,11 @@ class SyncCollection {
   PathStyle style() const { return style_; }
 
  private:
-  struct KeyHash {
-    PathKeyPolicy policy;
-    size_t operator()(std::string_view key) const { return policy.Hash(key); }
-  };
-  struct KeyEqual {
-    PathKeyPolicy policy;
-    bool operator()(std::string_view a, std::string_view b) const { return policy.Equal(a, b); }
-  };
-
   void EraseAt(size_t index);
 
   PathStyle style_;
   Items items_;
-  std::unordered_map<std::string, SyncClass*, KeyHash, KeyEqual> by_key_;
+  std::unordered_map<std::string, SyncClass*, PathKeyHash, PathKeyEqual> by_key_;
   std::string remote_path_;
 };
 
