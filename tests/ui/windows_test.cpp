@@ -29,6 +29,7 @@
 #include "ui/frm_splash.h"
 #include "ui/orv_frame.h"
 #include "ui/qt_progress_sink.h"
+#include "ui/ui_test_registry.h"
 
 using bw::FrmContents;
 using bw::FrmMainForm;
@@ -646,5 +647,5 @@ void WindowsTest::synchronisationRunsAsATask() {
   QVERIFY(!std::filesystem::exists(tree.Path("data/sub/a.txt")));
 }
 
-QTEST_MAIN(WindowsTest)
+BW_UI_TEST(WindowsTest);
 #include "windows_test.moc"
