@@ -220,6 +220,14 @@ void FrmContents::Tick() {
   elapsed_ = 0;
 }
 
+void FrmContents::MinimizeDuringRun() {
+  if (progress_) {
+    progress_->SetActive = false;
+    main_.HideTaskPane();
+  }
+  main_.showMinimized();
+}
+
 void FrmContents::StopSync() {
   StopRequested().store(true);
 }

@@ -69,6 +69,8 @@ class FrmContents : public QWidget {
   int SelectedRow() const;
   // The progress pane of the running task; null when none runs.
   Frm_Progress* ProgressForm() const { return progress_; }
+  // Lets a running task go on out of sight: the pane goes away and the main window is minimised.
+  void MinimizeDuringRun();
   // The outcome of the last check task.
   const CheckResult& LastCheck() const { return last_check_; }
   // The outcome of the last synchronisation task.

@@ -286,6 +286,7 @@ void FrmMainForm::InitialiseDockstudio() {
       icon->setPixmap(ImageIcon(p.image).pixmap(12, 12));
       icon->setToolTip(Text(p.hint));
       status->addPermanentWidget(icon);
+      count_panes_.push_back(icon);
     }
     auto* label = new QLabel(p.text, status);
     label->setObjectName(p.key);
@@ -293,6 +294,7 @@ void FrmMainForm::InitialiseDockstudio() {
     label->setMinimumWidth(p.image ? 40 : 60);
     status->addPermanentWidget(label);
     panes_[p.key] = label;
+    count_panes_.push_back(label);
   }
 }
 
@@ -482,6 +484,9 @@ void FrmMainForm::UpdateCommandStates(int mode) {
   for (QAction* entry : recent_menu_->actions()) entry->setEnabled(mode != 2);
   Tool("mSaveAs")->setEnabled(active != nullptr);
   Tool("tShow5")->setVisible(settings_.AppSettings().CHECKDOUBLE);
+  // Without a project the counts describe nothing, so their panes step aside.
+  const bool no_project = mode == 0;
+  for (QWidget* pane : count_panes_) pane->setVisible(!no_project);
   mode_ = mode;
   SyncFilterChecks();
   RefreshSearchButtons();
@@ -515,6 +520,10 @@ void FrmMainForm::ShowTaskPane(Frm_Progress* progress, bool visible) {
                   area.y() + (area.height() - runner_->height()) / 2);
   }
   runner_->setVisible(visible);
+}
+
+void FrmMainForm::HideTaskPane() {
+  if (runner_) runner_->hide();
 }
 
 void FrmMainForm::EndRun() {

@@ -72,6 +72,8 @@ class FrmMainForm : public QMainWindow {
   // The floating task pane "dRunner" around a progress window, and its removal.
   void ShowTaskPane(Frm_Progress* progress, bool visible);
   void EndRun();
+  // Takes the pane off the screen while its task goes on.
+  void HideTaskPane();
 
   // The disk a check reads (tests put a fake in front of the real one).
   void SetFileSystem(FileSystem& fs) { fs_ = &fs; }
@@ -134,6 +136,7 @@ class FrmMainForm : public QMainWindow {
   QLineEdit* search_box_ = nullptr;
   QComboBox* search_filter_ = nullptr;
   std::map<std::string, QLabel*> panes_;
+  std::vector<QWidget*> count_panes_;  // the count panes with their pictures
   QProgressBar* progress_pane_ = nullptr;
   QDockWidget* runner_ = nullptr;
   int window_counter_ = 0;

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "ui/frm_splash.h"
 #include "ui/orv_frame.h"
 #include "ui/qt_progress_sink.h"
+#include "ui/qt_prompter.h"
 #include "ui/ui_test_registry.h"
 
 using bw::FrmContents;
@@ -108,6 +110,8 @@ class WindowsTest : public QObject {
   void cancelLeavesTheProjectAsItWas_data();
   void cancelLeavesTheProjectAsItWas();
   void cancelBeforeTheWorkStartsRunsNothing();
+  void minimisingDuringARunHidesThePane();
+  void messageBoxesAnswerAWorkerThread();
   void automaticCheckRunsAfterTheInterval();
   void synchronisationRunsAsATask();
   void progressPaneCountsAndStages();
@@ -148,10 +152,13 @@ void WindowsTest::commandStatesFollowTheMode() {
     QVERIFY2(!h.Enabled(off), off);
   }
   QVERIFY(!h.main->SearchBar()->isEnabled());
+  // The count panes have nothing to count without a project.
+  QVERIFY(!h.main->findChild<QLabel*>("mTotal")->isVisible());
 
   // A new project, modified and never checked.
   h.main->Dispatch("tNew");
   QCOMPARE(h.main->CommandMode(), 1);
+  QVERIFY(h.main->findChild<QLabel*>("mTotal")->isVisible());
   for (const char* on :
        {"tNew", "tSave", "mSave", "mClose", "tRun", "tProject", "tSearch", "mSaveAs"}) {
     QVERIFY2(h.Enabled(on), on);
@@ -645,6 +652,82 @@ void WindowsTest::synchronisationRunsAsATask() {
   QVERIFY(!contents->LastSync().completed);
   QVERIFY(!contents->LastSync().error.empty());
   QVERIFY(!std::filesystem::exists(tree.Path("data/sub/a.txt")));
+}
+
+void WindowsTest::minimisingDuringARunHidesThePane() {
+  TempTree tree({{"a.txt", "alpha"}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.root());
+  bw::test::FaultyFileSystem fs;
+  std::atomic<bool> reading{false};
+  std::atomic<bool> release{false};
+  fs.on_open = [&](const std::string&) {
+    reading = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  h.main->SetFileSystem(fs);
+  bool minimised = false;
+  bool pane_hidden = false;
+  bool inactive = false;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, [&] {
+    if (minimised || !reading) return;
+    contents->MinimizeDuringRun();
+    minimised = true;
+    auto* pane = h.main->findChild<QDockWidget*>("dRunner");
+    pane_hidden = pane && !pane->isVisible();
+    inactive = contents->ProgressForm() && !contents->ProgressForm()->SetActive;
+    release = true;
+  });
+  poll.start(1);
+  h.main->Dispatch("tRun");
+  poll.stop();
+  release = true;
+  QVERIFY(minimised);
+  QVERIFY(pane_hidden);
+  QVERIFY(inactive);
+  // The task itself went on to its end.
+  QVERIFY(contents->LastCheck().completed);
+  QVERIFY(h.main->isMinimized());
+  QVERIFY(h.main->findChild<QDockWidget*>("dRunner") == nullptr);
+}
+
+void WindowsTest::messageBoxesAnswerAWorkerThread() {
+  // The real prompter, asked from a worker: the box appears on the window thread and the worker
+  // gets the button pressed there.
+  const struct {
+    bw::MessageButtons buttons;
+    QMessageBox::StandardButton press;
+    MessageAnswer expected;
+  } cases[] = {
+      {bw::MessageButtons::YesNo, QMessageBox::No, MessageAnswer::No},
+      {bw::MessageButtons::YesNo, QMessageBox::Yes, MessageAnswer::Yes},
+      {bw::MessageButtons::YesNoCancel, QMessageBox::Cancel, MessageAnswer::Cancel},
+      {bw::MessageButtons::Ok, QMessageBox::Ok, MessageAnswer::Ok},
+  };
+  for (const auto& c : cases) {
+    bw::QtPrompter prompter;
+    std::atomic<bool> done{false};
+    MessageAnswer answer = MessageAnswer::Ok;
+    QString shown_text;
+    QTimer press;
+    connect(&press, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      shown_text = box->text();
+      box->button(c.press)->click();
+    });
+    press.start(5);
+    std::thread worker([&] {
+      answer = prompter.Show("Overwrite?", "Title", c.buttons, bw::MessageIcon::Question);
+      done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+    worker.join();
+    press.stop();
+    QCOMPARE(shown_text, QString("Overwrite?"));
+    QCOMPARE(answer, c.expected);
+  }
 }
 
 BW_UI_TEST(WindowsTest);
