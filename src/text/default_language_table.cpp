@@ -168,6 +168,8 @@ TXT_DONT_SHOW, "Don't show normal files (recommended on search large directories
 TXT_RUNNOWE, "Run scanning when closing this form?"
 TXT_FILTER_NOT_VALID, "The filter you entered is not valid. Enter file types separated by semicolons, for example GIF;JPG;BMP, without dots, asterisks, blanks or empty entries."
 TXT_FOLDER_NOT_READ, "The folder %FOLDER% could not be read (%REASON%). The check did not complete, so no file has been marked as deleted."
+TXT_COPYRIGHT, "Copyright (c) Orvellan. All rights reserved."
+TXT_WARNING, "Warning: this program is protected by copyright law and international treaties. It is provided as is, without warranty of any kind."
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

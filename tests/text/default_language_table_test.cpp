@@ -176,6 +176,9 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_FILTER_NOT_VALID",
     // Added after the stored table's own entries: the folder a check could not read.
     "TXT_FOLDER_NOT_READ",
+    // The About window's ownership line and legal notice.
+    "TXT_COPYRIGHT",
+    "TXT_WARNING",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
