@@ -214,10 +214,31 @@ void FrmContents::Tick() {
   ++elapsed_;
   if (elapsed_ < wait_) return;
   timer_.stop();
+  last_check_ = CheckResult();
   RunSync();
-  // The popup summary and the synchronisation after an automatic check come with their windows.
+  const AppSettingsRecord& settings = main_.Settings().AppSettings();
+  if (settings.POPUPSUM) main_.ShowSummaryPopup(getStatString());
+  // Nobody watches this synchronisation, so it only follows a check that read every folder.
+  if (settings.RUNSYNC && last_check_.completed) StartSync(true);
   timer_.start(1000);
   elapsed_ = 0;
+}
+
+std::optional<SyncPreview> FrmContents::PreviewSync(const SyncRules& rules) const {
+  if (!state_.WorkingFromCheck) return std::nullopt;
+  // The options the synchronisation task itself will use.
+  SyncPlanOptions options;
+  options.check_completed = state_.WorkingFromCheck;
+  options.unattended = false;
+  return bw::PreviewSync(state_, rules, options);
+}
+
+void FrmContents::PublishRecord() {
+  Projects().Store(static_cast<size_t>(window_id_), state_.record);
+}
+
+void FrmContents::AdoptRecord() {
+  state_.record = Projects()[static_cast<size_t>(window_id_)];
 }
 
 void FrmContents::MinimizeDuringRun() {

@@ -5,10 +5,12 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "project/check_engine.h"
 #include "project/project_state.h"
+#include "sync/sync_preview.h"
 #include "sync/sync_result.h"
 #include "ui/file_list_model.h"
 #include "ui/frm_progress.h"
@@ -30,6 +32,10 @@ class FrmContents : public QWidget {
   int WindowID() const { return window_id_; }
   const QString& DockKey() const { return dock_key_; }
 
+  // The dialogs edit the project's entry in Projects(); the window works on its own copy of it.
+  void PublishRecord();
+  void AdoptRecord();
+
   ProjectState& State() { return state_; }
   const ProjectState& State() const { return state_; }
 
@@ -40,6 +46,9 @@ class FrmContents : public QWidget {
   // dialog and the automatic check call it). `unattended`: nobody watches, so a check that found
   // the watched folder empty deletes nothing. Returns when the task has ended.
   void StartSync(bool unattended = false);
+  // What a synchronisation under `rules` would do with the last check's result; nothing when no
+  // check has run since the project was opened.
+  std::optional<SyncPreview> PreviewSync(const SyncRules& rules) const;
   // The stop request of the running task.
   void StopSync();
   // Builds the baseline and lists every stored file as unchanged.

@@ -12,9 +12,21 @@
 
 #include "project/project_definition.h"
 #include "text/lang_text.h"
+#include "ui/chtml_help.h"
+#include "ui/cls_notifyer.h"
+#include "ui/frm_about.h"
 #include "ui/frm_contents.h"
+#include "ui/frm_option.h"
 #include "ui/frm_progress.h"
+#include "ui/frm_project.h"
+#include "ui/frm_syncronize.h"
 #include "ui/image_list.h"
+#include "ui/main_form_tray_host.h"
+#include "ui/maker_pages.h"
+#include "ui/program_icon.h"
+#include "ui/tray_controller.h"
+#include "ui/tray_icon.h"
+#include "ui/update_check.h"
 
 namespace bw {
 
@@ -23,11 +35,6 @@ namespace {
 QString Text(const char* key) {
   return QString::fromStdString(LangText(key));
 }
-
-// The maker's pages; the product's own home page comes from the language table.
-constexpr char kSupportPage[] = "https://www.orvellan.example/support/";
-constexpr char kMakerPage[] = "https://www.orvellan.example/";
-constexpr char kProductCode[] = "BRINDLEWICK";
 
 // "Desc (*.a)|*.a|..." as the file dialog wants it: "Desc (*.a);;...".
 QString DialogFilter(const std::string& table_filter) {
@@ -73,7 +80,7 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
       file_host_(std::make_unique<FileHostImpl>(*this)) {
   setObjectName("FrmMainForm");
   setWindowTitle(QString::fromStdString(AppTitle()));
-  setWindowIcon(ImageIcon("pGreen"));
+  setWindowIcon(ProgramIcon());
   resize(1000, 650);
 
   mdi_ = new QMdiArea(this);
@@ -89,12 +96,20 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
   });
 
   InitialiseDockstudio();
+  tray_icon_ = std::make_unique<QtTrayIcon>();
+  tray_icon_->SetContextMenu(tray_menu_);
+  tray_host_ = std::make_unique<MainFormTrayHost>(*this);
+  tray_ = std::make_unique<TrayController>(*tray_host_, *tray_icon_);
+  InstallDialogs();
   settings_.LoadSettings();
   FillRecentFiles();
   UpdateCommandStates(0);
 }
 
 FrmMainForm::~FrmMainForm() {
+  // The popup's click comes back to this window; the help viewer speaks through its prompter.
+  DiscardSummaryPopup();
+  EndHelp();
   // Content windows talk to this window while they go; take them down first, with no signal
   // reaching a half-destroyed window.
   disconnect(mdi_, nullptr, this, nullptr);
@@ -376,7 +391,12 @@ void FrmMainForm::NewProject() {
   UpdateCommandStates(1);
   contents->showFilter(0);
   UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
-  // With PROWIN on the project dialog opens here; it comes with the dialogs.
+  if (!settings_.AppSettings().PROWIN || !dialogs_.project) return;
+  contents->PublishRecord();
+  if (!dialogs_.project(contents->WindowID())) return;
+  contents->AdoptRecord();
+  UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
+  if (contents->State().record.RunNow) contents->RunSync();
 }
 
 bool FrmMainForm::OpenProject(const std::string& path) {
@@ -533,9 +553,80 @@ void FrmMainForm::EndRun() {
   runner_ = nullptr;
 }
 
-void FrmMainForm::NotYetAvailable(const std::string& what) {
-  ShowMessage(prompter_, what + " comes with the next part of " + AppName() + ".", "",
-              MessageButtons::Ok, MessageIcon::Information);
+void FrmMainForm::InstallDialogs() {
+  SetHelpHost(prompter_, opener_);
+  dialogs_.help = [](int context) { ShowHelp(context); };
+  dialogs_.about = [this] { ShowAbout(this, opener_); };
+  update_check_ = [this] { CheckForUpdate(prompter_, opener_); };
+  dialogs_.project = [this](int window_id) {
+    return ShowProjectDialog(window_id, this, prompter_, {}, dialogs_.help);
+  };
+  dialogs_.sync = [this](int window_id) {
+    FrmContents* contents = nullptr;
+    for (QMdiSubWindow* window : documents_) {
+      auto* candidate = qobject_cast<FrmContents*>(window->widget());
+      if (candidate && candidate->WindowID() == window_id) contents = candidate;
+    }
+    SyncPreviewFunction preview;
+    if (contents)
+      preview = [contents](const SyncRules& rules) { return contents->PreviewSync(rules); };
+    return ShowSyncDialog(window_id, this, preview, {}, dialogs_.help);
+  };
+  dialogs_.options = [this] {
+    ShowOptionsDialog(
+        settings_, prompter_, {}, dialogs_.help, [this] { FillRecentFiles(); }, this);
+  };
+  dialogs_.popup = [this](const std::string& summary) {
+    bw::ShowSummaryPopup(summary, settings_.AppSettings().SUMTIMEOUT,
+                         [this] { tray_->PopupClicked(); });
+  };
+}
+
+bool FrmMainForm::IsMinimised() const {
+  return tray_ ? tray_->LastWindowState() == TrayController::kMinimised : isMinimized();
+}
+
+void FrmMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && tray_) {
+    tray_->WindowStateChanged(TrayController::StateOf(windowState()));
+    // A task that started out of sight shows its pane once the window is back.
+    if (!IsMinimised() && runner_ && runner_->isHidden()) runner_->show();
+  }
+}
+
+void FrmMainForm::EditProject(FrmContents& contents) {
+  contents.PublishRecord();
+  if (!dialogs_.project || !dialogs_.project(contents.WindowID())) return;
+  contents.AdoptRecord();
+  contents.State().record.Modified = true;
+  contents.PublishRecord();
+  UpdateCommandStates(1);
+  UpdateDocumentTitle(DocumentWindow(contents.DockKey()));
+  if (contents.State().record.RunNow) contents.RunSync();
+}
+
+void FrmMainForm::EditSync(FrmContents& contents) {
+  contents.PublishRecord();
+  if (!dialogs_.sync || !dialogs_.sync(contents.WindowID())) return;
+  // The rules and the target live in memory until the project is saved.
+  contents.AdoptRecord();
+  contents.StartSync();
+}
+
+void FrmMainForm::EditOptions() {
+  if (dialogs_.options) dialogs_.options();
+  // What the settings steer in this window: the recent files, the duplicates filter, and the
+  // project folder shown or not in the rows.
+  FillRecentFiles();
+  UpdateCommandStates(mode_);
+  if (mode_ != 2) {
+    for (QMdiSubWindow* window : documents_) {
+      if (auto* contents = qobject_cast<FrmContents*>(window->widget())) {
+        contents->showFilter(contents->getFilter());
+      }
+    }
+  }
 }
 
 void FrmMainForm::SearchFromBox(int direction, bool with_direction) {
@@ -557,19 +648,19 @@ void FrmMainForm::Dispatch(const QString& key, const QString& argument) {
   if (key == "Webpage1") {
     opener_.OpenDocument(LangText("APPURL"));
   } else if (key == "Webpage2") {
-    opener_.OpenDocument(kSupportPage);
+    opener_.OpenDocument(kMakerSupportPage);
   } else if (key == "Report") {
     opener_.OpenDocument(LangText("txtreportabug1") + "?software=" + kProductCode +
                          "&ver=" + std::to_string(BW_VERSION_MAJOR) + "." +
                          std::to_string(BW_VERSION_MINOR) + "." + std::to_string(BW_VERSION_PATCH));
   } else if (key == "Webpage3") {
-    opener_.OpenDocument(kMakerPage);
+    opener_.OpenDocument(kMakerHomePage);
   } else if (key == "Webpage4") {
-    NotYetAvailable("The update check");
+    if (update_check_) update_check_();
   } else if (key == "tMaximize") {
     RestoreMainWindow();
   } else if (key == "tRefresh") {
-    if (active) NotYetAvailable("The synchronisation dialog");
+    if (active) EditSync(*active);
   } else if (key == "mSaveAs") {
     if (active) active->Save(true, true);
     UpdateCommandStates(mode_);
@@ -580,15 +671,15 @@ void FrmMainForm::Dispatch(const QString& key, const QString& argument) {
   } else if (key == "tSearch") {
     ToggleSearchBar();
   } else if (key == "mnu_About") {
-    NotYetAvailable("The About window");
+    if (dialogs_.about) dialogs_.about();
   } else if (key == "tOpen" || key == "mOpen") {
     OpenPath("");
   } else if (key == "tHelp" || key == "mnu_Help") {
-    NotYetAvailable("The help viewer");
+    if (dialogs_.help) dialogs_.help(1);
   } else if (key == "tOption" || key == "mOptions") {
-    NotYetAvailable("The options dialog");
+    EditOptions();
   } else if (key == "tProject") {
-    if (active) NotYetAvailable("The project dialog");
+    if (active) EditProject(*active);
   } else if (key == "tSave" || key == "mSave") {
     if (active) {
       active->Save();

@@ -29,6 +29,25 @@ namespace bw {
 
 class FrmContents;
 class Frm_Progress;
+class MainFormTrayHost;
+class QtTrayIcon;
+class TrayController;
+
+// The windows the main window opens for its commands. The program uses the real dialogs; tests
+// put functions in their place, so no test waits on a modal window.
+struct WindowDialogs {
+  // The project dialog over Projects()[window id]; true after OK.
+  std::function<bool(int window_id)> project;
+  // The synchronisation dialog over Projects()[window id]; true after OK.
+  std::function<bool(int window_id)> sync;
+  // The options dialog.
+  std::function<void()> options;
+  // The help topic of a context number.
+  std::function<void(int context)> help;
+  std::function<void()> about;
+  // The summary after an automatic check, as the five counts joined by "|".
+  std::function<void(const std::string& summary)> popup;
+};
 
 class FrmMainForm : public QMainWindow {
   Q_OBJECT
@@ -42,6 +61,11 @@ class FrmMainForm : public QMainWindow {
   // Replaces the file dialogs (tests): returns the chosen path, "" for cancel.
   void SetFileChooser(std::function<std::string(bool save)> chooser) {
     chooser_ = std::move(chooser);
+  }
+
+  WindowDialogs& Dialogs() { return dialogs_; }
+  void ShowSummaryPopup(const std::string& summary) {
+    if (dialogs_.popup) dialogs_.popup(summary);
   }
 
   // Runs the command of a tool key; `argument` is the path of a Recentfile entry.
@@ -65,7 +89,9 @@ class FrmMainForm : public QMainWindow {
   void ToggleSearchBar();
   void RefreshSearchButtons();
   void SyncFilterChecks();
-  bool IsMinimised() const { return isMinimized(); }
+  // The window's last reported state is minimised (hidden in the notification area counts).
+  bool IsMinimised() const;
+  TrayController& Tray() { return *tray_; }
   // Every button of `dialog` captioned like the OK text gets a bold font.
   static void BoldOkButton(QWidget& dialog);
 
@@ -98,6 +124,7 @@ class FrmMainForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -112,13 +139,18 @@ class FrmMainForm : public QMainWindow {
   // Asks about unsaved changes before a document closes; false keeps it open.
   bool QueryClose(FrmContents& contents);
   void SearchFromBox(int direction, bool with_direction);
-  void NotYetAvailable(const std::string& what);
+  void InstallDialogs();
+  void EditProject(FrmContents& contents);
+  void EditSync(FrmContents& contents);
+  void EditOptions();
   void UpdateDocumentTitle(QMdiSubWindow* window);
 
   SettingsStore& settings_;
   Prompter& prompter_;
   DocumentOpener& opener_;
   std::function<std::string(bool)> chooser_;
+  WindowDialogs dialogs_;
+  std::function<void()> update_check_;
   FileSystem* fs_ = &RealFileSystem();
   std::unique_ptr<FileHostImpl> file_host_;
 
@@ -141,6 +173,10 @@ class FrmMainForm : public QMainWindow {
   QDockWidget* runner_ = nullptr;
   int window_counter_ = 0;
   int mode_ = 0;
+  // Destroyed in reverse order: the controller before its host and icon.
+  std::unique_ptr<QtTrayIcon> tray_icon_;
+  std::unique_ptr<MainFormTrayHost> tray_host_;
+  std::unique_ptr<TrayController> tray_;
 };
 
 }  // namespace bw

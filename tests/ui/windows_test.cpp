@@ -57,6 +57,11 @@ struct Harness {
   RecordingPrompter prompter;
   RecordingOpener opener;
   std::unique_ptr<FrmMainForm> main;
+  // What the dialogs were asked, in order ("project 1", "sync 2", "help 1", "popup 0|0|1|0|0"...).
+  std::vector<std::string> dialogs;
+  // What the project and synchronisation dialogs answer; they may also edit Projects() first.
+  std::function<bool(int)> project_answer = [](int) { return false; };
+  std::function<bool(int)> sync_answer = [](int) { return false; };
 
   explicit Harness(bool check_double = true) {
     bw::AppSettingsRecord record = settings.Defaults();
@@ -64,6 +69,19 @@ struct Harness {
     settings.SaveSettings(record);
     main = std::make_unique<FrmMainForm>(settings, prompter, opener);
     main->SetFileChooser([this](bool) { return dir.filePath("project.ssp").toStdString(); });
+    bw::WindowDialogs& d = main->Dialogs();
+    d.project = [this](int id) {
+      dialogs.push_back("project " + std::to_string(id));
+      return project_answer(id);
+    };
+    d.sync = [this](int id) {
+      dialogs.push_back("sync " + std::to_string(id));
+      return sync_answer(id);
+    };
+    d.options = [this] { dialogs.push_back("options"); };
+    d.help = [this](int context) { dialogs.push_back("help " + std::to_string(context)); };
+    d.about = [this] { dialogs.push_back("about"); };
+    d.popup = [this](const std::string& summary) { dialogs.push_back("popup " + summary); };
     main->show();
   }
   ~Harness() {
@@ -113,6 +131,9 @@ class WindowsTest : public QObject {
   void minimisingDuringARunHidesThePane();
   void messageBoxesAnswerAWorkerThread();
   void automaticCheckRunsAfterTheInterval();
+  void automaticCheckShowsTheSummaryAndSynchronises();
+  void projectDialogOutcomes();
+  void syncDialogOutcomes();
   void synchronisationRunsAsATask();
   void progressPaneCountsAndStages();
   void progressSinkMergesWorkerReports();
@@ -223,9 +244,20 @@ void WindowsTest::dispatcherRunsTheToolOfAKey() {
   QVERIFY(h.opener.opened[1].rfind(bw::LangText("txtreportabug1") + "?software=", 0) == 0);
   QVERIFY(h.opener.opened[1].find("&ver=") != std::string::npos);
 
-  // The dialogs of the next part say so instead of doing nothing.
-  h.main->Dispatch("tProject");
+  // The dialog commands open their windows: help with the main window's topic.
+  h.dialogs.clear();
+  for (const char* key :
+       {"tProject", "tRefresh", "tOption", "mOptions", "tHelp", "mnu_Help", "mnu_About"}) {
+    h.main->Dispatch(key);
+  }
+  QCOMPARE(h.dialogs, (std::vector<std::string>{"project 1", "sync 1", "options", "options",
+                                                "help 1", "help 1", "about"}));
+  QVERIFY(h.prompter.shown.empty());
+  // The update check asks first; No opens nothing.
+  h.prompter.answers = {MessageAnswer::No};
+  h.main->Dispatch("Webpage4");
   QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QCOMPARE(h.opener.opened.size(), size_t(2));
 
   // Filters switch the view of the active project and move the check mark.
   h.main->Dispatch("tShow1");
@@ -558,6 +590,129 @@ void WindowsTest::automaticCheckRunsAfterTheInterval() {
   contents->AutomaticChecker(false);
   contents->Tick();
   QCOMPARE(h.prompter.shown.size(), size_t(1));
+}
+
+void WindowsTest::automaticCheckShowsTheSummaryAndSynchronises() {
+  TempTree tree({{"data/a.txt", "alpha"}, {"target/.keep", ""}});
+  Harness h;
+  bw::AppSettingsRecord record = h.settings.AppSettings();
+  record.AUTOCHECK = true;
+  record.TIMEINTERVAL = 1;
+  record.POPUPSUM = true;
+  record.RUNSYNC = true;
+  h.settings.SaveSettings(record);
+  h.settings.LoadSettings();
+  h.main->Dispatch("tNew");
+  FrmContents* contents = h.main->ActiveContents();
+  contents->State().record.Path = tree.Path("data");
+  contents->State().record.TargetPath = tree.Path("target");
+  contents->State().record.SyncNew = true;
+  h.dialogs.clear();
+  contents->AutomaticChecker(true);
+  for (int tick = 0; tick < 60; ++tick) contents->Tick();
+  // The check found one new file; the summary says so, then the copy follows without a dialog.
+  QVERIFY(contents->LastCheck().completed);
+  QCOMPARE(h.dialogs, (std::vector<std::string>{"popup 0|0|1|0|0"}));
+  QVERIFY(contents->LastSync().completed);
+  QCOMPARE(tree.Read("target/a.txt"), std::string("alpha"));
+
+  // Without the two settings the check runs alone.
+  record.POPUPSUM = false;
+  record.RUNSYNC = false;
+  h.settings.SaveSettings(record);
+  h.settings.LoadSettings();
+  tree.Write("data/b.txt", "bravo");
+  for (int tick = 0; tick < 60; ++tick) contents->Tick();
+  QCOMPARE(h.dialogs.size(), size_t(1));
+  QVERIFY(!std::filesystem::exists(tree.Path("target/b.txt")));
+}
+
+void WindowsTest::projectDialogOutcomes() {
+  TempTree tree({{"a.txt", "alpha"}});
+  Harness h;
+  bw::AppSettingsRecord record = h.settings.AppSettings();
+  record.PROWIN = true;
+  h.settings.SaveSettings(record);
+  h.settings.LoadSettings();
+
+  // A new project opens the dialog; OK with RUNNOW checks at once.
+  h.project_answer = [&](int id) {
+    bw::Projects()[static_cast<size_t>(id)].Path = tree.root();
+    bw::Projects()[static_cast<size_t>(id)].RunNow = true;
+    return true;
+  };
+  h.main->Dispatch("tNew");
+  FrmContents* contents = h.main->ActiveContents();
+  QCOMPARE(h.dialogs, (std::vector<std::string>{"project 1"}));
+  QCOMPARE(contents->State().record.Path, tree.root());
+  QVERIFY(contents->LastCheck().completed);
+
+  // Cancel keeps the window's values and its saved state.
+  QVERIFY(contents->Save());
+  h.project_answer = [&](int id) {
+    bw::Projects()[static_cast<size_t>(id)].Path = "/elsewhere";
+    return false;
+  };
+  h.main->Dispatch("tProject");
+  QCOMPARE(contents->State().record.Path, tree.root());
+  QVERIFY(!contents->State().record.Modified);
+  QVERIFY(!h.Enabled("tSave"));
+
+  // OK without RUNNOW marks the project modified and checks nothing.
+  const std::string stamp = contents->State().record.LastRefresh;
+  h.project_answer = [&](int id) {
+    bw::Projects()[static_cast<size_t>(id)].RunNow = false;
+    bw::Projects()[static_cast<size_t>(id)].IncludeSubfolders = true;
+    return true;
+  };
+  h.main->Dispatch("tProject");
+  QVERIFY(contents->State().record.IncludeSubfolders);
+  QVERIFY(contents->State().record.Modified);
+  QVERIFY(h.Enabled("tSave"));
+  QCOMPARE(contents->State().record.LastRefresh, stamp);
+
+  // With PROWIN off a new project opens no dialog.
+  record.PROWIN = false;
+  h.settings.SaveSettings(record);
+  h.settings.LoadSettings();
+  h.dialogs.clear();
+  h.main->Dispatch("tNew");
+  QVERIFY(h.dialogs.empty());
+}
+
+void WindowsTest::syncDialogOutcomes() {
+  TempTree tree({{"data/a.txt", "alpha"}, {"target/.keep", ""}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.Path("data"));
+  // The dialog's preview counts the last check's result under the rules it is given.
+  contents->State().record.TargetPath = tree.Path("target");
+  bw::SyncRules rules;
+  rules.SyncNew = true;
+  QVERIFY(contents->PreviewSync(rules).has_value());
+  QCOMPARE(contents->PreviewSync(rules)->copies, size_t(1));
+  QCOMPARE(contents->PreviewSync(bw::SyncRules{})->copies, size_t(0));
+  contents->State().record.TargetPath.clear();
+  // Cancel starts nothing and keeps the rules.
+  h.sync_answer = [&](int id) {
+    bw::Projects()[static_cast<size_t>(id)].SyncNew = true;
+    bw::Projects()[static_cast<size_t>(id)].TargetPath = tree.Path("target");
+    return false;
+  };
+  h.main->Dispatch("tRefresh");
+  QVERIFY(!contents->State().record.SyncNew);
+  QVERIFY(!std::filesystem::exists(tree.Path("target/a.txt")));
+  // OK takes the rules and the target and runs the synchronisation.
+  h.sync_answer = [&](int id) {
+    bw::Projects()[static_cast<size_t>(id)].SyncNew = true;
+    bw::Projects()[static_cast<size_t>(id)].TargetPath = tree.Path("target");
+    return true;
+  };
+  h.main->Dispatch("tRefresh");
+  QVERIFY(contents->State().record.SyncNew);
+  QCOMPARE(contents->State().record.TargetPath, tree.Path("target"));
+  QVERIFY(contents->LastSync().completed);
+  QCOMPARE(tree.Read("target/a.txt"), std::string("alpha"));
+  QCOMPARE(h.main->CommandMode(), 1);
 }
 
 void WindowsTest::progressPaneCountsAndStages() {
