@@ -47,6 +47,15 @@ SyncRules SyncRulesOf(const ProjectDefinition& record) {
   return rules;
 }
 
+void SetSyncRules(ProjectDefinition& record, const SyncRules& rules) {
+  record.SyncNew = rules.SyncNew;
+  record.SyncModified = rules.SyncModified;
+  record.SyncDelete = rules.SyncDelete;
+  record.SyncAllNew = rules.SyncAllNew;
+  record.SyncOnlyNewer = rules.SyncOnlyNewer;
+  record.SyncWarning = rules.SyncWarning;
+}
+
 void SetTargetPath(SyncClass& item, const SyncRoots& roots, const SyncCollection& plan) {
   const PathStyle style = plan.style();
   item.TargetFolder = plan.ParsePath(item.getRemotePath(roots.source(), roots.target(), style));

@@ -26,6 +26,8 @@ struct SyncRules {
 };
 
 SyncRules SyncRulesOf(const ProjectDefinition& record);
+// Stores `rules` as the project's own (the other way round).
+void SetSyncRules(ProjectDefinition& record, const SyncRules& rules);
 
 struct SyncPlanOptions {
   // The check behind the statuses read every folder. When it did not, a folder it could not read

@@ -238,13 +238,7 @@ void FrmSyncronize::UpdatePreview() {
 void FrmSyncronize::accept() {
   if (HasProject()) {
     ProjectDefinition& project = Projects()[static_cast<size_t>(window_id_)];
-    const SyncRules rules = TickedRules();
-    project.SyncNew = rules.SyncNew;
-    project.SyncModified = rules.SyncModified;
-    project.SyncDelete = rules.SyncDelete;
-    project.SyncAllNew = rules.SyncAllNew;
-    project.SyncOnlyNewer = rules.SyncOnlyNewer;
-    project.SyncWarning = rules.SyncWarning;
+    SetSyncRules(project, TickedRules());
     // As typed: StartSync is the one place a target folder is judged.
     project.TargetPath = target_->text().toStdString();
   }

@@ -9,23 +9,17 @@
 
 #include "report/html_report.h"
 #include "support/faulty_file_system.h"
+#include "support/recording_opener.h"
 #include "support/temp_tree.h"
 #include "text/language.h"
 
 namespace bw {
 namespace {
 
+using test::RecordingOpener;
+
 using test::TempTree;
 namespace fs = std::filesystem;
-
-class RecordingOpener : public DocumentOpener {
- public:
-  bool OpenDocument(const std::string& path) override {
-    opened.push_back(path);
-    return true;
-  }
-  std::vector<std::string> opened;
-};
 
 std::time_t LocalAt(int hour, int minute, int second) {
   std::tm tm{};

@@ -89,6 +89,27 @@ ProjectState StateWith(const std::string& source, const std::string& target,
   return s;
 }
 
+TEST(SyncRules, EachRuleGoesToItsOwnFlagAndBack) {
+  bool SyncRules::*const rules[] = {&SyncRules::SyncNew,       &SyncRules::SyncModified,
+                                    &SyncRules::SyncDelete,    &SyncRules::SyncAllNew,
+                                    &SyncRules::SyncOnlyNewer, &SyncRules::SyncWarning};
+  bool ProjectDefinition::*const flags[] = {
+      &ProjectDefinition::SyncNew,       &ProjectDefinition::SyncModified,
+      &ProjectDefinition::SyncDelete,    &ProjectDefinition::SyncAllNew,
+      &ProjectDefinition::SyncOnlyNewer, &ProjectDefinition::SyncWarning};
+  for (size_t i = 0; i < std::size(rules); ++i) {
+    SyncRules one;
+    one.*rules[i] = true;
+    ProjectDefinition record;
+    record.TargetPath = "/t";
+    SetSyncRules(record, one);
+    for (size_t j = 0; j < std::size(flags); ++j) EXPECT_EQ(record.*flags[j], i == j) << i << j;
+    EXPECT_EQ(record.TargetPath, "/t");
+    const SyncRules back = SyncRulesOf(record);
+    for (size_t j = 0; j < std::size(rules); ++j) EXPECT_EQ(back.*rules[j], i == j) << i << j;
+  }
+}
+
 TEST(BuildSyncPlan, EachStatusAndRule) {
   const std::vector<Entry> files = {{"/d/del", FileStatus::Deleted},
                                     {"/d/chg", FileStatus::Changed},

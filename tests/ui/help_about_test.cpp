@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_opener.h"
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
 #include "text/default_language_table.h"
@@ -39,14 +40,7 @@ Q_DECLARE_METATYPE(bw::MessageAnswer)
 
 namespace {
 
-class RecordingOpener : public bw::DocumentOpener {
- public:
-  std::vector<std::string> opened;
-  bool OpenDocument(const std::string& path) override {
-    opened.push_back(path);
-    return true;
-  }
-};
+using bw::test::RecordingOpener;
 
 std::string Page(const std::string& title, const std::string& body) {
   return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";

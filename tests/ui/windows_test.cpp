@@ -21,6 +21,7 @@
 
 #include "platform/document_opener.h"
 #include "support/faulty_file_system.h"
+#include "support/recording_opener.h"
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
 #include "text/lang_text.h"
@@ -41,13 +42,22 @@ using bw::test::TempTree;
 
 namespace {
 
-class RecordingOpener : public bw::DocumentOpener {
- public:
-  std::vector<std::string> opened;
-  bool OpenDocument(const std::string& path) override {
-    opened.push_back(path);
-    return true;
+using bw::test::RecordingOpener;
+
+// A disk on which every file read waits until `release` is set, so a task can be caught running.
+struct HeldDisk {
+  bw::test::FaultyFileSystem fs;
+  std::atomic<bool> reading{false};
+  std::atomic<bool> release{false};
+
+  explicit HeldDisk(FrmMainForm& main) {
+    fs.on_open = [this](const std::string&) {
+      reading = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    main.SetFileSystem(fs);
   }
+  ~HeldDisk() { release = true; }
 };
 
 // A main window over a settings file of its own.
@@ -493,14 +503,9 @@ void WindowsTest::cancelLeavesTheProjectAsItWas() {
   const std::vector<std::string> rows = h.RowNames(*contents);
 
   // The worker holds on its first file until Cancel has been pressed on the pane.
-  bw::test::FaultyFileSystem fs;
-  std::atomic<bool> reading{false};
-  std::atomic<bool> release{false};
-  fs.on_open = [&](const std::string&) {
-    reading = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
-  h.main->SetFileSystem(fs);
+  HeldDisk disk(*h.main);
+  std::atomic<bool>& reading = disk.reading;
+  std::atomic<bool>& release = disk.release;
   bool pressed = false;
   bool mode_during_run = false;
   QTimer poll;
@@ -539,7 +544,7 @@ void WindowsTest::cancelLeavesTheProjectAsItWas() {
   QVERIFY(h.prompter.shown.empty());  // a stopped check reports nothing
 
   // The next run is not stopped by the old request.
-  fs.on_open = nullptr;
+  disk.fs.on_open = nullptr;
   h.main->Dispatch("tRun");
   QVERIFY(contents->LastCheck().completed);
   QCOMPARE(contents->State().counts.Changed, int64_t(1));
@@ -813,14 +818,9 @@ void WindowsTest::minimisingDuringARunHidesThePane() {
   TempTree tree({{"a.txt", "alpha"}});
   Harness h;
   FrmContents* contents = h.CheckedProject(tree.root());
-  bw::test::FaultyFileSystem fs;
-  std::atomic<bool> reading{false};
-  std::atomic<bool> release{false};
-  fs.on_open = [&](const std::string&) {
-    reading = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
-  h.main->SetFileSystem(fs);
+  HeldDisk disk(*h.main);
+  std::atomic<bool>& reading = disk.reading;
+  std::atomic<bool>& release = disk.release;
   bool minimised = false;
   bool pane_hidden = false;
   bool inactive = false;
