@@ -48,4 +48,8 @@ struct SyncResult {
   bool AllDone() const { return error.empty() && !stopped && skipped == 0 && failed == 0; }
 };
 
+// For whoever started the run by hand: the counts, then each skipped or failed action with its
+// reason (at most `max_listed`, then how many more). Empty when every action was done.
+std::string SyncProblemsText(const SyncResult& result, size_t max_listed = 10);
+
 }  // namespace bw

@@ -377,6 +377,11 @@ void FrmContents::RunSyncTask(Frm_Progress& progress) {
   const bool minimised = main_.IsMinimised();
   RunOnWorker(
       [&] { result = bw::StartSync(work, SyncRulesOf(work.record), options, env, minimised); });
+  // Whoever started the run by hand hears about every action that was not carried out.
+  const std::string problems = SyncProblemsText(result);
+  if (!problems.empty() && !sync_unattended_ && !minimised) {
+    ShowMessage(main_.prompter(), problems, "", MessageButtons::Ok, MessageIcon::Exclamation);
+  }
   last_sync_ = std::move(result);
 }
 

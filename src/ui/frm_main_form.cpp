@@ -306,7 +306,9 @@ void FrmMainForm::InitialiseDockstudio() {
     auto* label = new QLabel(p.text, status);
     label->setObjectName(p.key);
     label->setToolTip(Text(p.hint));
-    label->setMinimumWidth(p.image ? 40 : 60);
+    // Room for a million-file count, so the panes do not shift as the numbers grow.
+    label->setMinimumWidth(
+        label->fontMetrics().horizontalAdvance(p.image ? "0000000" : "00000000"));
     status->addPermanentWidget(label);
     panes_[p.key] = label;
     count_panes_.push_back(label);

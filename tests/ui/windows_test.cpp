@@ -718,6 +718,20 @@ void WindowsTest::syncDialogOutcomes() {
   QVERIFY(contents->LastSync().completed);
   QCOMPARE(tree.Read("target/a.txt"), std::string("alpha"));
   QCOMPARE(h.main->CommandMode(), 1);
+  QVERIFY(h.prompter.shown.empty());  // everything was done: nothing to say
+
+  // A copy the disk refuses is told to the user with its reason.
+  tree.Write("data/b.txt", "bravo");
+  h.main->Dispatch("tRun");
+  bw::test::FaultyFileSystem fs;
+  fs.failing_copies[tree.Path("target/b.txt")] = "No space left on device";
+  h.main->SetFileSystem(fs);
+  h.main->Dispatch("tRefresh");
+  QCOMPARE(contents->LastSync().failed, int64_t(1));
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QVERIFY(h.prompter.shown[0].prompt.find("1 failed") != std::string::npos);
+  QVERIFY(h.prompter.shown[0].prompt.find("No space left on device") != std::string::npos);
+  h.main->SetFileSystem(bw::RealFileSystem());
 }
 
 void WindowsTest::progressPaneCountsAndStages() {
