@@ -6,17 +6,16 @@ FileCollection::FileCollection(PathKeyPolicy policy) : policy_(policy) {}
 
 size_t FileCollection::Find(std::string_view key, size_t hash, bool& found) const {
   found = false;
-  const auto tag = static_cast<uint32_t>(hash);
   const size_t mask = index_.size() - 1;
   size_t first_gone = SIZE_MAX;
-  for (size_t i = tag & mask;; i = (i + 1) & mask) {
-    const Bucket& bucket = index_[i];
-    if (bucket.slot == kEmpty) return first_gone != SIZE_MAX ? first_gone : i;
-    if (bucket.slot == kGone) {
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    uint32_t slot = index_[i];
+    if (slot == kEmpty) return first_gone != SIZE_MAX ? first_gone : i;
+    if (slot == kGone) {
       if (first_gone == SIZE_MAX) first_gone = i;
       continue;
     }
-    if (bucket.hash == tag && policy_.Equal(slots_[bucket.slot]->FileName, key)) {
+    if (policy_.Equal(slots_[slot]->FileName, key)) {
       found = true;
       return i;
     }
@@ -26,14 +25,14 @@ size_t FileCollection::Find(std::string_view key, size_t hash, bool& found) cons
 void FileCollection::Rebuild(size_t min_buckets) {
   size_t buckets = 16;
   while (buckets < min_buckets * 2) buckets *= 2;  // load stays at or below one half
-  index_.assign(buckets, Bucket{});
+  index_.assign(buckets, kEmpty);
   index_used_ = 0;
   const size_t mask = buckets - 1;
   for (size_t s = 0; s < slots_.size(); ++s) {
     if (!slots_[s]) continue;
-    size_t i = hashes_[s] & mask;
-    while (index_[i].slot != kEmpty) i = (i + 1) & mask;
-    index_[i] = Bucket{static_cast<uint32_t>(s), hashes_[s]};
+    size_t i = policy_.Hash(slots_[s]->FileName) & mask;
+    while (index_[i] != kEmpty) i = (i + 1) & mask;
+    index_[i] = static_cast<uint32_t>(s);
     ++index_used_;
   }
 }
@@ -41,18 +40,14 @@ void FileCollection::Rebuild(size_t min_buckets) {
 void FileCollection::Compact() {
   size_t out = 0;
   for (size_t s = 0; s < slots_.size(); ++s) {
-    if (!slots_[s]) continue;
-    hashes_[out] = hashes_[s];
-    slots_[out++] = std::move(slots_[s]);
+    if (slots_[s]) slots_[out++] = std::move(slots_[s]);
   }
   slots_.resize(out);
-  hashes_.resize(out);
   Rebuild(out + 1);
 }
 
 void FileCollection::Reserve(size_t n) {
   slots_.reserve(n);
-  hashes_.reserve(n);
   if (index_.size() < n * 2) Rebuild(n);
 }
 
@@ -62,8 +57,7 @@ FileClass* FileCollection::Add(std::string file_name, int64_t file_size, std::st
   if (slots_.size() > 64 && slots_.size() - live_ > live_) Compact();
   if ((index_used_ + 1) * 2 > index_.size()) Rebuild(live_ + 1);
   bool found = false;
-  const size_t hash = policy_.Hash(file_name);
-  size_t bucket = Find(file_name, hash, found);
+  size_t bucket = Find(file_name, policy_.Hash(file_name), found);
   if (found) return nullptr;
   auto record = std::make_unique<FileClass>();
   record->FileName = std::move(file_name);
@@ -71,10 +65,9 @@ FileClass* FileCollection::Add(std::string file_name, int64_t file_size, std::st
   record->CRC = std::move(crc);
   record->FileModified = std::move(file_modified);
   record->DoExist = do_exist;
-  if (index_[bucket].slot == kEmpty) ++index_used_;
-  index_[bucket] = Bucket{static_cast<uint32_t>(slots_.size()), static_cast<uint32_t>(hash)};
+  if (index_[bucket] == kEmpty) ++index_used_;
+  index_[bucket] = static_cast<uint32_t>(slots_.size());
   slots_.push_back(std::move(record));
-  hashes_.push_back(static_cast<uint32_t>(hash));
   ++live_;
   return slots_.back().get();
 }
@@ -83,7 +76,7 @@ FileClass* FileCollection::Item(std::string_view key) const {
   if (live_ == 0) return nullptr;
   bool found = false;
   size_t bucket = Find(key, policy_.Hash(key), found);
-  return found ? slots_[index_[bucket].slot].get() : nullptr;
+  return found ? slots_[index_[bucket]].get() : nullptr;
 }
 
 void FileCollection::Remove(std::string_view key) {
@@ -91,8 +84,8 @@ void FileCollection::Remove(std::string_view key) {
   bool found = false;
   size_t bucket = Find(key, policy_.Hash(key), found);
   if (!found) return;
-  slots_[index_[bucket].slot].reset();
-  index_[bucket].slot = kGone;
+  slots_[index_[bucket]].reset();
+  index_[bucket] = kGone;
   --live_;
 }
 

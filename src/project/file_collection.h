@@ -89,17 +89,9 @@ class FileCollection {
   void Rebuild(size_t min_buckets);
   void Compact();
 
-  // A bucket keeps the key's hash beside the slot number, so a probe passes over other keys
-  // without reading their records (at a million records those reads are cache misses).
-  struct Bucket {
-    uint32_t slot = kEmpty;  // slot number, kEmpty or kGone
-    uint32_t hash = 0;
-  };
-
   PathKeyPolicy policy_;
   std::vector<std::unique_ptr<FileClass>> slots_;  // insertion order; null where removed
-  std::vector<uint32_t> hashes_;                   // the key hash of each slot
-  std::vector<Bucket> index_;
+  std::vector<uint32_t> index_;                    // slot numbers, kEmpty or kGone
   size_t live_ = 0;
   size_t index_used_ = 0;  // live and gone buckets
 };
