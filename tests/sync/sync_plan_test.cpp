@@ -174,15 +174,29 @@ TEST(BuildSyncPlan, CarriesWhatTheCheckSawOfTheSource) {
 }
 
 // The target paths of the original platform's examples, in its path style.
+// One file of `status` under the two roots: where the plan sends it, and why it refuses.
+struct TargetCase {
+  const char* source_root;
+  const char* target_root;
+  const char* file;
+  const char* target_file;
+  const char* reason;
+};
+
+void ExpectTargets(const std::vector<TargetCase>& cases, FileStatus status, const SyncRules& rules,
+                   PathStyle style) {
+  for (const auto& c : cases) {
+    const ProjectState s = StateWith(c.source_root, c.target_root, {{c.file, status}}, style);
+    auto plan = BuildSyncPlan(s, rules, {.style = style});
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->Count(), 1u);
+    EXPECT_EQ(plan->Item(1)->TargetFile, c.target_file) << c.source_root << " " << c.file;
+    EXPECT_EQ(plan->Item(1)->SkipReason, c.reason) << c.source_root << " " << c.file;
+  }
+}
+
 TEST(BuildSyncPlan, WindowsTargetPaths) {
-  struct Case {
-    const char* source_root;
-    const char* target_root;
-    const char* file;
-    const char* target_file;
-    const char* reason;
-  };
-  const Case cases[] = {
+  const std::vector<TargetCase> cases = {
       {"C:\\Data", "D:\\Mirror", "C:\\Data\\sub\\a.txt", "D:\\Mirror\\sub\\a.txt", ""},
       // Roots in different forms are brought to one first: no "D:\Mirrorsub\".
       {"C:\\Data\\", "D:\\Mirror", "C:\\Data\\sub\\a.txt", "D:\\Mirror\\sub\\a.txt", ""},
@@ -201,28 +215,11 @@ TEST(BuildSyncPlan, WindowsTargetPaths) {
       {"C:\\Data", "D:\\Mirror", "C:\\Data\\..\\Windows\\a.dll", "D:\\Mirror\\..\\Windows\\a.dll",
        kOutsideSourceFolder},
   };
-  SyncRules r;
-  r.SyncNew = true;
-  for (const auto& c : cases) {
-    const ProjectState s =
-        StateWith(c.source_root, c.target_root, {{c.file, FileStatus::New}}, kWin);
-    auto plan = BuildSyncPlan(s, r, {.style = kWin});
-    ASSERT_TRUE(plan);
-    ASSERT_EQ(plan->Count(), 1u);
-    EXPECT_EQ(plan->Item(1)->TargetFile, c.target_file) << c.source_root << " " << c.file;
-    EXPECT_EQ(plan->Item(1)->SkipReason, c.reason) << c.source_root << " " << c.file;
-  }
+  ExpectTargets(cases, FileStatus::New, {.SyncNew = true}, kWin);
 }
 
 TEST(BuildSyncPlan, PosixRootsStayLiteralAndInside) {
-  struct Case {
-    const char* source_root;
-    const char* target_root;
-    const char* file;
-    const char* target_file;
-    const char* reason;
-  };
-  const Case cases[] = {
+  const std::vector<TargetCase> cases = {
       {"/data/", "/mirror", "/data/sub/a.txt", "/mirror/sub/a.txt", ""},
       // Only the leading root moves, so a folder of the same name deeper down stays.
       {"/data", "/mirror", "/data/x/data/y", "/mirror/x/data/y", ""},
@@ -231,17 +228,7 @@ TEST(BuildSyncPlan, PosixRootsStayLiteralAndInside) {
       {"/data", "/mirror", "/data/../etc/passwd", "/mirror/../etc/passwd", kOutsideSourceFolder},
       {"/data", "/mirror", "/elsewhere/a.txt", "/elsewhere/a.txt", kOutsideSourceFolder},
   };
-  SyncRules r;
-  r.SyncDelete = true;
-  for (const auto& c : cases) {
-    const ProjectState s =
-        StateWith(c.source_root, c.target_root, {{c.file, FileStatus::Deleted}}, kPosix);
-    auto plan = BuildSyncPlan(s, r, {.style = kPosix});
-    ASSERT_TRUE(plan);
-    ASSERT_EQ(plan->Count(), 1u);
-    EXPECT_EQ(plan->Item(1)->TargetFile, c.target_file) << c.file;
-    EXPECT_EQ(plan->Item(1)->SkipReason, c.reason) << c.file;
-  }
+  ExpectTargets(cases, FileStatus::Deleted, {.SyncDelete = true}, kPosix);
 }
 
 TEST(BuildSyncPlan, WithholdsDeletionsAfterAnIncompleteCheck) {

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/path_text.h"
 #include "project/project_file.h"
+#include "sync/sync_plan.h"
 #include "text/lang_text.h"
 
 namespace bw::cli {
@@ -64,12 +65,12 @@ void RunNew(const NewOptions& opt, CliContext& ctx) {
   }
   record.AllFiles = opt.all_files;
   record.IncludeSubfolders = opt.subfolders;
-  record.SyncNew = opt.sync_new;
-  record.SyncModified = opt.sync_modified;
-  record.SyncDelete = opt.sync_delete;
-  record.SyncAllNew = opt.sync_all;
-  record.SyncOnlyNewer = opt.only_newer;
-  record.SyncWarning = opt.ask;
+  SetSyncRules(record, {.SyncNew = opt.sync_new,
+                        .SyncModified = opt.sync_modified,
+                        .SyncDelete = opt.sync_delete,
+                        .SyncAllNew = opt.sync_all,
+                        .SyncOnlyNewer = opt.only_newer,
+                        .SyncWarning = opt.ask});
   record.ProjectFile = AbsolutePath(opt.project);
   if (!StorableValue(record.ProjectFile)) {
     Fail(ctx, record.ProjectFile + ": this name cannot be stored in a project file");
