@@ -128,7 +128,7 @@ void RunCheckCommand(const CheckOptions& opt, CliContext& ctx) {
   }
   if (!run.result.completed) return;  // exit code already set
   const FileCounts& c = run.state.counts;
-  ctx.exit_code = (c.Changed + c.New + c.Deleted) > 0 ? 1 : 0;
+  ctx.exit_code = (c.Changed + c.New + c.Deleted) > 0 ? ExitStatus::Attention : ExitStatus::Success;
   if (opt.accept) AcceptCheck(run, ctx);  // sets exit code 2 when the save failed
 }
 

@@ -26,7 +26,7 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   CliProjectHost host(prompter);
   LoadedProject loaded;
   if (!ReadProjectFile(AbsolutePath(project), host, loaded)) {
-    ctx.exit_code = 2;
+    ctx.exit_code = ExitStatus::Error;
     return false;
   }
   run.settings = CurrentSettings(ctx);
@@ -36,13 +36,13 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   if (record.Path.empty() || !folder || folder->kind != EntryKind::Folder) {
     ShowMessage(prompter, LangText("TXT_FOLDER_NOT_EXIST"), "", MessageButtons::Ok,
                 MessageIcon::Critical);
-    ctx.exit_code = 2;
+    ctx.exit_code = ExitStatus::Error;
     return false;
   }
   if (!record.AllFiles && record.FileTypes.empty()) {
     ShowMessage(prompter, LangText("TXT_FILETYPE_NOT_EXIST"), "", MessageButtons::Ok,
                 MessageIcon::Critical);
-    ctx.exit_code = 2;
+    ctx.exit_code = ExitStatus::Error;
     return false;
   }
 
@@ -70,12 +70,12 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   progress.Finish();
   if (run.result.stopped) {
     *ctx.err << "brindlewick-cli: check stopped; nothing was changed\n";
-    ctx.exit_code = 130;
+    ctx.exit_code = ExitStatus::Stopped;
     return false;
   }
   if (!run.result.completed) {
-    ctx.exit_code = 2;  // the prompter told which folder could not be read
-    return true;        // the caller may still print what it has (the errors)
+    ctx.exit_code = ExitStatus::Error;  // the prompter told which folder could not be read
+    return true;                        // the caller may still print what it has (the errors)
   }
   if (!run.result.report_path.empty()) {
     *ctx.err << "brindlewick-cli: report written to " << run.result.report_path << '\n';
@@ -90,7 +90,7 @@ bool AcceptCheck(CheckRun& run, CliContext& ctx) {
   if (!SaveFileList(run.state.record, run.state.WorkingFiles, host, accepted)) {
     *ctx.err << "brindlewick-cli: " << run.state.record.ProjectFile
              << ": the project could not be saved; the old file is unchanged\n";
-    ctx.exit_code = 2;
+    ctx.exit_code = ExitStatus::Error;
     return false;
   }
   run.state.Accept(accepted);

@@ -6,11 +6,19 @@
 
 namespace bw::cli {
 
+// The exit status of brindlewick-cli, the same for every subcommand.
+enum class ExitStatus : int {
+  Success = 0,    // nothing changed, or every action was done
+  Attention = 1,  // something changed, or some actions were skipped or failed
+  Error = 2,      // the run could not start, or its result could not be kept
+  Stopped = 130,  // Ctrl+C or SIGTERM: the run stopped and changed nothing
+};
+
 struct CliContext {
   std::string settings_file;  // --settings; empty means the program's own setting.ini
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
-  int exit_code = 0;
+  ExitStatus exit_code = ExitStatus::Success;
 };
 
 }  // namespace bw::cli

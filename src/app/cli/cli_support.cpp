@@ -15,7 +15,7 @@ namespace bw::cli {
 
 void Fail(CliContext& ctx, const std::string& message) {
   *ctx.err << "brindlewick-cli: " << message << '\n';
-  ctx.exit_code = 2;
+  ctx.exit_code = ExitStatus::Error;
 }
 
 std::string AbsolutePath(const std::string& path) {

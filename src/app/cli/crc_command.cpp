@@ -23,12 +23,12 @@ void RunCrc(const CrcOptions& opt, CliContext& ctx) {
     auto st = fs.Stat(path, &why);
     if (!st) {
       *ctx.err << "brindlewick-cli: " << path << ": no such file (" << why << ")\n";
-      ctx.exit_code = 2;
+      ctx.exit_code = ExitStatus::Error;
       continue;
     }
     if (st->kind == EntryKind::Folder) {
       *ctx.err << "brindlewick-cli: " << path << ": is a folder, not a file\n";
-      ctx.exit_code = 2;
+      ctx.exit_code = ExitStatus::Error;
       continue;
     }
     clsCRC crc;

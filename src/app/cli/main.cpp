@@ -29,5 +29,5 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   std::cout.flush();
-  return ctx.exit_code;
+  return static_cast<int>(ctx.exit_code);
 }

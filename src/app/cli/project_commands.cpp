@@ -103,7 +103,7 @@ void RunShow(const std::string& project, CliContext& ctx) {
   CliProjectHost host(prompter);
   LoadedProject loaded;
   if (!ReadProjectFile(AbsolutePath(project), host, loaded)) {
-    ctx.exit_code = 2;
+    ctx.exit_code = ExitStatus::Error;
     return;
   }
   const ProjectDefinition& r = loaded.record;

@@ -125,7 +125,7 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   if (!ValidFolderPath(record.TargetPath)) {
     ShowMessage(terminal, LangText("TXT_FOLDER_NOT_EXIST2"), "", MessageButtons::Ok,
                 MessageIcon::Critical);
-    ctx.exit_code = 2;
+    ctx.exit_code = ExitStatus::Error;
     return;
   }
   if (auto problem = SyncFoldersProblem(RealFileSystem(), record.Path, record.TargetPath)) {
@@ -144,9 +144,9 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
                << '\n';
     }
     PrintPlan(*plan, opt.json, ctx);
-    ctx.exit_code = 0;
+    ctx.exit_code = ExitStatus::Success;
     for (const auto& item : *plan) {
-      if (!item->SkipReason.empty()) ctx.exit_code = 1;
+      if (!item->SkipReason.empty()) ctx.exit_code = ExitStatus::Attention;
     }
     return;
   }
@@ -159,16 +159,16 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   const SyncResult result = StartSynchronization(run.state, rules, plan_options, env);
   progress.Finish();
   if (!result.error.empty()) {
-    ctx.exit_code = 2;
+    ctx.exit_code = ExitStatus::Error;
     return;
   }
   PrintResult(result, opt.json, ctx);
   if (result.stopped) {
     *ctx.err << "brindlewick-cli: synchronisation stopped\n";
-    ctx.exit_code = 130;
+    ctx.exit_code = ExitStatus::Stopped;
     return;
   }
-  ctx.exit_code = result.AllDone() ? 0 : 1;
+  ctx.exit_code = result.AllDone() ? ExitStatus::Success : ExitStatus::Attention;
 }
 
 }  // namespace
