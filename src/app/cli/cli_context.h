@@ -4,6 +4,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace bw::cli {
 
 // The exit status of brindlewick-cli, the same for every subcommand.
@@ -18,6 +20,7 @@ struct CliContext {
   std::string settings_file;  // --settings; empty means the program's own setting.ini
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
+  FileSystem* fs = nullptr;  // the disk every subcommand works on
   ExitStatus exit_code = ExitStatus::Success;
 };
 

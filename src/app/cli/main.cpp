@@ -7,6 +7,7 @@ int main(int argc, char** argv) {
   bw::cli::CliContext ctx;
   ctx.out = &std::cout;
   ctx.err = &std::cerr;
+  ctx.fs = &bw::RealFileSystem();
 
   CLI::App app{"Brindlewick: watches folders for changes and keeps a second folder in step.",
                "brindlewick-cli"};
