@@ -17,7 +17,6 @@ class ProgressSink {
   virtual void SetValue(int64_t /*value*/) {}
   // Bytes read so far in the current task (for the rate shown by the command line).
   virtual void AddBytes(int64_t /*bytes*/) {}
-  virtual void FullView() {}
 };
 
 // A sink that shows nothing.

@@ -30,7 +30,7 @@ SettingsLocationFacts CurrentSettingsLocationFacts();
 
 // Full path of the settings file of this process. When it lives in the configuration folder, the
 // missing folders of that path are created one level at a time, so the first save can succeed.
-std::string DefaultSettingsFilePath(FileSystem& fs = RealFileSystem());
+std::string DefaultSettingsFilePath(FileSystem& fs);
 
 // Creates each missing level of an absolute folder path from the root down. False when a level
 // could not be created; what already exists at a level is taken as it is.

@@ -1,25 +1,24 @@
 // A check: walk the project's folder, fingerprint every matching file (on every core), compare
-// with the baseline in the walk's order, give every file its status, group duplicates, and write
-// the run log's report.
+// with the baseline in the walk's order, group duplicates, give every file its status, and write
+// the run log's report. Each stage is a function of its own; CheckSync runs them in order.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/document_opener.h"
 #include "platform/file_system.h"
+#include "platform/problem.h"
 #include "platform/progress_sink.h"
-#include "platform/prompter.h"
+#include "platform/stop_token.h"
 #include "project/project_state.h"
 #include "report/finish_run_log.h"
 #include "report/log_collection.h"
+#include "storage/app_settings.h"
 
 namespace bw {
-
-// The global stop request of the program: the stop command sets it, the running work polls it.
-std::atomic<bool>& StopRequested();
 
 // The application settings a check reads.
 struct CheckSettings {
@@ -29,15 +28,24 @@ struct CheckSettings {
   RunLogSettings report;     // LOGGING, SHOWLOG, LOGPATH
 };
 
-// Where a check meets the world. Every pointer may be left null for the default.
+// The check's part of the settings file.
+CheckSettings CheckSettingsOf(const AppSettingsRecord& settings);
+
+// Where a check meets the world: the disk and the run's stop request, which its owner passes in
+// (the engine only reads it), plus optional progress and report viewer.
 struct CheckEnvironment {
-  FileSystem* fs = nullptr;           // RealFileSystem()
-  ProgressSink* progress = nullptr;   // nothing shown
-  std::atomic<bool>* stop = nullptr;  // StopRequested()
-  Prompter* prompter = nullptr;       // no messages
-  DocumentOpener* opener = nullptr;   // reports are not opened
-  unsigned threads = 0;               // fingerprinting threads; 0 = one per core
+  CheckEnvironment(FileSystem& file_system, const StopToken& stop_token)
+      : fs(file_system), stop(stop_token) {}
+  FileSystem& fs;
+  const StopToken& stop;
+  ProgressSink* progress = nullptr;  // nothing shown
+  DocumentOpener* opener = nullptr;  // reports are not opened
+  unsigned threads = 0;              // fingerprinting threads; 0 = one per core
 };
+
+// Whether a check of `record` can start: the watched folder exists and there are file types to
+// look for (or all files are watched). The problem carries the message key to show.
+std::optional<Problem> CheckPreconditions(FileSystem& fs, const ProjectDefinition& record);
 
 // A file the check could not fingerprint as it should: it is reported and keeps its last state.
 struct CheckError {
@@ -48,8 +56,9 @@ struct CheckError {
 struct CheckResult {
   bool completed = false;  // the walk read every folder and no stop was requested
   bool stopped = false;
-  std::string failed_folder;  // the folder that could not be read, when the walk failed
-  std::string failure_reason;
+  // Why the run could not complete, when it was not stopped: a folder the walk could not read
+  // ("TXT_FOLDER_NOT_READ", with the folder and the reason), or a precondition that failed.
+  std::optional<Problem> problem;
   std::vector<CheckError> errors;
   LogCollection log;             // one entry per new, changed or deleted file (with logging on)
   std::string report_path;       // the report written, if any
@@ -60,10 +69,10 @@ struct CheckResult {
 
 // Runs a check of `state`. When it completes, the state's working list, duplicate groups and
 // counts are the new result and its record is marked checked and modified. When it does not
-// (stopped, or a folder could not be read), `state` is left exactly as it was and nothing is
-// reported; a failed walk is told to the user with the folder that failed.
+// (stopped at any stage, or a folder could not be read), `state` is left exactly as it was, no
+// report is written, and `problem` says what failed. Nothing is shown to the user.
 CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
-                      const CheckEnvironment& env = {});
+                      const CheckEnvironment& env);
 
 // Whether two records differ in size or CRC text (the modified time is never compared).
 bool IsChanged(const FileClass& a, const FileClass& b);

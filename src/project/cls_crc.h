@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/stop_token.h"
 
 namespace bw {
 
@@ -27,7 +28,7 @@ class clsCRC {
   int32_t CalculateBytes(std::span<const uint8_t> bytes);
   // The CRC of a whole file, streamed through one reused buffer. Empty for a zero-length file
   // and for a file that cannot be read, as callers treat both alike.
-  std::optional<int32_t> CalculateFile(const std::string& path, FileSystem& fs = RealFileSystem());
+  std::optional<int32_t> CalculateFile(const std::string& path, FileSystem& fs);
   int32_t CalculateString(std::string_view text);
   // CRC-32: the register XOR all ones, as a signed 32-bit value; CRC-16: the register.
   int32_t Value() const;
@@ -55,18 +56,18 @@ struct FileReadResult {
 // callers that pass it compare the status again afterwards to catch a file that grew.
 template <typename Consume>
 FileReadResult ReadFileBlocks(FileReader& reader, Consume&& consume,
-                              const std::atomic<bool>* stop = nullptr, int64_t expected_size = -1);
+                              const StopToken* stop = nullptr, int64_t expected_size = -1);
 
 // The per-thread read buffer (256 KiB).
 std::span<uint8_t> ThreadReadBuffer();
 
 template <typename Consume>
-FileReadResult ReadFileBlocks(FileReader& reader, Consume&& consume, const std::atomic<bool>* stop,
+FileReadResult ReadFileBlocks(FileReader& reader, Consume&& consume, const StopToken* stop,
                               int64_t expected_size) {
   FileReadResult result;
   std::span<uint8_t> buffer = ThreadReadBuffer();
   while (expected_size < 0 || result.bytes < expected_size) {
-    if (stop && stop->load(std::memory_order_relaxed)) {
+    if (stop && stop->Requested()) {
       result.stopped = true;
       result.why = "stopped";
       return result;

@@ -89,4 +89,13 @@ void FileCollection::Remove(std::string_view key) {
   --live_;
 }
 
+FileCollection FileCollection::Copy() const {
+  FileCollection copy(policy_);
+  copy.Reserve(live_);
+  for (const FileClass& f : *this) {
+    if (FileClass* c = copy.Add(f.FileName, f.FileSize, f.CRC, f.FileModified, f.DoExist)) *c = f;
+  }
+  return copy;
+}
+
 }  // namespace bw

@@ -37,6 +37,8 @@ class FileCollection {
   void Remove(std::string_view key);
   void Reserve(size_t n);
   const PathKeyPolicy& policy() const { return policy_; }
+  // A deep copy: every record with all its fields and its previous version, in the same order.
+  FileCollection Copy() const;
 
   // A record's FileName may be changed while it is in the collection only to a spelling with the
   // same key (another letter case under the Windows rule).

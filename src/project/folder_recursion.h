@@ -28,7 +28,7 @@ class FolderRecursionListener {
 
 class FolderRecursion {
  public:
-  explicit FolderRecursion(FileSystem& fs = RealFileSystem());
+  explicit FolderRecursion(FileSystem& fs);
 
   void SetListener(FolderRecursionListener* listener) { listener_ = listener; }
 

@@ -14,12 +14,24 @@ bool ValidFileTypes(const std::string& file_types) {
 }
 
 ProjectDefinition& ProjectTable::operator[](size_t window_id) {
-  if (window_id >= records_.size()) records_.resize(window_id + 1);
-  return records_[window_id];
+  if (window_id >= slots_.size()) slots_.resize(window_id + 1);
+  Slot& slot = slots_[window_id];
+  if (slot.attached) return *slot.attached;
+  if (!slot.own) slot.own = std::make_unique<ProjectDefinition>();
+  return *slot.own;
 }
 
 void ProjectTable::Store(size_t window_id, ProjectDefinition record) {
   (*this)[window_id] = std::move(record);
+}
+
+void ProjectTable::Attach(size_t window_id, ProjectDefinition& record) {
+  if (window_id >= slots_.size()) slots_.resize(window_id + 1);
+  slots_[window_id] = Slot{&record, nullptr};
+}
+
+void ProjectTable::Detach(size_t window_id) {
+  if (window_id < slots_.size()) slots_[window_id] = Slot{};
 }
 
 ProjectTable& Projects() {

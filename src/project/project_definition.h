@@ -1,10 +1,24 @@
 // The settings of one open project, and the table of them indexed by window id.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace bw {
+
+// The six synchronisation rules of a project. The first four choose the actions; the last two
+// govern how the executor carries out copies and deletions.
+struct SyncRules {
+  bool SyncNew = false;        // copy new files
+  bool SyncModified = false;   // copy changed files
+  bool SyncDelete = false;     // delete the copies of deleted files
+  bool SyncAllNew = false;     // copy unchanged files too
+  bool SyncOnlyNewer = false;  // copy only over an older target
+  bool SyncWarning = false;    // ask before overwriting or deleting an existing target
+
+  bool operator==(const SyncRules&) const = default;
+};
 
 struct ProjectDefinition {
   std::string Path;  // the watched folder
@@ -17,12 +31,7 @@ struct ProjectDefinition {
   bool Modified = false;    // results not yet saved (not stored)
   bool AbsolutePath = false;
   bool Checked = false;  // a check completed since the project was opened (not stored)
-  bool SyncNew = false;
-  bool SyncModified = false;
-  bool SyncDelete = false;
-  bool SyncAllNew = false;
-  bool SyncOnlyNewer = false;
-  bool SyncWarning = false;
+  SyncRules Rules;
   bool RunNow = false;
 };
 
@@ -30,15 +39,25 @@ struct ProjectDefinition {
 // trailing ";" is refused).
 bool ValidFileTypes(const std::string& file_types);
 
-// The open projects, indexed by window id. Storing at an id grows the table as needed.
+// The open projects, indexed by window id. A content window owns its project's record and attaches
+// it here, so the dialogs opened over a window id edit that very record: there is no second copy
+// to keep in step. An id no window has attached gets a record of the table's own.
 class ProjectTable {
  public:
   ProjectDefinition& operator[](size_t window_id);
   void Store(size_t window_id, ProjectDefinition record);
-  size_t Size() const { return records_.size(); }
+  // From now on `record` is the entry of `window_id`; it must stay where it is until Detach.
+  void Attach(size_t window_id, ProjectDefinition& record);
+  // The entry of `window_id` becomes an empty record of the table's own again.
+  void Detach(size_t window_id);
+  size_t Size() const { return slots_.size(); }
 
  private:
-  std::vector<ProjectDefinition> records_;
+  struct Slot {
+    ProjectDefinition* attached = nullptr;
+    std::unique_ptr<ProjectDefinition> own;
+  };
+  std::vector<Slot> slots_;
 };
 
 // The table every window and task of the program looks projects up in.

@@ -160,12 +160,12 @@ std::string ProjectToText(const ProjectDefinition& r) {
   AppendElement(out, "ALLFILES", Flag(r.AllFiles));
   AppendElement(out, "RUNNOW", Flag(r.RunNow));
   out += "</PROJECT>\r\n\r\n<SYNC>\r\n";
-  AppendElement(out, "C_DELETE", Flag(r.SyncDelete));
-  AppendElement(out, "C_MOD", Flag(r.SyncModified));
-  AppendElement(out, "C_NEW", Flag(r.SyncNew));
-  AppendElement(out, "C_ALLNEW", Flag(r.SyncAllNew));
-  AppendElement(out, "C_ONLYNEWER", Flag(r.SyncOnlyNewer));
-  AppendElement(out, "C_WARNING", Flag(r.SyncWarning));
+  AppendElement(out, "C_DELETE", Flag(r.Rules.SyncDelete));
+  AppendElement(out, "C_MOD", Flag(r.Rules.SyncModified));
+  AppendElement(out, "C_NEW", Flag(r.Rules.SyncNew));
+  AppendElement(out, "C_ALLNEW", Flag(r.Rules.SyncAllNew));
+  AppendElement(out, "C_ONLYNEWER", Flag(r.Rules.SyncOnlyNewer));
+  AppendElement(out, "C_WARNING", Flag(r.Rules.SyncWarning));
   out += "</SYNC>\r\n";
   return out;
 }
@@ -223,17 +223,17 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
     const std::string key = ToUpper(pair->Key);
     bool* flag = nullptr;
     if (key == "C_DELETE")
-      flag = &record.SyncDelete;
+      flag = &record.Rules.SyncDelete;
     else if (key == "C_MOD")
-      flag = &record.SyncModified;
+      flag = &record.Rules.SyncModified;
     else if (key == "C_NEW")
-      flag = &record.SyncNew;
+      flag = &record.Rules.SyncNew;
     else if (key == "C_ALLNEW")
-      flag = &record.SyncAllNew;
+      flag = &record.Rules.SyncAllNew;
     else if (key == "C_ONLYNEWER")
-      flag = &record.SyncOnlyNewer;
+      flag = &record.Rules.SyncOnlyNewer;
     else if (key == "C_WARNING")
-      flag = &record.SyncWarning;
+      flag = &record.Rules.SyncWarning;
     if (flag && !ParseBool(pair->Value, *flag)) return false;
     ++counted;  // every SYNC pair counts, known or not
   }

@@ -2,6 +2,66 @@
 
 namespace bw {
 
+FileStatus StatusOf(const FileClass& w, bool from_check) {
+  if (w.DoExist) {
+    const FileClass* old = w.OldFileIfAny();
+    // A previous fingerprint is only kept for a file whose size or CRC changed; equal CRC texts
+    // with another size still mean the contents changed.
+    if (old && !old->CRC.empty()) return FileStatus::Changed;
+    return w.IsNew ? FileStatus::New : FileStatus::Unchanged;
+  }
+  // No check has looked at this file since the project was opened: it is as stored.
+  return from_check ? FileStatus::Deleted : FileStatus::Unchanged;
+}
+
+bool ShownInView(FileView view, FileStatus status, bool exclude_unchanged) {
+  switch (view) {
+    case FileView::All:
+      return !(exclude_unchanged && status == FileStatus::Unchanged);
+    case FileView::New:
+      return status == FileStatus::New;
+    case FileView::Changed:
+      return status == FileStatus::Changed;
+    case FileView::Deleted:
+      return status == FileStatus::Deleted;
+    case FileView::Unchanged:
+      return status == FileStatus::Unchanged;
+    case FileView::Duplicates:
+      return false;
+  }
+  return false;
+}
+
+void CountStatus(FileCounts& counts, FileStatus status) {
+  switch (status) {
+    case FileStatus::Deleted:
+      ++counts.Deleted;
+      break;
+    case FileStatus::Changed:
+      ++counts.Changed;
+      break;
+    case FileStatus::New:
+      ++counts.New;
+      break;
+    default:
+      ++counts.Unchanged;
+      break;
+  }
+}
+
+std::optional<LogAction> LogActionOf(FileStatus status) {
+  switch (status) {
+    case FileStatus::New:
+      return LogAction::New;
+    case FileStatus::Changed:
+      return LogAction::Modified;
+    case FileStatus::Deleted:
+      return LogAction::Deleted;
+    default:
+      return std::nullopt;
+  }
+}
+
 ProjectState::ProjectState(PathKeyPolicy policy) : BaselineFiles(policy), WorkingFiles(policy) {}
 
 void ProjectState::AddLoadedFiles(const FileCollection& files) {
@@ -40,27 +100,27 @@ void ProjectState::RebuildWorkingFromBaseline() {
   WorkingFromCheck = false;
 }
 
+ProjectState ProjectState::CopyForTask(bool with_results) const {
+  ProjectState copy(BaselineFiles.policy());
+  copy.record = record;
+  copy.CurrentView = CurrentView;
+  copy.counts = counts;
+  copy.BaselineFiles = BaselineFiles.Copy();
+  if (with_results) {
+    copy.WorkingFiles = WorkingFiles.Copy();
+    copy.WorkingFromCheck = WorkingFromCheck;
+  }
+  return copy;
+}
+
 std::vector<FileClass*> ProjectState::ClassifyFiles(bool exclude_unchanged,
                                                     LogCollection* run_log) {
   FileCounts fresh;
   fresh.Duplicates = counts.Duplicates;
   std::vector<FileClass*> rows;
   for (FileClass& w : WorkingFiles) {
-    FileStatus status;
-    if (w.DoExist) {
-      const FileClass* old = w.OldFileIfAny();
-      if (!old || old->CRC.empty()) {
-        status = w.IsNew ? FileStatus::New : FileStatus::Unchanged;
-      } else {
-        // A previous fingerprint is only kept for a file whose size or CRC changed; equal CRC
-        // texts with another size still mean the contents changed.
-        status = FileStatus::Changed;
-      }
-    } else if (!WorkingFromCheck) {
-      // No check has looked at this file since the project was opened: it is as stored.
-      status = FileStatus::Unchanged;
-    } else {
-      status = FileStatus::Deleted;
+    const FileStatus status = StatusOf(w, WorkingFromCheck);
+    if (status == FileStatus::Deleted) {
       const FileClass* old = w.OldFileIfAny();
       if ((old ? old->FileSize : 0) < w.FileSize) {
         w.OldFile().FileSize = w.FileSize;  // a deleted file shows its last size as the old one
@@ -68,56 +128,10 @@ std::vector<FileClass*> ProjectState::ClassifyFiles(bool exclude_unchanged,
       }
     }
     w.Tag = status;
-    switch (status) {
-      case FileStatus::Deleted:
-        ++fresh.Deleted;
-        break;
-      case FileStatus::Changed:
-        ++fresh.Changed;
-        break;
-      case FileStatus::New:
-        ++fresh.New;
-        break;
-      default:
-        ++fresh.Unchanged;
-        break;
-    }
-    bool visible = false;
-    switch (CurrentView) {
-      case FileView::All:
-        visible = !(exclude_unchanged && status == FileStatus::Unchanged);
-        break;
-      case FileView::New:
-        visible = status == FileStatus::New;
-        break;
-      case FileView::Changed:
-        visible = status == FileStatus::Changed;
-        break;
-      case FileView::Deleted:
-        visible = status == FileStatus::Deleted;
-        break;
-      case FileView::Unchanged:
-        visible = status == FileStatus::Unchanged;
-        break;
-      case FileView::Duplicates:
-        visible = false;
-        break;
-    }
-    if (visible) rows.push_back(&w);
+    CountStatus(fresh, status);
+    if (ShownInView(CurrentView, status, exclude_unchanged)) rows.push_back(&w);
     if (run_log) {
-      switch (status) {
-        case FileStatus::New:
-          run_log->Add(w.FileName, LogAction::New);
-          break;
-        case FileStatus::Changed:
-          run_log->Add(w.FileName, LogAction::Modified);
-          break;
-        case FileStatus::Deleted:
-          run_log->Add(w.FileName, LogAction::Deleted);
-          break;
-        default:
-          break;
-      }
+      if (auto action = LogActionOf(status)) run_log->Add(w.FileName, *action);
     }
   }
   counts = fresh;

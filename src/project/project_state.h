@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,18 @@ struct FileCounts {
   int64_t Duplicates = 0;  // files that belong to a duplicate group
 };
 
+// The steps ClassifyFiles takes for each record, each usable alone.
+// The status of a working record. `from_check`: the list holds a completed check's result; before
+// that, a record nobody looked at is as it was stored.
+FileStatus StatusOf(const FileClass& record, bool from_check);
+// Whether a record of `status` is listed in `view`; `exclude_unchanged` leaves unchanged files out
+// of the "all" view. The duplicates view lists groups, never single records.
+bool ShownInView(FileView view, FileStatus status, bool exclude_unchanged);
+// Adds one record of `status` to `counts` (duplicates are counted by the grouping).
+void CountStatus(FileCounts& counts, FileStatus status);
+// The run-log action of a status, or nullopt for an unchanged file.
+std::optional<LogAction> LogActionOf(FileStatus status);
+
 class ProjectState {
  public:
   explicit ProjectState(PathKeyPolicy policy = PathKeyPolicy());
@@ -55,6 +68,11 @@ class ProjectState {
   void SetBaseline(FileCollection&& files);
   // WorkingFiles anew from BaselineFiles: same fingerprints, nothing found, examined or new.
   void RebuildWorkingFromBaseline();
+
+  // A copy for a task that works while the window keeps showing this state: the record, the
+  // baseline, the view and the counts; with `with_results` also the working list with the
+  // statuses of the last check.
+  ProjectState CopyForTask(bool with_results) const;
 
   // Gives every working record its status and counts them. Returns the records the current view
   // shows, in list order. With `log` set, `run_log` receives one entry per new, changed or deleted

@@ -34,11 +34,10 @@ std::optional<std::string> FreeReportPath(FileSystem& fs, const std::string& pat
 // Writes the page for `log` under `path`, or under the free name FreeReportPath gives, through a
 // temporary file and a rename. The path written, or nullopt when the write failed.
 std::optional<std::string> WriteReportFile(const LogCollection& log, const std::string& path,
-                                           std::time_t now = std::time(nullptr),
-                                           FileSystem& fs = RealFileSystem());
+                                           std::time_t now, FileSystem& fs);
 
 // As WriteReportFile, for callers that need only whether it worked.
-bool WriteReport(const LogCollection& log, const std::string& path,
-                 std::time_t now = std::time(nullptr), FileSystem& fs = RealFileSystem());
+bool WriteReport(const LogCollection& log, const std::string& path, std::time_t now,
+                 FileSystem& fs);
 
 }  // namespace bw

@@ -211,7 +211,7 @@ bool SettingsStore::EnsureSettingsFile() const {
 }
 
 SettingsStore& AppSettingsStore() {
-  static SettingsStore store(DefaultSettingsFilePath());
+  static SettingsStore store(DefaultSettingsFilePath(RealFileSystem()), RealFileSystem());
   return store;
 }
 

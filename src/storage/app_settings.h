@@ -65,7 +65,7 @@ const SettingField* FindSettingField(std::string_view key);
 // their own thread and hand copies of the record to background work.
 class SettingsStore {
  public:
-  explicit SettingsStore(std::string settings_file_path, FileSystem& fs = RealFileSystem());
+  SettingsStore(std::string settings_file_path, FileSystem& fs);
 
   const std::string& SettingsFilePath() const { return settings_file_path_; }
   // Start-up may point the store at another file before anything is loaded.

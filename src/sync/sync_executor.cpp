@@ -29,22 +29,18 @@ class Executor {
   Executor(SyncCollection& plan, const SyncRules& rules, const SyncEnvironment& env)
       : plan_(plan),
         rules_(rules),
-        fs_(env.fs ? *env.fs : RealFileSystem()),
+        fs_(env.fs),
         progress_(env.progress ? *env.progress : NullProgress()),
         status_(env.status ? *env.status : NullSyncStatus()),
         prompter_(env.prompter),
-        stop_(env.stop ? *env.stop : StopRequested()),
+        stop_(env.stop),
         roots_(plan.SourceRoot, plan.TargetRoot, plan.style()) {}
 
   SyncResult Run() {
     SyncResult result;
     if (auto problem = SyncFoldersProblem(fs_, plan_.SourceRoot, plan_.TargetRoot, plan_.style())) {
       // Equal or nested folders would copy the watched folder into itself or delete from it.
-      result.error = *problem;
-      if (prompter_) {
-        ShowMessage(*prompter_, kSyncRefusedMessage + *problem + ".", "", MessageButtons::Ok,
-                    MessageIcon::Critical);
-      }
+      result.problem = SyncRefusal(*problem);
       return result;
     }
     status_.SetStatusText(true, LangText("TXT_SYNCRO2"));
@@ -53,7 +49,7 @@ class Executor {
     progress_.SetValue(0);
     int64_t counter = 0;
     for (const auto& item : plan_) {
-      if (stop_.load()) {
+      if (stop_.Requested()) {
         result.stopped = true;
         Flush(result);
         return result;  // the status text stays, as after any stopped task
@@ -205,7 +201,7 @@ class Executor {
   ProgressSink& progress_;
   SyncStatusSink& status_;
   Prompter* prompter_;
-  std::atomic<bool>& stop_;
+  const StopToken& stop_;
   SyncRoots roots_;
   std::unordered_set<std::string> folder_ok_;
 };

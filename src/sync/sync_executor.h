@@ -4,12 +4,12 @@
 // and each outcome is recorded; a failure never ends the run.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "platform/file_system.h"
 #include "platform/progress_sink.h"
 #include "platform/prompter.h"
+#include "platform/stop_token.h"
 #include "sync/sync_collection.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_result.h"
@@ -17,13 +17,16 @@
 
 namespace bw {
 
-// Where a synchronisation meets the world. Every pointer may be left null for the default.
+// Where a synchronisation meets the world: the disk and the run's stop request, which its owner
+// passes in (the engine only reads it), plus optional progress, status and questions.
 struct SyncEnvironment {
-  FileSystem* fs = nullptr;           // RealFileSystem()
-  ProgressSink* progress = nullptr;   // nothing shown
-  SyncStatusSink* status = nullptr;   // nothing shown
-  Prompter* prompter = nullptr;       // no messages, and every question is answered No
-  std::atomic<bool>* stop = nullptr;  // StopRequested()
+  SyncEnvironment(FileSystem& file_system, const StopToken& stop_token)
+      : fs(file_system), stop(stop_token) {}
+  FileSystem& fs;
+  const StopToken& stop;
+  ProgressSink* progress = nullptr;  // nothing shown
+  SyncStatusSink* status = nullptr;  // nothing shown
+  Prompter* prompter = nullptr;      // nobody to ask: every question is answered No
 };
 
 // The two fixed questions; "%FILE%" stands for the full target path.
@@ -34,10 +37,9 @@ inline constexpr char kDeleteQuestion[] = "Are you sure you want to delete %FILE
 // when either time cannot be read (no target yet, for instance).
 bool SourceIsNewer(FileSystem& fs, const std::string& target, const std::string& source);
 
-// Carries out `plan` under `rules` (SyncOnlyNewer, SyncWarning). Polls the stop request between
-// actions. Refuses the whole plan, before any action and with a message, when its folders are
-// equal, nested or not absolute. `completed` is true when every action was visited.
-SyncResult SyncExecutor(SyncCollection& plan, const SyncRules& rules,
-                        const SyncEnvironment& env = {});
+// Carries out `plan` under `rules` (SyncOnlyNewer, SyncWarning). Polls the stop request before
+// every action. Refuses the whole plan before any action (`problem` says why) when its folders
+// are equal, nested or not absolute. `completed` is true when every action was visited.
+SyncResult SyncExecutor(SyncCollection& plan, const SyncRules& rules, const SyncEnvironment& env);
 
 }  // namespace bw

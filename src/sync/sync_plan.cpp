@@ -36,26 +36,6 @@ bool FoundNothing(const ProjectState& state) {
 
 }  // namespace
 
-SyncRules SyncRulesOf(const ProjectDefinition& record) {
-  SyncRules rules;
-  rules.SyncNew = record.SyncNew;
-  rules.SyncModified = record.SyncModified;
-  rules.SyncDelete = record.SyncDelete;
-  rules.SyncAllNew = record.SyncAllNew;
-  rules.SyncOnlyNewer = record.SyncOnlyNewer;
-  rules.SyncWarning = record.SyncWarning;
-  return rules;
-}
-
-void SetSyncRules(ProjectDefinition& record, const SyncRules& rules) {
-  record.SyncNew = rules.SyncNew;
-  record.SyncModified = rules.SyncModified;
-  record.SyncDelete = rules.SyncDelete;
-  record.SyncAllNew = rules.SyncAllNew;
-  record.SyncOnlyNewer = rules.SyncOnlyNewer;
-  record.SyncWarning = rules.SyncWarning;
-}
-
 void SetTargetPath(SyncClass& item, const SyncRoots& roots, const SyncCollection& plan) {
   const PathStyle style = plan.style();
   item.TargetFolder = plan.ParsePath(item.getRemotePath(roots.source(), roots.target(), style));
@@ -65,7 +45,7 @@ void SetTargetPath(SyncClass& item, const SyncRoots& roots, const SyncCollection
 
 std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const SyncRules& rules,
                                             const SyncPlanOptions& options, ProgressSink* progress,
-                                            const std::atomic<bool>* stop) {
+                                            const StopToken* stop) {
   ProgressSink& sink = progress ? *progress : NullProgress();
   const SyncRoots roots(state.record.Path, state.record.TargetPath, options.style);
   SyncCollection plan(state.WorkingFiles.policy(), options.style);
@@ -83,7 +63,7 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
   sink.SetValue(0);
   int64_t counter = 0;
   for (const FileClass& f : state.WorkingFiles) {
-    if (stop && stop->load(std::memory_order_relaxed)) return std::nullopt;
+    if (stop && stop->Requested()) return std::nullopt;
     ++counter;
     if (auto action = ActionFor(f.Tag, rules)) {
       if (SyncClass* item = plan.Add(f.FileName, *action)) {
@@ -105,7 +85,7 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
     }
     sink.SetValue(counter);
   }
-  if (stop && stop->load()) return std::nullopt;  // a stop during the last file counts too
+  if (stop && stop->Requested()) return std::nullopt;  // a stop during the last file counts too
   return plan;
 }
 

@@ -2,32 +2,17 @@
 // plans: the preview, the command line's dry run and the executor all take what it returns.
 #pragma once
 
-#include <atomic>
 #include <optional>
 
 #include "platform/path_style.h"
 #include "platform/progress_sink.h"
+#include "platform/stop_token.h"
 #include "project/project_definition.h"
 #include "project/project_state.h"
 #include "sync/sync_collection.h"
 #include "sync/sync_roots.h"
 
 namespace bw {
-
-// The six synchronisation rules of a project. The first four choose the actions; the last two
-// govern how the executor carries out copies and deletions.
-struct SyncRules {
-  bool SyncNew = false;        // copy new files
-  bool SyncModified = false;   // copy changed files
-  bool SyncDelete = false;     // delete the copies of deleted files
-  bool SyncAllNew = false;     // copy unchanged files too
-  bool SyncOnlyNewer = false;  // copy only over an older target
-  bool SyncWarning = false;    // ask before overwriting or deleting an existing target
-};
-
-SyncRules SyncRulesOf(const ProjectDefinition& record);
-// Stores `rules` as the project's own (the other way round).
-void SetSyncRules(ProjectDefinition& record, const SyncRules& rules);
 
 struct SyncPlanOptions {
   // The check behind the statuses read every folder. When it did not, a folder it could not read
@@ -66,6 +51,6 @@ void SetTargetPath(SyncClass& item, const SyncRoots& roots, const SyncCollection
 std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const SyncRules& rules,
                                             const SyncPlanOptions& options = {},
                                             ProgressSink* progress = nullptr,
-                                            const std::atomic<bool>* stop = nullptr);
+                                            const StopToken* stop = nullptr);
 
 }  // namespace bw

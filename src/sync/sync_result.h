@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/problem.h"
 #include "sync/sync_action.h"
 
 namespace bw {
@@ -35,7 +37,9 @@ struct SyncResult {
   bool completed = false;
   bool stopped = false;
   // Why nothing at all was done, when the run was refused before its first action.
-  std::string error;
+  std::optional<Problem> problem;
+  // Not empty when the plan withheld every deletion: why (see kDeletionsWithheldMessage).
+  std::string deletions_withheld;
   std::vector<SyncLogEntry> actions;
   int64_t copied = 0;
   int64_t deleted = 0;
@@ -45,7 +49,7 @@ struct SyncResult {
 
   void Record(SyncLogEntry entry);
   // Every planned action was carried out or was not needed.
-  bool AllDone() const { return error.empty() && !stopped && skipped == 0 && failed == 0; }
+  bool AllDone() const { return !problem && !stopped && skipped == 0 && failed == 0; }
 };
 
 // For whoever started the run by hand: the counts, then each skipped or failed action with its

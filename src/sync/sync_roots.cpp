@@ -115,4 +115,8 @@ std::optional<std::string> SyncFoldersProblem(FileSystem& fs, std::string_view s
   return std::nullopt;
 }
 
+Problem SyncRefusal(const std::string& why) {
+  return Problem{{}, {}, "synchronise", kSyncRefusedMessage + why + "."};
+}
+
 }  // namespace bw

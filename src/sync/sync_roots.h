@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path_style.h"
+#include "platform/problem.h"
 
 namespace bw {
 
@@ -42,6 +43,9 @@ class SyncRoots {
 
 // Begins the message that tells why a synchronisation was refused; the problem and "." follow.
 inline constexpr char kSyncRefusedMessage[] = "Synchronization has been cancelled: ";
+
+// The refusal of a synchronisation for `why` (from SyncFoldersProblem), as the problem shown.
+Problem SyncRefusal(const std::string& why);
 
 // Why the watched folder `source` cannot be synchronised into `target`, or nullopt: a folder that
 // is not an absolute path, the same folder twice, or one inside the other. In the native style the

@@ -9,8 +9,8 @@
 #include "sync/sync_plan.h"
 #include "sync/sync_tasks.h"
 #include "text/lang_text.h"
+#include "text/problem_text.h"
 #include "ui/frm_main_form.h"
-#include "ui/project_clone.h"
 #include "ui/qt_progress_sink.h"
 #include "ui/task_runner.h"
 
@@ -49,12 +49,15 @@ FrmContents::FrmContents(FrmMainForm& main, QWidget* parent) : QWidget(parent), 
 
 FrmContents::~FrmContents() {
   model_->Clear();
+  if (window_id_ > 0) Projects().Detach(static_cast<size_t>(window_id_));
 }
 
 void FrmContents::Initialise(const QString& caption, const QString& dock_key, int window_id) {
   caption_ = caption;
   dock_key_ = dock_key;
   window_id_ = window_id;
+  // The dialogs opened over this window's id edit this window's own record.
+  if (window_id_ > 0) Projects().Attach(static_cast<size_t>(window_id_), state_.record);
 }
 
 void FrmContents::ApplyNameRule() {
@@ -233,14 +236,6 @@ std::optional<SyncPreview> FrmContents::PreviewSync(const SyncRules& rules) cons
   return bw::PreviewSync(state_, rules, options);
 }
 
-void FrmContents::PublishRecord() {
-  Projects().Store(static_cast<size_t>(window_id_), state_.record);
-}
-
-void FrmContents::AdoptRecord() {
-  state_.record = Projects()[static_cast<size_t>(window_id_)];
-}
-
 void FrmContents::MinimizeDuringRun() {
   if (progress_) {
     progress_->SetActive = false;
@@ -250,18 +245,12 @@ void FrmContents::MinimizeDuringRun() {
 }
 
 void FrmContents::StopSync() {
-  StopRequested().store(true);
+  stop_.Request();
 }
 
 void FrmContents::RunSync() {
-  const ProjectDefinition& record = state_.record;
-  if (record.Path.empty() || !FolderExists(main_.Fs(), record.Path)) {
-    ShowMessage(main_.prompter(), LangText("TXT_FOLDER_NOT_EXIST"), "", MessageButtons::Ok,
-                MessageIcon::Critical);
-    return;
-  }
-  if (!record.AllFiles && record.FileTypes.empty()) {
-    ShowMessage(main_.prompter(), LangText("TXT_FILETYPE_NOT_EXIST"), "", MessageButtons::Ok,
+  if (auto problem = CheckPreconditions(main_.Fs(), state_.record)) {
+    ShowMessage(main_.prompter(), ProblemText(*problem), "", MessageButtons::Ok,
                 MessageIcon::Critical);
     return;
   }
@@ -276,25 +265,14 @@ void FrmContents::LaunchRun(int kind) {
   progress->WindowID = window_id_;
   progress->SetActive = !main_.IsMinimised();
   progress_ = progress;
-  // Cancel stops the run of whichever project is active, as the pane belongs to the main window.
-  connect(progress, &Frm_Progress::cancelRequested, this, [this] {
-    if (FrmContents* active = main_.ActiveContents()) {
-      active->StopSync();
-    } else {
-      StopSync();
-    }
-  });
+  // Cancel stops this window's run, whichever project is active meanwhile.
+  connect(progress, &Frm_Progress::cancelRequested, this, &FrmContents::StopSync);
   main_.ShowTaskPane(progress, progress->SetActive);
   main_.UpdateCommandStates(2);
   emit taskRunning(true);
-  StopRequested().store(false);
+  stop_.Reset();              // a new task: an old request must not stop it
   WaitProcessingEvents(0.1);  // lets the pane paint before the work starts
-  if (StopRequested().load()) {
-    // Cancel was pressed before the work began; the engine would clear the request on entry.
-    StopRequested().store(false);
-    last_check_ = CheckResult();
-    last_check_.stopped = true;
-  } else if (kind == 0) {
+  if (kind == 0) {
     RunCheckTask(*progress);
   } else {
     RunSyncTask(*progress);
@@ -307,33 +285,24 @@ void FrmContents::LaunchRun(int kind) {
 }
 
 void FrmContents::RunCheckTask(Frm_Progress& progress) {
-  const AppSettingsRecord& app = main_.Settings().AppSettings();
-  CheckSettings settings;
-  settings.include_null = app.INCNULL;
-  settings.check_double = app.CHECKDOUBLE;
-  settings.exclude = app.EXCLUDE;
-  settings.report.logging = app.LOGGING;
-  settings.report.show_log = app.SHOWLOG;
-  settings.report.log_path = app.LOGPATH;
-
+  const CheckSettings settings = CheckSettingsOf(main_.Settings().AppSettings());
   QtProgressSink sink;
   Connect(sink, progress);
 
   // The check works on its own copy; the list keeps showing this window's state meanwhile.
-  ProjectState work = Clone(state_);
-  CheckEnvironment env;
-  env.fs = &main_.Fs();
+  ProjectState work = state_.CopyForTask(false);
+  CheckEnvironment env(main_.Fs(), stop_);
   env.progress = &sink;
-  env.stop = &StopRequested();
-  env.prompter = &main_.prompter();
   env.opener = &main_.opener();
   CheckResult result;
   RunOnWorker([&] { result = CheckSync(work, settings, env); });
   if (result.completed) {
     model_->Clear();
     state_ = std::move(work);
-    Projects().Store(static_cast<size_t>(window_id_), state_.record);
     showFilter(static_cast<int>(state_.CurrentView));
+  } else if (result.problem) {
+    ShowMessage(main_.prompter(), ProblemText(*result.problem), "", MessageButtons::Ok,
+                MessageIcon::Critical);
   }
   result.rows.clear();  // they point into the copy when the run did not complete
   last_check_ = std::move(result);
@@ -362,27 +331,41 @@ void FrmContents::RunSyncTask(Frm_Progress& progress) {
   Connect(sink, progress);
   // The plan reads the statuses of the last completed check; the window keeps its state
   // meanwhile (a synchronisation changes no status), so the worker reads a copy.
-  const ProjectState work = CloneWithResults(state_);
+  const ProjectState work = state_.CopyForTask(true);
   SyncPlanOptions options;
   // Statuses that no completed check produced say nothing about deletions.
   options.check_completed = work.WorkingFromCheck;
   options.unattended = sync_unattended_;
-  SyncEnvironment env;
-  env.fs = &main_.Fs();
+  SyncEnvironment env(main_.Fs(), stop_);
   env.progress = &sink;
   env.prompter = &main_.prompter();
-  env.stop = &StopRequested();
-  // The command states, the status text and the pane are the task runner's (window thread).
   SyncResult result;
   const bool minimised = main_.IsMinimised();
-  RunOnWorker(
-      [&] { result = bw::StartSync(work, SyncRulesOf(work.record), options, env, minimised); });
+  RunOnWorker([&] { result = bw::StartSync(work, work.record.Rules, options, env); });
+  ShowSyncOutcome(result, minimised);
+  last_sync_ = std::move(result);
+}
+
+void FrmContents::ShowSyncOutcome(const SyncResult& result, bool minimised) {
+  Prompter& prompter = main_.prompter();
+  if (result.problem) {
+    // A target that is no folder path at all is only worth a box for someone watching; a
+    // refusal of the folders is told even to the tray.
+    if (result.problem->key != "TXT_FOLDER_NOT_EXIST2" || !minimised) {
+      ShowMessage(prompter, ProblemText(*result.problem), "", MessageButtons::Ok,
+                  MessageIcon::Critical);
+    }
+    return;
+  }
+  if (!result.deletions_withheld.empty()) {
+    ShowMessage(prompter, kDeletionsWithheldMessage + result.deletions_withheld + ".", "",
+                MessageButtons::Ok, MessageIcon::Exclamation);
+  }
   // Whoever started the run by hand hears about every action that was not carried out.
   const std::string problems = SyncProblemsText(result);
   if (!problems.empty() && !sync_unattended_ && !minimised) {
-    ShowMessage(main_.prompter(), problems, "", MessageButtons::Ok, MessageIcon::Exclamation);
+    ShowMessage(prompter, problems, "", MessageButtons::Ok, MessageIcon::Exclamation);
   }
-  last_sync_ = std::move(result);
 }
 
 bool FrmContents::Save(bool accept, bool save_as) {
@@ -394,7 +377,6 @@ bool FrmContents::Save(bool accept, bool save_as) {
   const bool saved =
       SaveFileList(state_.record, state_.WorkingFiles, main_.FileHost(), accepted, options);
   if (saved && accept) state_.Accept(accepted);
-  Projects().Store(static_cast<size_t>(window_id_), state_.record);
   showFilter(static_cast<int>(state_.CurrentView));
   return saved;
 }

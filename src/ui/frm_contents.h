@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/stop_token.h"
 #include "project/check_engine.h"
 #include "project/project_state.h"
 #include "sync/sync_preview.h"
@@ -32,10 +33,6 @@ class FrmContents : public QWidget {
   int WindowID() const { return window_id_; }
   const QString& DockKey() const { return dock_key_; }
 
-  // The dialogs edit the project's entry in Projects(); the window works on its own copy of it.
-  void PublishRecord();
-  void AdoptRecord();
-
   ProjectState& State() { return state_; }
   const ProjectState& State() const { return state_; }
 
@@ -49,8 +46,11 @@ class FrmContents : public QWidget {
   // What a synchronisation under `rules` would do with the last check's result; nothing when no
   // check has run since the project was opened.
   std::optional<SyncPreview> PreviewSync(const SyncRules& rules) const;
-  // The stop request of the running task.
+  // Asks the running task to stop (the pane's Cancel, the Stop command).
   void StopSync();
+  // The stop request of this window's tasks: the window owns it, resets it before each task and
+  // hands it to the engine, which only reads it.
+  StopToken& StopRequested() { return stop_; }
   // Builds the baseline and lists every stored file as unchanged.
   void AddLoadedFiles(const FileCollection& files);
   // Writes the project (asking for a file when it has none or `save_as`); with `accept` the
@@ -93,6 +93,8 @@ class FrmContents : public QWidget {
   void LaunchRun(int kind);
   void RunCheckTask(Frm_Progress& progress);
   void RunSyncTask(Frm_Progress& progress);
+  // Tells the user what a synchronisation refused, withheld, skipped or failed.
+  void ShowSyncOutcome(const SyncResult& result, bool minimised);
   // Forwards the engine's progress of a task to the pane and the status bar.
   void Connect(QtProgressSink& sink, Frm_Progress& progress);
   void ApplyNameRule();
@@ -106,6 +108,7 @@ class FrmContents : public QWidget {
   QString dock_key_;
   int window_id_ = 0;
   Frm_Progress* progress_ = nullptr;
+  StopToken stop_;
   CheckResult last_check_;
   SyncResult last_sync_;
   bool sync_unattended_ = false;

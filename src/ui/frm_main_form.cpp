@@ -383,20 +383,15 @@ void FrmMainForm::UpdateDocumentTitle(QMdiSubWindow* window) {
 
 void FrmMainForm::NewProject() {
   FrmContents* contents = NewWindow();
-  const auto id = static_cast<size_t>(contents->WindowID());
-  ProjectDefinition& record = Projects()[id];
+  ProjectDefinition& record = contents->State().record;
   record = ProjectDefinition{};
   record.Modified = true;
-  record.ProjectFile.clear();
   record.AllFiles = true;
-  contents->State().record = record;
   UpdateCommandStates(1);
   contents->showFilter(0);
   UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
   if (!settings_.AppSettings().PROWIN || !dialogs_.project) return;
-  contents->PublishRecord();
   if (!dialogs_.project(contents->WindowID())) return;
-  contents->AdoptRecord();
   UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
   if (contents->State().record.RunNow) contents->RunSync();
 }
@@ -408,8 +403,7 @@ bool FrmMainForm::OpenProject(const std::string& path) {
   SetStatusText(true, LangText("TXT_ADDING_FILES"));
   contents->AddLoadedFiles(loaded.files);
   loaded.files = FileCollection(loaded.files.policy());  // the parsed copy is not needed any more
-  contents->State().record = loaded.record;
-  Projects().Store(static_cast<size_t>(contents->WindowID()), loaded.record);
+  contents->State().record = std::move(loaded.record);
   contents->showFilter(0);
   SetStatusText(false, {});
   settings_.RecentFiles().SelectFile(loaded.path);
@@ -598,21 +592,17 @@ void FrmMainForm::changeEvent(QEvent* event) {
 }
 
 void FrmMainForm::EditProject(FrmContents& contents) {
-  contents.PublishRecord();
+  // The dialog writes the window's own record (attached to Projects() under its id).
   if (!dialogs_.project || !dialogs_.project(contents.WindowID())) return;
-  contents.AdoptRecord();
   contents.State().record.Modified = true;
-  contents.PublishRecord();
   UpdateCommandStates(1);
   UpdateDocumentTitle(DocumentWindow(contents.DockKey()));
   if (contents.State().record.RunNow) contents.RunSync();
 }
 
 void FrmMainForm::EditSync(FrmContents& contents) {
-  contents.PublishRecord();
-  if (!dialogs_.sync || !dialogs_.sync(contents.WindowID())) return;
   // The rules and the target live in memory until the project is saved.
-  contents.AdoptRecord();
+  if (!dialogs_.sync || !dialogs_.sync(contents.WindowID())) return;
   contents.StartSync();
 }
 

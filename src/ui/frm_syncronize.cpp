@@ -191,12 +191,12 @@ void FrmSyncronize::Initialise() {
   source_->setText(QString::fromStdString(shown.Path));
   target_->setText(QString::fromStdString(shown.TargetPath));
   const std::pair<QCheckBox*, bool> boxes[] = {
-      {new_, shown.SyncNew},
-      {modified_, shown.SyncModified},
-      {delete_, shown.SyncDelete},
-      {all_new_, shown.SyncAllNew},
-      {only_newer_, shown.SyncOnlyNewer},
-      {warning_, shown.SyncWarning},
+      {new_, shown.Rules.SyncNew},
+      {modified_, shown.Rules.SyncModified},
+      {delete_, shown.Rules.SyncDelete},
+      {all_new_, shown.Rules.SyncAllNew},
+      {only_newer_, shown.Rules.SyncOnlyNewer},
+      {warning_, shown.Rules.SyncWarning},
   };
   for (const auto& [box, flag] : boxes) {
     // One preview for the whole set, not one per box.
@@ -238,7 +238,7 @@ void FrmSyncronize::UpdatePreview() {
 void FrmSyncronize::accept() {
   if (HasProject()) {
     ProjectDefinition& project = Projects()[static_cast<size_t>(window_id_)];
-    SetSyncRules(project, TickedRules());
+    project.Rules = TickedRules();
     // As typed: StartSync is the one place a target folder is judged.
     project.TargetPath = target_->text().toStdString();
   }

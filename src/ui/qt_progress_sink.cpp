@@ -9,13 +9,17 @@ void QtProgressSink::SetFile(const std::string& path) {
   Push(Kind::Files, 1, path);
 }
 void QtProgressSink::SetMax(int64_t max) {
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    first = !full_view_;
+    full_view_ = true;
+  }
+  if (first) Push(Kind::FullView, 0, {});
   Push(Kind::Max, max, {});
 }
 void QtProgressSink::SetValue(int64_t value) {
   Push(Kind::Value, value, {});
-}
-void QtProgressSink::FullView() {
-  Push(Kind::FullView, 0, {});
 }
 
 void QtProgressSink::Push(Kind kind, int64_t number, const std::string& text) {

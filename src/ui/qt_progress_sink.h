@@ -23,7 +23,6 @@ class QtProgressSink : public QObject, public ProgressSink {
   void SetFile(const std::string& path) override;
   void SetMax(int64_t max) override;
   void SetValue(int64_t value) override;
-  void FullView() override;
 
  signals:
   void taskAdded(const QString& text);
@@ -46,6 +45,7 @@ class QtProgressSink : public QObject, public ProgressSink {
   std::mutex mutex_;
   std::vector<Report> pending_;
   bool posted_ = false;
+  bool full_view_ = false;  // the pane shows its bar from the first maximum on
 };
 
 }  // namespace bw

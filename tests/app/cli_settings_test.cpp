@@ -31,7 +31,7 @@ class CliSettings : public testing::Test {
 
   test::TempTree tree_;
   std::string path_ = tree_.Path("setting.ini");
-  SettingsStore store_{path_};
+  SettingsStore store_{path_, RealFileSystem()};
 };
 
 TEST_F(CliSettings, ShowOfAMissingFileFailsAndCreatesNothing) {
@@ -97,7 +97,7 @@ TEST_F(CliSettings, SetKeepsTheOtherSettingsAndTheRecentFiles) {
 
   ASSERT_EQ(Run({"set", "TIMEINTERVAL", "20"}).exit_code, 0);
   record.TIMEINTERVAL = 20;
-  SettingsStore fresh(path_);
+  SettingsStore fresh(path_, RealFileSystem());
   EXPECT_EQ(fresh.LoadSettings(), record);
   EXPECT_EQ(Recent(fresh), (std::vector<std::string>{"/p/b.bwp", "/p/a.bwp"}));
 }
@@ -149,13 +149,14 @@ TEST_F(CliSettings, ResetKeepsTheRecentFiles) {
 
   auto r = Run({"reset"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  SettingsStore fresh(path_);
+  SettingsStore fresh(path_, RealFileSystem());
   EXPECT_EQ(fresh.LoadSettings(), fresh.Defaults());
   EXPECT_EQ(Recent(fresh), (std::vector<std::string>{"/p/one.bwp", "/p/two.bwp"}));
 
   std::filesystem::remove(path_);
   EXPECT_EQ(Run({"reset"}).exit_code, 0);
-  EXPECT_EQ(Run({"show"}).out, SettingsStore(path_).SettingsToPlainText(fresh.Defaults()) + "\n");
+  EXPECT_EQ(Run({"show"}).out,
+            SettingsStore(path_, RealFileSystem()).SettingsToPlainText(fresh.Defaults()) + "\n");
 }
 
 TEST_F(CliSettings, ClearRecentEmptiesTheListAndKeepsTheSettings) {
@@ -166,7 +167,7 @@ TEST_F(CliSettings, ClearRecentEmptiesTheListAndKeepsTheSettings) {
 
   auto r = Run({"clear-recent"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  SettingsStore fresh(path_);
+  SettingsStore fresh(path_, RealFileSystem());
   EXPECT_EQ(fresh.LoadSettings(), record);
   EXPECT_TRUE(Recent(fresh).empty());
 }

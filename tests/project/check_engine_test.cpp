@@ -14,6 +14,7 @@
 #include "support/faulty_file_system.h"
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
+#include "text/lang_text.h"
 
 namespace bw {
 namespace {
@@ -26,6 +27,15 @@ ProjectState NewProject(const test::TempTree& t, bool all_files = true, std::str
   s.record.AllFiles = all_files;
   s.record.FileTypes = std::move(types);
   return s;
+}
+
+// A check with a stop request nobody sets, on the given disk.
+CheckResult Check(ProjectState& s, const CheckSettings& settings, FileSystem& fs = RealFileSystem(),
+                  unsigned threads = 0) {
+  StopToken stop;
+  CheckEnvironment env(fs, stop);
+  env.threads = threads;
+  return CheckSync(s, settings, env);
 }
 
 CheckSettings Quiet() {
@@ -59,7 +69,7 @@ void AcceptAll(ProjectState& s) {
 TEST(CheckSync, FirstCheckFindsEveryFileNew) {
   test::TempTree t({{"a.txt", "aaa"}, {"sub/b.txt", "bb"}, {"sub/deep/c.bin", "c"}});
   ProjectState s = NewProject(t);
-  CheckResult r = CheckSync(s, Quiet());
+  CheckResult r = Check(s, Quiet());
   ASSERT_TRUE(r.completed);
   EXPECT_EQ(Statuses(s, t), (std::map<std::string, std::string>{
                                 {"a.txt", "2"}, {"sub/b.txt", "2"}, {"sub/deep/c.bin", "2"}}));
@@ -81,7 +91,7 @@ TEST(CheckSync, SecondCheckClassifiesChanges) {
                     {"touch.txt", "touch"},
                     {"gone.txt", "bye"}});
   ProjectState s = NewProject(t);
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   AcceptAll(s);
   t.Write("edit-same-size.txt", "4321");
   t.Write("grow.txt", "xx");
@@ -91,7 +101,7 @@ TEST(CheckSync, SecondCheckClassifiesChanges) {
   CheckSettings settings = Quiet();
   settings.report.logging = true;
   settings.report.log_path = t.Path("reports/");
-  CheckResult r = CheckSync(s, settings);
+  CheckResult r = Check(s, settings);
   ASSERT_TRUE(r.completed);
   EXPECT_EQ(Statuses(s, t), (std::map<std::string, std::string>{{"same.txt", "99"},
                                                                 {"edit-same-size.txt", "1"},
@@ -111,11 +121,11 @@ TEST(CheckSync, SecondCheckClassifiesChanges) {
 TEST(CheckSync, EmptyFolderMakesEveryBaselineFileDeleted) {
   test::TempTree t({{"a", "1"}, {"b", "2"}});
   ProjectState s = NewProject(t);
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   AcceptAll(s);
   ::unlink(t.Path("a").c_str());
   ::unlink(t.Path("b").c_str());
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   EXPECT_EQ(s.getStatString(), "0|0|0|2|0");
   // A deleted file shows its last size as the old one.
   const FileClass* a = s.WorkingFiles.Item(t.Path("a"));
@@ -129,7 +139,7 @@ TEST(CheckSync, ZeroByteFilesFollowIncludeNull) {
     ProjectState s = NewProject(t);
     CheckSettings settings = Quiet();
     settings.include_null = include;
-    ASSERT_TRUE(CheckSync(s, settings).completed);
+    ASSERT_TRUE(Check(s, settings).completed);
     const FileClass* e = s.WorkingFiles.Item(t.Path("empty"));
     if (include) {
       ASSERT_NE(e, nullptr);
@@ -157,7 +167,7 @@ TEST(CheckSync, FileTypesMatchUpperCasedExtensionsExactly) {
   };
   for (const auto& c : cases) {
     ProjectState s = NewProject(t, c.all, c.types);
-    ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+    ASSERT_TRUE(Check(s, Quiet()).completed);
     std::vector<std::string> got;
     for (const auto& [rel, status] : Statuses(s, t)) got.push_back(rel);
     EXPECT_EQ(got, c.expected) << c.types;
@@ -167,77 +177,107 @@ TEST(CheckSync, FileTypesMatchUpperCasedExtensionsExactly) {
 TEST(CheckSync, RemovedTypeTurnsItsBaselineFilesDeleted) {
   test::TempTree t({{"a.gif", "1"}, {"b.jpg", "2"}});
   ProjectState s = NewProject(t, false, "GIF;JPG");
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   AcceptAll(s);
   s.record.FileTypes = "GIF";
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   EXPECT_EQ(Statuses(s, t), (std::map<std::string, std::string>{{"a.gif", "99"}, {"b.jpg", "0"}}));
 }
 
 // A progress sink that asks for a stop as soon as the given task starts.
 class StopAtTask : public ProgressSink {
  public:
-  StopAtTask(std::string task, std::atomic<bool>& stop) : task_(std::move(task)), stop_(stop) {}
-  std::vector<std::string> tasks;
+  StopAtTask(std::string task, StopToken& stop) : task_(std::move(task)), stop_(stop) {}
   void AddTask(const std::string& text) override {
-    tasks.push_back(text);
-    if (text == task_) stop_ = true;
+    if (text == task_) stop_.Request();
   }
 
  private:
   std::string task_;
-  std::atomic<bool>& stop_;
+  StopToken& stop_;
 };
 
-TEST(CheckSync, StoppedRunLeavesTheProjectAsItWas) {
-  test::TempTree t({{"a", "1"}, {"b", "2"}});
+// A stop at any stage, down to the byte comparison of two large equal files, leaves the project,
+// the report folder and the stop request itself exactly as they were.
+TEST(CheckSync, StopAtEveryStageLeavesTheProjectAsItWas) {
+  const std::string big(3 << 18, 'x');  // three comparison blocks
+  test::TempTree t({{"a", "1"}, {"b", "2"}, {"big1", big}, {"big2", big}});
   ProjectState s = NewProject(t);
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   AcceptAll(s);
   t.Write("c", "3");
   const std::string before = s.getStatString();
   const std::string refresh = s.record.LastRefresh;
   s.record.Modified = false;
-  for (const char* task : {"Searching for files...", "Processing founded files..."}) {
-    std::atomic<bool> stop{false};
-    StopAtTask sink(task, stop);
-    CheckEnvironment env;
-    env.stop = &stop;
+  struct Case {
+    const char* stage;
+    std::string task;    // stop when this task starts
+    bool at_comparison;  // stop when a file is opened the second time (the byte comparison)
+  } cases[] = {
+      {"walk", LangText("TXT_FILE_SEARCHING"), false},
+      {"fingerprinting", LangText("TXT_FILE_PROSESSING"), false},
+      {"duplicate grouping", LangText("TXT_DUPLICATED_FILES2"), false},
+      {"byte comparison", "", true},
+  };
+  for (const auto& c : cases) {
+    StopToken stop;
+    StopAtTask sink(c.task, stop);
+    test::FaultyFileSystem fs;
+    std::map<std::string, int> opens;
+    if (c.at_comparison) {
+      fs.on_open = [&](const std::string& path) {
+        if (++opens[path] == 2) stop.Request();
+      };
+    }
+    CheckEnvironment env(fs, stop);
     env.progress = &sink;
+    env.threads = 1;
     CheckSettings settings = Quiet();
     settings.report.logging = true;
     settings.report.log_path = t.Path("reports/");
     CheckResult r = CheckSync(s, settings, env);
-    EXPECT_FALSE(r.completed) << task;
-    EXPECT_TRUE(r.stopped) << task;
-    EXPECT_FALSE(stop.load()) << task;  // cleared after the stop was handled
-    EXPECT_EQ(s.getStatString(), before);
-    EXPECT_EQ(s.WorkingFiles.Item(t.Path("c")), nullptr);
-    EXPECT_EQ(s.record.LastRefresh, refresh);
-    EXPECT_FALSE(s.record.Modified);
-    EXPECT_TRUE(r.report_path.empty());
-    EXPECT_NE(access(t.Path("reports").c_str(), F_OK), 0);
+    EXPECT_FALSE(r.completed) << c.stage;
+    EXPECT_TRUE(r.stopped) << c.stage;
+    EXPECT_FALSE(r.problem) << c.stage;
+    EXPECT_TRUE(stop.Requested()) << c.stage;  // the engine never clears its owner's request
+    EXPECT_EQ(s.getStatString(), before) << c.stage;
+    EXPECT_EQ(s.WorkingFiles.Item(t.Path("c")), nullptr) << c.stage;
+    EXPECT_EQ(s.record.LastRefresh, refresh) << c.stage;
+    EXPECT_FALSE(s.record.Modified) << c.stage;
+    EXPECT_TRUE(r.report_path.empty()) << c.stage;
+    EXPECT_NE(access(t.Path("reports").c_str(), F_OK), 0) << c.stage;
   }
+}
+
+TEST(CheckSync, StopRequestedBeforeTheStartReadsNothing) {
+  test::TempTree t({{"a", "1"}});
+  ProjectState s = NewProject(t);
+  StopToken stop;
+  stop.Request();
+  test::FaultyFileSystem fs;
+  int opens = 0;
+  fs.on_open = [&](const std::string&) { ++opens; };
+  CheckEnvironment env(fs, stop);
+  CheckResult r = CheckSync(s, Quiet(), env);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(opens, 0);
+  EXPECT_EQ(s.WorkingFiles.Count(), 0u);
 }
 
 TEST(CheckSync, UnreadableFolderFailsTheRunAndSaysWhich) {
   test::TempTree t({{"a", "1"}, {"locked/b", "2"}});
   ProjectState s = NewProject(t);
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   AcceptAll(s);
   test::FaultyFileSystem fs;
   fs.unlistable_folders.insert(t.Path("locked"));
-  test::RecordingPrompter prompter;
-  CheckEnvironment env;
-  env.fs = &fs;
-  env.prompter = &prompter;
-  CheckResult r = CheckSync(s, Quiet(), env);
+  CheckResult r = Check(s, Quiet(), fs);
   EXPECT_FALSE(r.completed);
   EXPECT_FALSE(r.stopped);
-  EXPECT_EQ(r.failed_folder, t.Path("locked"));
-  ASSERT_EQ(prompter.shown.size(), 1u);
-  EXPECT_NE(prompter.shown[0].prompt.find(t.Path("locked")), std::string::npos);
-  EXPECT_EQ(prompter.shown[0].icon, MessageIcon::Critical);
+  ASSERT_TRUE(r.problem);
+  EXPECT_EQ(r.problem->key, "TXT_FOLDER_NOT_READ");
+  EXPECT_EQ(r.problem->path, t.Path("locked"));
+  EXPECT_FALSE(r.problem->reason.empty());
   EXPECT_EQ(s.getStatString(), "2|0|0|0|0");  // nothing turned deleted
 }
 
@@ -247,9 +287,7 @@ TEST(CheckSync, UnreadableAndVanishingFiles) {
   fs.unreadable.insert(t.Path("locked"));
   fs.vanished.insert(t.Path("vanishes"));
   ProjectState s = NewProject(t);
-  CheckEnvironment env;
-  env.fs = &fs;
-  CheckResult r = CheckSync(s, Quiet(), env);
+  CheckResult r = Check(s, Quiet(), fs);
   ASSERT_TRUE(r.completed);
   const FileClass* locked = s.WorkingFiles.Item(t.Path("locked"));
   ASSERT_NE(locked, nullptr);
@@ -264,7 +302,7 @@ TEST(CheckSync, UnreadableAndVanishingFiles) {
 TEST(CheckSync, FileChangingWhileReadKeepsItsPreviousState) {
   test::TempTree t({{"log.txt", "first"}, {"other", "x"}});
   ProjectState s = NewProject(t);
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   AcceptAll(s);
   t.Write("growing.txt", "new file");
   test::FaultyFileSystem fs;
@@ -273,9 +311,7 @@ TEST(CheckSync, FileChangingWhileReadKeepsItsPreviousState) {
       std::ofstream(path, std::ios::app) << "more";
     }
   };
-  CheckEnvironment env;
-  env.fs = &fs;
-  CheckResult r = CheckSync(s, Quiet(), env);
+  CheckResult r = Check(s, Quiet(), fs);
   ASSERT_TRUE(r.completed);
   EXPECT_EQ(r.errors.size(), 2u);
   EXPECT_EQ(Statuses(s, t),
@@ -311,7 +347,7 @@ TEST(CheckSync, DuplicatesNeedEqualBytesNotJustEqualCrc) {
   const std::string b = ForceCrc("bbbb", 0x12345678);  // same size, same CRC, other bytes
   test::TempTree t({{"x/a1", a}, {"y/a2", a}, {"b", b}, {"unique", "u"}, {"z/a3", a}});
   ProjectState s = NewProject(t);
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   EXPECT_EQ(s.WorkingFiles.Item(t.Path("b"))->CRC, "12345678");
   EXPECT_EQ(s.WorkingFiles.Item(t.Path("x/a1"))->CRC, "12345678");
   ASSERT_EQ(s.DuplicateGroups.Count(), 1u);
@@ -335,7 +371,7 @@ TEST(CheckSync, CrcGroupSplitsIntoSeveralGroupsWithSuffixedKeys) {
   const std::string b = ForceCrc("bbbb", 0xCAFE);
   test::TempTree t({{"a1", a}, {"a2", a}, {"b1", b}, {"b2", b}});
   ProjectState s = NewProject(t);
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   ASSERT_EQ(s.DuplicateGroups.Count(), 2u);
   EXPECT_NE(s.DuplicateGroups.Item("CAFE"), nullptr);
   EXPECT_NE(s.DuplicateGroups.Item("CAFE-2"), nullptr);
@@ -347,9 +383,7 @@ TEST(CheckSync, EmptyFilesGroupUnreadableFilesNever) {
   test::FaultyFileSystem fs;
   fs.unreadable = {t.Path("l1"), t.Path("l2")};
   ProjectState s = NewProject(t);
-  CheckEnvironment env;
-  env.fs = &fs;
-  ASSERT_TRUE(CheckSync(s, Quiet(), env).completed);
+  ASSERT_TRUE(Check(s, Quiet(), fs).completed);
   ASSERT_EQ(s.DuplicateGroups.Count(), 1u);
   EXPECT_EQ(s.counts.Duplicates, 2);
   EXPECT_EQ(s.DuplicateGroups.Item(size_t{1})->Key, "0");
@@ -357,7 +391,7 @@ TEST(CheckSync, EmptyFilesGroupUnreadableFilesNever) {
   CheckSettings off = Quiet();
   off.check_double = false;
   ProjectState s2 = NewProject(t);
-  ASSERT_TRUE(CheckSync(s2, off, env).completed);
+  ASSERT_TRUE(Check(s2, off, fs).completed);
   EXPECT_EQ(s2.DuplicateGroups.Count(), 0u);
   EXPECT_EQ(s2.counts.Duplicates, 0);
 }
@@ -370,9 +404,7 @@ TEST(CheckSync, ParallelFingerprintingEqualsSequential) {
   }
   auto describe = [&](unsigned threads) {
     ProjectState s = NewProject(t);
-    CheckEnvironment env;
-    env.threads = threads;
-    EXPECT_TRUE(CheckSync(s, Quiet(), env).completed);
+    EXPECT_TRUE(Check(s, Quiet(), RealFileSystem(), threads).completed);
     std::string text;
     for (const FileClass& f : s.WorkingFiles) {
       text += f.FileName + " " + f.CRC + " " + std::to_string(f.FileSize) + " " +
@@ -395,7 +427,7 @@ TEST(CheckSync, NamesDifferingInCaseUnderTheWindowsRule) {
   FileCollection stored{PathKeyPolicy(CaseRule::Insensitive)};
   stored.Add(t.root() + "/PHOTO.jpg", 3, "ABC", "2020-01-01 00:00:00", true);
   s.AddLoadedFiles(stored);
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   ASSERT_EQ(s.WorkingFiles.Count(), 1u);
   const FileClass& f = *s.WorkingFiles.begin();
   EXPECT_EQ(f.FileName, t.Path("photo.JPG"));  // the spelling found on disk
@@ -412,14 +444,14 @@ TEST(CheckSync, HostileNamesAndLinkLoopComplete) {
                     {"Ünïcødé/日本.txt", "7"}});
   ASSERT_EQ(::symlink(t.root().c_str(), t.Path("loop").c_str()), 0);
   ProjectState s = NewProject(t);
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   EXPECT_EQ(s.counts.New, 7);
 }
 
 TEST(ClassifyFiles, ViewsExcludeAndUnexaminedRecords) {
   test::TempTree t({{"keep", "k"}, {"change", "c"}, {"gone", "g"}});
   ProjectState s = NewProject(t);
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   AcceptAll(s);
   // Before any check of a freshly loaded list, records keep the unchanged status they were
   // listed with, so an accepting save cannot drop them.
@@ -430,7 +462,7 @@ TEST(ClassifyFiles, ViewsExcludeAndUnexaminedRecords) {
   t.Write("change", "cc");
   ::unlink(t.Path("gone").c_str());
   t.Write("new", "n");
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
   struct Case {
     FileView view;
     bool exclude;
@@ -453,7 +485,7 @@ TEST(CheckSync, PipeInNameSurvivesSaveAndReopen) {
   s.record.Path = t.Path("data");
   s.record.AllFiles = true;
   s.record.ProjectFile = t.Path("p.wfp");
-  ASSERT_TRUE(CheckSync(s, Quiet()).completed);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
 
   class Host : public ProjectFileHost {
    public:
@@ -471,7 +503,7 @@ TEST(CheckSync, PipeInNameSurvivesSaveAndReopen) {
   ProjectState reopened{PathKeyPolicy(CaseRule::Sensitive)};
   reopened.record = loaded.record;
   reopened.AddLoadedFiles(loaded.files);
-  ASSERT_TRUE(CheckSync(reopened, Quiet()).completed);
+  ASSERT_TRUE(Check(reopened, Quiet()).completed);
   EXPECT_EQ(reopened.getStatString(), "2|0|0|0|0");
   EXPECT_NE(reopened.WorkingFiles.Item(t.Path("data/a|b.txt")), nullptr);
 }

@@ -140,18 +140,18 @@ TEST(CalculateFile, StreamedFileEqualsCrcOfWholeContents) {
   test::TempTree tree({{"large.bin", contents}});
   clsCRC crc;
   int32_t expected = crc.CalculateBytes(data);
-  EXPECT_EQ(crc.CalculateFile(tree.Path("large.bin")), expected);
+  EXPECT_EQ(crc.CalculateFile(tree.Path("large.bin"), RealFileSystem()), expected);
   crc.Algorithm(clsCRC::kCrc16);
   int32_t expected16 = crc.CalculateBytes(data);
-  EXPECT_EQ(crc.CalculateFile(tree.Path("large.bin")), expected16);
+  EXPECT_EQ(crc.CalculateFile(tree.Path("large.bin"), RealFileSystem()), expected16);
 }
 
 TEST(FileCrcText, TextOfFiles) {
   test::TempTree tree({{"nine", "123456789"}, {"empty", ""}, {"odd name & #%'.txt", "a"}});
-  EXPECT_EQ(FileCrcText(tree.Path("nine")), "CBF43926");
-  EXPECT_EQ(FileCrcText(tree.Path("empty")), "0");
-  EXPECT_EQ(FileCrcText(tree.Path("gone")), "0");
-  EXPECT_EQ(FileCrcText(tree.Path("odd name & #%'.txt")), "E8B7BE43");
+  EXPECT_EQ(FileCrcText(tree.Path("nine"), RealFileSystem()), "CBF43926");
+  EXPECT_EQ(FileCrcText(tree.Path("empty"), RealFileSystem()), "0");
+  EXPECT_EQ(FileCrcText(tree.Path("gone"), RealFileSystem()), "0");
+  EXPECT_EQ(FileCrcText(tree.Path("odd name & #%'.txt"), RealFileSystem()), "E8B7BE43");
 }
 
 TEST(FileExtension, UpperCasedTextAfterLastDotOfTheName) {

@@ -54,7 +54,7 @@ TEST(FolderRecursion, ReportsVisibleRegularFilesOnly) {
   ASSERT_EQ(::symlink(t.Path("a.txt").c_str(), t.Path("link-to-a").c_str()), 0);
   ASSERT_EQ(::symlink(t.root().c_str(), t.Path("sub/loop").c_str()), 0);  // a link loop
   ASSERT_EQ(::mkfifo(t.Path("pipe").c_str(), 0600), 0);
-  FolderRecursion walk;
+  FolderRecursion walk(RealFileSystem());
   Recorder rec;
   walk.SetListener(&rec);
   EXPECT_TRUE(walk.RecurseFolder(t.root(), false, true));
@@ -65,7 +65,7 @@ TEST(FolderRecursion, TrailingSeparatorWalksTheSameAndSubfoldersOffStaysOnTop) {
   test::TempTree t({{"a", "1"}, {"sub/b", "2"}});
   for (bool sub : {true, false}) {
     Recorder plain, trailing;
-    FolderRecursion w1, w2;
+    FolderRecursion w1(RealFileSystem()), w2(RealFileSystem());
     w1.SetListener(&plain);
     w2.SetListener(&trailing);
     EXPECT_TRUE(w1.RecurseFolder(t.root(), false, sub));
@@ -79,7 +79,7 @@ TEST(FolderRecursion, TrailingSeparatorWalksTheSameAndSubfoldersOffStaysOnTop) {
 // back, so the top folder's own files come last.
 TEST(FolderRecursion, FolderOrderAndEvents) {
   test::TempTree t({{"top.txt", "t"}, {"x/in-x", "1"}, {"x/y/in-y", "2"}});
-  FolderRecursion walk;
+  FolderRecursion walk(RealFileSystem());
   Recorder rec;
   walk.SetListener(&rec);
   EXPECT_TRUE(walk.StartSearch(t.root(), true));
@@ -100,7 +100,7 @@ TEST(FolderRecursion, FolderOrderAndEvents) {
 
 TEST(FolderRecursion, StopFromListenerEndsBeforeNextFile) {
   test::TempTree t({{"a", "1"}, {"b", "2"}, {"c", "3"}});
-  FolderRecursion walk;
+  FolderRecursion walk(RealFileSystem());
   Recorder rec;
   rec.stop_after_first = &walk;
   walk.SetListener(&rec);
@@ -121,7 +121,7 @@ TEST(FolderRecursion, UnlistableFolderFailsTheWalkAndSaysWhich) {
   EXPECT_EQ(walk.FailedFolder(), t.Path("locked"));
   EXPECT_FALSE(walk.FailureReason().empty());
 
-  FolderRecursion missing;
+  FolderRecursion missing(RealFileSystem());
   EXPECT_FALSE(missing.RecurseFolder(t.Path("no-such-folder"), false, true));
   EXPECT_EQ(missing.FailedFolder(), t.Path("no-such-folder"));
 }
@@ -138,7 +138,7 @@ TEST(FolderRecursion, ExtensionFilterIsExactUpperCase) {
       {"", {"README", "a.gif", "b.GIF", "c.jpg"}},
   };
   for (const auto& c : cases) {
-    FolderRecursion walk;
+    FolderRecursion walk(RealFileSystem());
     Recorder rec;
     walk.SetListener(&rec);
     walk.FileExtention(c.filter);
@@ -149,7 +149,7 @@ TEST(FolderRecursion, ExtensionFilterIsExactUpperCase) {
 
 TEST(FolderRecursion, FileNameWalkIncludesHiddenFilesAndMatchesBySubstring) {
   test::TempTree t({{"a.gif", "1"}, {".b.jpg", "2"}, {"c.txt", "3"}, {"sub/d.JPG", "4"}});
-  FolderRecursion walk;
+  FolderRecursion walk(RealFileSystem());
   Recorder rec;
   walk.SetListener(&rec);
   walk.StopSearching();  // cleared by the walk itself
@@ -164,7 +164,7 @@ TEST(FolderRecursion, HostileNamesAreReportedIntact) {
                                           "Ünïcødé 日本.txt", "Case.txt",  "case.txt"};
   test::TempTree t;
   for (const auto& n : names) t.Write(n, n);
-  FolderRecursion walk;
+  FolderRecursion walk(RealFileSystem());
   Recorder rec;
   walk.SetListener(&rec);
   EXPECT_TRUE(walk.RecurseFolder(t.root(), false, true));

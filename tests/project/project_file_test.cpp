@@ -58,9 +58,9 @@ ProjectDefinition SampleRecord() {
   r.Path = "/Data/Photos";
   r.ProjectFile = "/p/x.wfp";
   r.RunNow = true;
-  r.SyncDelete = true;
-  r.SyncNew = true;
-  r.SyncOnlyNewer = true;
+  r.Rules.SyncDelete = true;
+  r.Rules.SyncNew = true;
+  r.Rules.SyncOnlyNewer = true;
   return r;
 }
 
@@ -82,8 +82,10 @@ TEST(ProjectFile, ParseReadsEveryFieldKeepingCase) {
   EXPECT_EQ(r.FileTypes, "GIF;jpg");
   EXPECT_EQ(r.LastRefresh, "10:00:00-2026/12/5");
   EXPECT_EQ(r.ProjectFile, "/p/x.wfp");
-  EXPECT_TRUE(r.IncludeSubfolders && r.RunNow && r.SyncDelete && r.SyncNew && r.SyncOnlyNewer);
-  EXPECT_FALSE(r.AllFiles || r.AbsolutePath || r.SyncModified || r.SyncAllNew || r.SyncWarning);
+  EXPECT_TRUE(r.IncludeSubfolders && r.RunNow && r.Rules.SyncDelete && r.Rules.SyncNew &&
+              r.Rules.SyncOnlyNewer);
+  EXPECT_FALSE(r.AllFiles || r.AbsolutePath || r.Rules.SyncModified || r.Rules.SyncAllNew ||
+               r.Rules.SyncWarning);
   EXPECT_FALSE(r.Modified || r.Checked);
   ASSERT_EQ(files.Count(), 1u);
   const FileClass* f = files.Item("/Data/Photos/A.gif");
@@ -109,7 +111,7 @@ TEST(ProjectFile, TagsInAnyCaseValuesKeepTheirCase) {
   ProjectDefinition r;
   ASSERT_TRUE(ParseProject(text + "\r\n<FILES>\r\n</FILES>", files, r));
   EXPECT_EQ(r.Path, "/Data/Photos");
-  EXPECT_TRUE(r.SyncNew);
+  EXPECT_TRUE(r.Rules.SyncNew);
 }
 
 TEST(ProjectFile, EntryCounterDecidesValidity) {

@@ -206,7 +206,7 @@ TEST_F(HtmlReportTest, WritesThePageUnderTheGivenName) {
   log.Add("/w/a.txt", LogAction::New);
   const std::time_t now = LocalAt(9, 5, 7);
   const std::string path = tree.Path("report-957.html");
-  EXPECT_EQ(WriteReportFile(log, path, now), path);
+  EXPECT_EQ(WriteReportFile(log, path, now, RealFileSystem()), path);
   EXPECT_EQ(tree.Read("report-957.html"), ReportPage(log, now));
 }
 
@@ -216,9 +216,9 @@ TEST_F(HtmlReportTest, AnExistingReportIsKeptAndTheNewOneGetsASuffix) {
   const std::time_t now = LocalAt(9, 5, 7);
   const std::string path = tree.Path("report-957.html");
 
-  EXPECT_EQ(WriteReportFile(log, path, now), tree.Path("report-957-2.html"));
-  EXPECT_TRUE(WriteReport(log, path, now));
-  EXPECT_EQ(WriteReportFile(log, path, now), tree.Path("report-957-4.html"));
+  EXPECT_EQ(WriteReportFile(log, path, now, RealFileSystem()), tree.Path("report-957-2.html"));
+  EXPECT_TRUE(WriteReport(log, path, now, RealFileSystem()));
+  EXPECT_EQ(WriteReportFile(log, path, now, RealFileSystem()), tree.Path("report-957-4.html"));
   EXPECT_EQ(tree.Read("report-957.html"), "older");
   EXPECT_EQ(tree.Read("report-957-3.html"), ReportPage(log, now));
 }
@@ -243,7 +243,8 @@ TEST_F(HtmlReportTest, AFailedWriteIsReportedAndLeavesNoFile) {
   EXPECT_FALSE(WriteReport(log, path, LocalAt(9, 5, 7), fs));
   EXPECT_FALSE(std::filesystem::exists(path));
   // A folder that does not exist fails the same way.
-  EXPECT_FALSE(WriteReport(log, tree.Path("missing/report-957.html"), LocalAt(9, 5, 7)));
+  EXPECT_FALSE(
+      WriteReport(log, tree.Path("missing/report-957.html"), LocalAt(9, 5, 7), RealFileSystem()));
 }
 
 }  // namespace

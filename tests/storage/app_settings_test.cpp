@@ -66,7 +66,7 @@ class AppSettingsTest : public testing::Test {
  protected:
   test::TempTree tree_;
   std::string path_ = tree_.Path("setting.ini");
-  SettingsStore store_{path_};
+  SettingsStore store_{path_, RealFileSystem()};
 };
 
 TEST_F(AppSettingsTest, DefaultPlainTextIsExact) {
@@ -129,7 +129,7 @@ TEST_F(AppSettingsTest, SavedSettingsAndRecentFilesReadBackInOrder) {
   for (const auto& f : files) store_.RecentFiles().AddFile(f);
   ASSERT_TRUE(store_.SaveSettings(NonDefault()));
 
-  SettingsStore fresh(path_);
+  SettingsStore fresh(path_, RealFileSystem());
   EXPECT_EQ(fresh.LoadSettings(), NonDefault());
   EXPECT_EQ(fresh.AppSettings(), NonDefault());
   EXPECT_EQ(Recent(fresh), files);
@@ -144,7 +144,7 @@ TEST_F(AppSettingsTest, OnlyTheFirstSixRecentFilesAreWritten) {
   EXPECT_EQ(plain.find("/p/7.bwp"), std::string::npos);
 
   ASSERT_TRUE(store_.SaveSettings(store_.Defaults()));
-  SettingsStore fresh(path_);
+  SettingsStore fresh(path_, RealFileSystem());
   fresh.LoadSettings();
   EXPECT_EQ(Recent(fresh), (std::vector<std::string>{"/p/1.bwp", "/p/2.bwp", "/p/3.bwp", "/p/4.bwp",
                                                      "/p/5.bwp", "/p/6.bwp"}));
@@ -158,7 +158,7 @@ TEST_F(AppSettingsTest, ResetWritesDefaultsAndKeepsTheRecentFiles) {
 
   ASSERT_TRUE(store_.ResetSettings());
   EXPECT_EQ(store_.AppSettings(), NonDefault()) << "only LoadSettings changes the record";
-  SettingsStore fresh(path_);
+  SettingsStore fresh(path_, RealFileSystem());
   EXPECT_EQ(fresh.LoadSettings(), fresh.Defaults());
   EXPECT_EQ(Recent(fresh), (std::vector<std::string>{"/p/one.bwp", "/p/two.bwp"}));
 }
@@ -245,7 +245,7 @@ TEST_F(AppSettingsTest, LineEndsOtherWritersUseReadTheSame) {
   }
   const std::string texts[] = {plain + "\r\n", lf_only};
   for (const std::string& text : texts) {
-    SettingsStore other(path_);
+    SettingsStore other(path_, RealFileSystem());
     EXPECT_EQ(other.LoadSettingsFromText(Encipher(text)), NonDefault());
     EXPECT_EQ(Recent(other), (std::vector<std::string>{"/p/a.bwp", "/p/b.bwp"}));
   }
@@ -265,13 +265,13 @@ TEST_F(AppSettingsTest, EmptyMissingAndDamagedFilesReadAsAllKeysMissing) {
   };
   for (const std::string& content : contents) {
     tree_.Write("setting.ini", content);
-    SettingsStore store(path_);
+    SettingsStore store(path_, RealFileSystem());
     store.RecentFiles().AddFile("/stale.bwp");
     EXPECT_EQ(store.LoadSettings(), AllMissing());
     EXPECT_TRUE(Recent(store).empty());
     EXPECT_EQ(tree_.Read("setting.ini"), content) << "loading never writes";
   }
-  SettingsStore missing(tree_.Path("no-such.ini"));
+  SettingsStore missing(tree_.Path("no-such.ini"), RealFileSystem());
   EXPECT_EQ(missing.LoadSettings(), AllMissing());
 }
 
@@ -302,7 +302,7 @@ TEST_F(AppSettingsTest, FailedWriteReturnsFalseAndChangesNothing) {
   EXPECT_EQ(failing.AppSettings(), loaded);
   EXPECT_EQ(tree_.Read("setting.ini"), before);
 
-  SettingsStore nowhere(tree_.Path("no-such-folder/setting.ini"));
+  SettingsStore nowhere(tree_.Path("no-such-folder/setting.ini"), RealFileSystem());
   EXPECT_FALSE(nowhere.ResetSettings());
   EXPECT_EQ(nowhere.AppSettings(), nowhere.Defaults());
 }
@@ -325,11 +325,11 @@ TEST_F(AppSettingsTest, EnsureSettingsFileWritesDefaultsOnlyWhenTheFileCannotBeO
   SettingsStore store(path_, faulty);
   store.RecentFiles().AddFile("/p/kept.bwp");
   EXPECT_TRUE(store.EnsureSettingsFile());
-  SettingsStore fresh(path_);
+  SettingsStore fresh(path_, RealFileSystem());
   EXPECT_EQ(fresh.LoadSettings(), fresh.Defaults());
   EXPECT_EQ(Recent(fresh), std::vector<std::string>{"/p/kept.bwp"});
 
-  SettingsStore nowhere(tree_.Path("no-such-folder/setting.ini"));
+  SettingsStore nowhere(tree_.Path("no-such-folder/setting.ini"), RealFileSystem());
   EXPECT_FALSE(nowhere.EnsureSettingsFile());
 }
 
@@ -352,7 +352,7 @@ TEST(AppSettingsKeys, LookupIgnoresLetterCaseAndKnowsOnlyTheFifteenKeys) {
 }
 
 TEST(AppSettingsText, OnlyTextsWithASettingsGroupCountAsSettings) {
-  SettingsStore store("/nowhere/setting.ini");
+  SettingsStore store("/nowhere/setting.ini", RealFileSystem());
   EXPECT_TRUE(SettingsStore::IsSettingsText(store.SettingsToPlainText(store.Defaults())));
   EXPECT_TRUE(SettingsStore::IsSettingsText("<settings>\r\n</settings>"));
   EXPECT_FALSE(SettingsStore::IsSettingsText(""));

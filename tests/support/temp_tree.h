@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -11,6 +12,10 @@ class TempTree {
  public:
   // `files` maps relative paths ("sub/b.bin") to their contents; folders are created as needed.
   explicit TempTree(const std::map<std::string, std::string>& files = {});
+  // A literal tree: {{"a.txt", "aaa"}}; without it a one-file literal could also be read as a
+  // map built from two character pointers.
+  TempTree(std::initializer_list<std::pair<const std::string, std::string>> files)
+      : TempTree(std::map<std::string, std::string>(files)) {}
   ~TempTree();
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;

@@ -12,12 +12,14 @@
 #include <tuple>
 #include <vector>
 
+#include "project/check_engine.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
 #include "support/tree_listing.h"
 #include "sync/sync_tasks.h"
 #include "text/lang_text.h"
+#include "text/problem_text.h"
 
 namespace bw {
 namespace {
@@ -43,11 +45,9 @@ class RecordingProgress : public ProgressSink {
 class RecordingStatus : public SyncStatusSink {
  public:
   std::vector<std::string> events;
-  void UpdateCommandStates(int mode) override { events.push_back("mode " + std::to_string(mode)); }
   void SetStatusText(bool visible, const std::string& text) override {
     events.push_back(visible ? "status " + text : "status cleared");
   }
-  void EndRun() override { events.push_back("end"); }
 };
 
 void SetMtime(const std::string& path, int64_t seconds, long nanoseconds = 0) {
@@ -69,7 +69,7 @@ class SyncFixture : public ::testing::Test {
   test::RecordingPrompter prompter;
   RecordingProgress progress;
   RecordingStatus status;
-  std::atomic<bool> stop{false};
+  StopToken stop;
   SyncRules rules;
 
   void Build(const Tree& data, const Tree& mirror = {}) {
@@ -86,8 +86,8 @@ class SyncFixture : public ::testing::Test {
   void Check(FileSystem* fs = nullptr) {
     CheckSettings settings;
     settings.report.logging = false;
-    CheckEnvironment env;
-    env.fs = fs;
+    StopToken never;
+    CheckEnvironment env(fs ? *fs : RealFileSystem(), never);
     env.threads = 1;
     ASSERT_TRUE(CheckSync(state, settings, env).completed);
   }
@@ -104,12 +104,10 @@ class SyncFixture : public ::testing::Test {
   }
 
   SyncEnvironment Env(FileSystem* fs = nullptr) {
-    SyncEnvironment env;
-    env.fs = fs;
+    SyncEnvironment env(fs ? *fs : RealFileSystem(), stop);
     env.progress = &progress;
     env.status = &status;
     env.prompter = &prompter;
-    env.stop = &stop;
     return env;
   }
 
@@ -151,9 +149,8 @@ TEST_F(SyncFixture, FirstSyncCopiesEveryNewFileAndMakesTheFolders) {
   ASSERT_FALSE(progress.files.empty());
   EXPECT_EQ(progress.files[0].substr(0, 5), "Copy ");
   EXPECT_EQ(status.events,
-            (std::vector<std::string>{"mode 2", "status Collection data for synchronization",
-                                      "status Processing data synchronization", "status cleared",
-                                      "mode 1", "end"}));
+            (std::vector<std::string>{"status Collection data for synchronization",
+                                      "status Processing data synchronization", "status cleared"}));
   EXPECT_TRUE(prompter.shown.empty());
 }
 
@@ -164,8 +161,8 @@ TEST_F(SyncFixture, EmptyPlanShowsTheStatusBrieflyAndSucceeds) {
   EXPECT_TRUE(r.completed);
   EXPECT_TRUE(r.actions.empty());
   EXPECT_EQ(Mirror(), Tree());
-  EXPECT_EQ(status.events[2], "status Processing data synchronization");
-  EXPECT_EQ(status.events[3], "status cleared");
+  EXPECT_EQ(status.events[1], "status Processing data synchronization");
+  EXPECT_EQ(status.events[2], "status cleared");
 }
 
 // After a baseline of {keep, edit, gone}, "edit" is changed, "gone" deleted and "new" added;
@@ -351,9 +348,8 @@ TEST_F(SyncFixture, StopDuringThePlanStageCarriesOutNothing) {
   Build({{"a", "1"}, {"b", "2"}});
   Check();
   rules.SyncNew = true;
-  stop.store(true);  // a stale request is cleared when the task starts
   progress.on_value = [&](int64_t v) {
-    if (v == 1 && progress.tasks.size() == 1) stop.store(true);
+    if (v == 1 && progress.tasks.size() == 1) stop.Request();
   };
   SyncResult r = Sync();
   EXPECT_TRUE(r.stopped);
@@ -361,23 +357,22 @@ TEST_F(SyncFixture, StopDuringThePlanStageCarriesOutNothing) {
   EXPECT_TRUE(r.actions.empty());
   EXPECT_EQ(Mirror(), Tree());
   EXPECT_EQ(progress.tasks.size(), 1u);
-  EXPECT_EQ(status.events.back(), "end");  // the task still ends
+  EXPECT_TRUE(stop.Requested());  // the engine never clears its owner's request
 }
 
 TEST_F(SyncFixture, StopDuringExecutionFinishesTheCurrentActionOnly) {
   Build({{"a", "1"}, {"b", "2"}, {"c", "3"}});
   Check();
   rules.SyncNew = true;
-  progress.on_file = [&](const std::string&) { stop.store(true); };
+  progress.on_file = [&](const std::string&) { stop.Request(); };
   SyncResult r = Sync();
   EXPECT_TRUE(r.stopped);
   EXPECT_FALSE(r.completed);
   EXPECT_EQ(r.copied, 1);
   EXPECT_EQ(Mirror().size(), 1u);
   // The status text stays after a stop.
-  EXPECT_EQ(status.events,
-            (std::vector<std::string>{"mode 2", "status Collection data for synchronization",
-                                      "status Processing data synchronization", "mode 1", "end"}));
+  EXPECT_EQ(status.events, (std::vector<std::string>{"status Collection data for synchronization",
+                                                     "status Processing data synchronization"}));
 }
 
 TEST_F(SyncFixture, FailuresAreReportedPerFileAndTheRunGoesOn) {
@@ -485,11 +480,11 @@ TEST_F(SyncFixture, EqualOrNestedFoldersAreRefusedBeforeAnyAction) {
     prompter.shown.clear();
     state.record.TargetPath = target;
     SyncResult r = Sync();
-    EXPECT_FALSE(r.error.empty());
+    ASSERT_TRUE(r.problem);
+    EXPECT_EQ(ProblemText(*r.problem).rfind(kSyncRefusedMessage, 0), 0u);
     EXPECT_FALSE(r.completed);
     EXPECT_TRUE(r.actions.empty());
-    ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_EQ(prompter.shown[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(prompter.shown.empty());  // the caller shows the refusal
     EXPECT_EQ(Data(), before);
   }
   // The executor refuses such a plan on its own too.
@@ -497,7 +492,7 @@ TEST_F(SyncFixture, EqualOrNestedFoldersAreRefusedBeforeAnyAction) {
   auto plan = BuildSyncPlan(state, rules);
   ASSERT_TRUE(plan);
   SyncResult direct = SyncExecutor(*plan, rules, Env());
-  EXPECT_FALSE(direct.error.empty());
+  EXPECT_TRUE(direct.problem);
   EXPECT_EQ(Data(), before);
 }
 
@@ -572,8 +567,7 @@ TEST_F(SyncFixture, NoDeletionsFromAnIncompleteCheck) {
   SyncResult r = Sync({.check_completed = false});
   EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"gone", "g"}}));
   EXPECT_EQ(r.skipped, 1);
-  ASSERT_EQ(prompter.shown.size(), 1u);
-  EXPECT_NE(prompter.shown[0].prompt.find(kIncompleteCheckCause), std::string::npos);
+  EXPECT_NE(r.deletions_withheld.find(kIncompleteCheckCause), std::string::npos);
 }
 
 TEST_F(SyncFixture, UnattendedRunDoesNotEmptyTheTargetWhenTheFolderLooksEmpty) {
@@ -587,8 +581,7 @@ TEST_F(SyncFixture, UnattendedRunDoesNotEmptyTheTargetWhenTheFolderLooksEmpty) {
   SyncResult unattended = Sync({.unattended = true});
   EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"sub/b", "2"}}));
   EXPECT_EQ(unattended.skipped, 2);
-  ASSERT_EQ(prompter.shown.size(), 1u);
-  EXPECT_NE(prompter.shown[0].prompt.find(kEmptySourceCause), std::string::npos);
+  EXPECT_NE(unattended.deletions_withheld.find(kEmptySourceCause), std::string::npos);
 
   SyncResult attended = Sync({.unattended = false});
   EXPECT_EQ(attended.deleted, 2);
@@ -628,54 +621,48 @@ TEST_F(SyncFixture, StartSyncValidatesTheTargetFolder) {
   Check();
   rules.SyncNew = true;
   for (const char* target : {"", "relative/path", "/x/../y"}) {
-    prompter.shown.clear();
     state.record.TargetPath = target;
     SyncResult r = StartSync(state, rules, {}, Env());
-    EXPECT_EQ(r.error, LangText("TXT_FOLDER_NOT_EXIST2")) << target;
-    ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_EQ(prompter.shown[0].prompt,
+    ASSERT_TRUE(r.problem) << target;
+    EXPECT_EQ(ProblemText(*r.problem),
               "The extraction path is not valid. Synchronization has been cancelled.");
-    EXPECT_EQ(prompter.shown[0].icon, MessageIcon::Critical);
-    // Minimised: no message, no task either.
-    prompter.shown.clear();
-    StartSync(state, rules, {}, Env(), /*minimised=*/true);
-    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_TRUE(r.actions.empty());
   }
   EXPECT_TRUE(status.events.empty());
+  EXPECT_TRUE(prompter.shown.empty());
   state.record.TargetPath = t.Path("mirror");
   EXPECT_TRUE(StartSync(state, rules, {}, Env()).AllDone());
   EXPECT_EQ(Mirror(), (Tree{{"a", "1"}}));
 }
 
-TEST_F(SyncFixture, RunSyncValidatesTheFolderAndTypesBeforeChecking) {
+TEST_F(SyncFixture, CheckPreconditionsNameTheFolderOrTheTypes) {
   Build({{"a.txt", "1"}});
-  CheckSettings settings;
-  settings.report.logging = false;
-  CheckEnvironment env;
-  env.prompter = &prompter;
-
-  state.record.Path = t.Path("missing");
-  EXPECT_FALSE(RunSync(state, settings, env));
-  state.record.Path = t.Path("data");
-  state.record.AllFiles = false;
-  state.record.FileTypes = "";
-  EXPECT_FALSE(RunSync(state, settings, env));
-  ASSERT_EQ(prompter.shown.size(), 2u);
-  EXPECT_EQ(prompter.shown[0].prompt, LangText("TXT_FOLDER_NOT_EXIST"));
-  EXPECT_EQ(prompter.shown[1].prompt, LangText("TXT_FILETYPE_NOT_EXIST"));
-  EXPECT_FALSE(state.record.Checked);
-
-  state.record.FileTypes = "TXT";
-  auto result = RunSync(state, settings, env);
-  ASSERT_TRUE(result);
-  EXPECT_TRUE(result->completed);
-  EXPECT_EQ(state.counts.New, 1);
-}
-
-TEST(StopSync, SetsTheFlag) {
-  std::atomic<bool> stop{false};
-  StopSync(stop);
-  EXPECT_TRUE(stop.load());
+  struct Case {
+    std::string path;
+    bool all_files;
+    std::string types;
+    const char* key;  // nullptr: the check may start
+  } cases[] = {
+      {t.Path("missing"), true, "", "TXT_FOLDER_NOT_EXIST"},
+      {"", true, "", "TXT_FOLDER_NOT_EXIST"},
+      {t.Path("data/a.txt"), true, "", "TXT_FOLDER_NOT_EXIST"},  // a file is no folder
+      {t.Path("data"), false, "", "TXT_FILETYPE_NOT_EXIST"},
+      {t.Path("data"), false, "TXT", nullptr},
+      {t.Path("data"), true, "", nullptr},
+  };
+  for (const auto& c : cases) {
+    ProjectDefinition record;
+    record.Path = c.path;
+    record.AllFiles = c.all_files;
+    record.FileTypes = c.types;
+    auto problem = CheckPreconditions(RealFileSystem(), record);
+    if (c.key) {
+      ASSERT_TRUE(problem) << c.path;
+      EXPECT_EQ(problem->key, c.key) << c.path;
+    } else {
+      EXPECT_FALSE(problem) << c.path;
+    }
+  }
 }
 
 }  // namespace

@@ -89,27 +89,6 @@ ProjectState StateWith(const std::string& source, const std::string& target,
   return s;
 }
 
-TEST(SyncRules, EachRuleGoesToItsOwnFlagAndBack) {
-  bool SyncRules::*const rules[] = {&SyncRules::SyncNew,       &SyncRules::SyncModified,
-                                    &SyncRules::SyncDelete,    &SyncRules::SyncAllNew,
-                                    &SyncRules::SyncOnlyNewer, &SyncRules::SyncWarning};
-  bool ProjectDefinition::*const flags[] = {
-      &ProjectDefinition::SyncNew,       &ProjectDefinition::SyncModified,
-      &ProjectDefinition::SyncDelete,    &ProjectDefinition::SyncAllNew,
-      &ProjectDefinition::SyncOnlyNewer, &ProjectDefinition::SyncWarning};
-  for (size_t i = 0; i < std::size(rules); ++i) {
-    SyncRules one;
-    one.*rules[i] = true;
-    ProjectDefinition record;
-    record.TargetPath = "/t";
-    SetSyncRules(record, one);
-    for (size_t j = 0; j < std::size(flags); ++j) EXPECT_EQ(record.*flags[j], i == j) << i << j;
-    EXPECT_EQ(record.TargetPath, "/t");
-    const SyncRules back = SyncRulesOf(record);
-    for (size_t j = 0; j < std::size(rules); ++j) EXPECT_EQ(back.*rules[j], i == j) << i << j;
-  }
-}
-
 TEST(BuildSyncPlan, EachStatusAndRule) {
   const std::vector<Entry> files = {{"/d/del", FileStatus::Deleted},
                                     {"/d/chg", FileStatus::Changed},
@@ -272,13 +251,13 @@ TEST(BuildSyncPlan, UnattendedRunNeverDeletesWhenTheFolderLooksEmpty) {
 
 class StopAtValue : public ProgressSink {
  public:
-  StopAtValue(std::atomic<bool>& stop, int64_t at) : stop_(stop), at_(at) {}
+  StopAtValue(StopToken& stop, int64_t at) : stop_(stop), at_(at) {}
   void SetValue(int64_t value) override {
-    if (value == at_) stop_.store(true);
+    if (value == at_) stop_.Request();
   }
 
  private:
-  std::atomic<bool>& stop_;
+  StopToken& stop_;
   int64_t at_;
 };
 
@@ -288,11 +267,11 @@ TEST(BuildSyncPlan, StopBetweenFilesGivesNoPlan) {
   const ProjectState s =
       StateWith("/d", "/m", {{"/d/a", FileStatus::New}, {"/d/b", FileStatus::New}}, kPosix);
   for (int64_t at : {1, 2}) {
-    std::atomic<bool> stop{false};
+    StopToken stop;
     StopAtValue progress(stop, at);
     EXPECT_FALSE(BuildSyncPlan(s, r, {.style = kPosix}, &progress, &stop)) << at;
   }
-  std::atomic<bool> stop{false};
+  StopToken stop;
   StopAtValue never(stop, 99);
   EXPECT_TRUE(BuildSyncPlan(s, r, {.style = kPosix}, &never, &stop));
 }

@@ -60,7 +60,7 @@ AppSettingsRecord StartRecord() {
 struct Harness {
   QTemporaryDir dir;
   std::string path = dir.filePath("setting.ini").toStdString();
-  bw::SettingsStore settings{path};
+  bw::SettingsStore settings{path, bw::RealFileSystem()};
   RecordingPrompter prompter;
   std::vector<int> help_calls;
   int cleared_calls = 0;
@@ -96,9 +96,11 @@ struct Harness {
   }
   void Click(const char* name) const { Get<QAbstractButton>(name)->click(); }
   // What a later run of the program would read.
-  AppSettingsRecord OnDisk() const { return bw::SettingsStore(path).LoadSettings(); }
+  AppSettingsRecord OnDisk() const {
+    return bw::SettingsStore(path, bw::RealFileSystem()).LoadSettings();
+  }
   size_t RecentOnDisk() const {
-    bw::SettingsStore fresh(path);
+    bw::SettingsStore fresh(path, bw::RealFileSystem());
     fresh.LoadSettings();
     return fresh.RecentFiles().getFileList().Count();
   }
@@ -230,7 +232,7 @@ void OptionsDialogTest::cancelKeepsTheSettings() {
 void OptionsDialogTest::okKeepsTheRecentList() {
   Harness h;
   h.Click("cmdOK");
-  bw::SettingsStore fresh(h.path);
+  bw::SettingsStore fresh(h.path, bw::RealFileSystem());
   fresh.LoadSettings();
   std::vector<std::string> recent;
   for (const auto& entry : fresh.RecentFiles().getFileList()) recent.push_back(entry->Key);
@@ -459,7 +461,7 @@ void OptionsDialogTest::escapeCancels() {
 void OptionsDialogTest::showOptionsDialogTellsOkFromCancel() {
   for (const char* button : {"cmdOK", "cmdCancel"}) {
     QTemporaryDir dir;
-    bw::SettingsStore settings(dir.filePath("setting.ini").toStdString());
+    bw::SettingsStore settings(dir.filePath("setting.ini").toStdString(), bw::RealFileSystem());
     settings.SaveSettings(StartRecord());
     settings.LoadSettings();
     RecordingPrompter prompter;

@@ -45,12 +45,12 @@ ProjectDefinition Sample() {
   r.Modified = false;
   r.AbsolutePath = true;
   r.Checked = true;
-  r.SyncNew = true;
-  r.SyncModified = false;
-  r.SyncDelete = true;
-  r.SyncAllNew = false;
-  r.SyncOnlyNewer = true;
-  r.SyncWarning = false;
+  r.Rules.SyncNew = true;
+  r.Rules.SyncModified = false;
+  r.Rules.SyncDelete = true;
+  r.Rules.SyncAllNew = false;
+  r.Rules.SyncOnlyNewer = true;
+  r.Rules.SyncWarning = false;
   r.RunNow = false;
   return r;
 }
@@ -69,12 +69,12 @@ QString Describe(const ProjectDefinition& r) {
                      "Modified=" + flag(r.Modified),
                      "AbsolutePath=" + flag(r.AbsolutePath),
                      "Checked=" + flag(r.Checked),
-                     "SyncNew=" + flag(r.SyncNew),
-                     "SyncModified=" + flag(r.SyncModified),
-                     "SyncDelete=" + flag(r.SyncDelete),
-                     "SyncAllNew=" + flag(r.SyncAllNew),
-                     "SyncOnlyNewer=" + flag(r.SyncOnlyNewer),
-                     "SyncWarning=" + flag(r.SyncWarning),
+                     "SyncNew=" + flag(r.Rules.SyncNew),
+                     "SyncModified=" + flag(r.Rules.SyncModified),
+                     "SyncDelete=" + flag(r.Rules.SyncDelete),
+                     "SyncAllNew=" + flag(r.Rules.SyncAllNew),
+                     "SyncOnlyNewer=" + flag(r.Rules.SyncOnlyNewer),
+                     "SyncWarning=" + flag(r.Rules.SyncWarning),
                      "RunNow=" + flag(r.RunNow)}
       .join(" | ");
 }

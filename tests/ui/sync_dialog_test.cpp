@@ -29,18 +29,18 @@ bw::ProjectDefinition Stored() {
   p.ProjectFile = "/projects/photos.ssp";
   p.Path = "/data/photos";
   p.TargetPath = "/mirror/photos";
-  p.SyncNew = true;
-  p.SyncDelete = true;
-  p.SyncWarning = true;
+  p.Rules.SyncNew = true;
+  p.Rules.SyncDelete = true;
+  p.Rules.SyncWarning = true;
   return p;
 }
 
 bool SameSettings(const bw::ProjectDefinition& a, const bw::ProjectDefinition& b) {
   return a.ProjectFile == b.ProjectFile && a.Path == b.Path && a.TargetPath == b.TargetPath &&
-         a.SyncNew == b.SyncNew && a.SyncModified == b.SyncModified &&
-         a.SyncDelete == b.SyncDelete && a.SyncAllNew == b.SyncAllNew &&
-         a.SyncOnlyNewer == b.SyncOnlyNewer && a.SyncWarning == b.SyncWarning &&
-         a.Modified == b.Modified;
+         a.Rules.SyncNew == b.Rules.SyncNew && a.Rules.SyncModified == b.Rules.SyncModified &&
+         a.Rules.SyncDelete == b.Rules.SyncDelete && a.Rules.SyncAllNew == b.Rules.SyncAllNew &&
+         a.Rules.SyncOnlyNewer == b.Rules.SyncOnlyNewer &&
+         a.Rules.SyncWarning == b.Rules.SyncWarning && a.Modified == b.Modified;
 }
 
 template <typename T>
@@ -86,7 +86,7 @@ class SyncDialogTest : public QObject {
     QVERIFY(!Child<QPushButton>(dialog, "cmdCancel")->font().bold());
 
     // Each opening reads the values afresh.
-    Projects()[kId].SyncModified = true;
+    Projects()[kId].Rules.SyncModified = true;
     Projects()[kId].TargetPath = "/elsewhere";
     dialog.Initialise();
     QVERIFY(Child<QCheckBox>(dialog, "chkModified")->isChecked());
@@ -109,12 +109,12 @@ class SyncDialogTest : public QObject {
     QVERIFY(dialog.DoContinue());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     const bw::ProjectDefinition& p = Projects()[kId];
-    QVERIFY(!p.SyncNew);
-    QVERIFY(p.SyncModified);
-    QVERIFY(p.SyncDelete);
-    QVERIFY(p.SyncAllNew);
-    QVERIFY(p.SyncOnlyNewer);
-    QVERIFY(!p.SyncWarning);
+    QVERIFY(!p.Rules.SyncNew);
+    QVERIFY(p.Rules.SyncModified);
+    QVERIFY(p.Rules.SyncDelete);
+    QVERIFY(p.Rules.SyncAllNew);
+    QVERIFY(p.Rules.SyncOnlyNewer);
+    QVERIFY(!p.Rules.SyncWarning);
     QCOMPARE(p.TargetPath, std::string(" relative/ target "));
     // Neither marked modified nor touched otherwise.
     QVERIFY(!p.Modified);
@@ -259,8 +259,8 @@ class SyncDialogTest : public QObject {
 
     // The boxes as left in the dialog are what OK stores.
     Child<QPushButton>(dialog, "cmdOK")->click();
-    QVERIFY(!Projects()[kId].SyncNew);
-    QVERIFY(!Projects()[kId].SyncDelete);
+    QVERIFY(!Projects()[kId].Rules.SyncNew);
+    QVERIFY(!Projects()[kId].Rules.SyncDelete);
   }
 
   void previewLineWithoutACheckResult() {

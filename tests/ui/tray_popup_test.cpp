@@ -284,7 +284,7 @@ void TrayPopupTest::windowStatesOfQt() {
 
 void TrayPopupTest::mainWindowHidesAndComesBack() {
   QTemporaryDir dir;
-  bw::SettingsStore settings(dir.filePath("setting.ini").toStdString());
+  bw::SettingsStore settings(dir.filePath("setting.ini").toStdString(), bw::RealFileSystem());
   settings.SaveSettings(settings.Defaults());  // TRAY and AUTOCHECK on
   settings.LoadSettings();
   bw::test::RecordingPrompter prompter;

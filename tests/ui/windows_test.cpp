@@ -63,7 +63,7 @@ struct HeldDisk {
 // A main window over a settings file of its own.
 struct Harness {
   QTemporaryDir dir;
-  bw::SettingsStore settings{dir.filePath("setting.ini").toStdString()};
+  bw::SettingsStore settings{dir.filePath("setting.ini").toStdString(), bw::RealFileSystem()};
   RecordingPrompter prompter;
   RecordingOpener opener;
   std::unique_ptr<FrmMainForm> main;
@@ -138,6 +138,7 @@ class WindowsTest : public QObject {
   void cancelLeavesTheProjectAsItWas_data();
   void cancelLeavesTheProjectAsItWas();
   void cancelBeforeTheWorkStartsRunsNothing();
+  void cancelDuringTheDuplicateComparisonIsHeard();
   void minimisingDuringARunHidesThePane();
   void messageBoxesAnswerAWorkerThread();
   void automaticCheckRunsAfterTheInterval();
@@ -611,7 +612,7 @@ void WindowsTest::automaticCheckShowsTheSummaryAndSynchronises() {
   FrmContents* contents = h.main->ActiveContents();
   contents->State().record.Path = tree.Path("data");
   contents->State().record.TargetPath = tree.Path("target");
-  contents->State().record.SyncNew = true;
+  contents->State().record.Rules.SyncNew = true;
   h.dialogs.clear();
   contents->AutomaticChecker(true);
   for (int tick = 0; tick < 60; ++tick) contents->Tick();
@@ -652,12 +653,9 @@ void WindowsTest::projectDialogOutcomes() {
   QCOMPARE(contents->State().record.Path, tree.root());
   QVERIFY(contents->LastCheck().completed);
 
-  // Cancel keeps the window's values and its saved state.
+  // Cancel keeps the window's values and its saved state (the dialog writes only on OK).
   QVERIFY(contents->Save());
-  h.project_answer = [&](int id) {
-    bw::Projects()[static_cast<size_t>(id)].Path = "/elsewhere";
-    return false;
-  };
+  h.project_answer = [&](int) { return false; };
   h.main->Dispatch("tProject");
   QCOMPARE(contents->State().record.Path, tree.root());
   QVERIFY(!contents->State().record.Modified);
@@ -697,23 +695,20 @@ void WindowsTest::syncDialogOutcomes() {
   QCOMPARE(contents->PreviewSync(rules)->copies, size_t(1));
   QCOMPARE(contents->PreviewSync(bw::SyncRules{})->copies, size_t(0));
   contents->State().record.TargetPath.clear();
-  // Cancel starts nothing and keeps the rules.
-  h.sync_answer = [&](int id) {
-    bw::Projects()[static_cast<size_t>(id)].SyncNew = true;
-    bw::Projects()[static_cast<size_t>(id)].TargetPath = tree.Path("target");
-    return false;
-  };
+  // Cancel starts nothing and keeps the rules (the dialog writes only on OK).
+  h.sync_answer = [&](int) { return false; };
   h.main->Dispatch("tRefresh");
-  QVERIFY(!contents->State().record.SyncNew);
+  QVERIFY(!contents->State().record.Rules.SyncNew);
   QVERIFY(!std::filesystem::exists(tree.Path("target/a.txt")));
-  // OK takes the rules and the target and runs the synchronisation.
+  // OK writes the rules and the target into the window's own record and runs the
+  // synchronisation.
   h.sync_answer = [&](int id) {
-    bw::Projects()[static_cast<size_t>(id)].SyncNew = true;
+    bw::Projects()[static_cast<size_t>(id)].Rules.SyncNew = true;
     bw::Projects()[static_cast<size_t>(id)].TargetPath = tree.Path("target");
     return true;
   };
   h.main->Dispatch("tRefresh");
-  QVERIFY(contents->State().record.SyncNew);
+  QVERIFY(contents->State().record.Rules.SyncNew);
   QCOMPARE(contents->State().record.TargetPath, tree.Path("target"));
   QVERIFY(contents->LastSync().completed);
   QCOMPARE(tree.Read("target/a.txt"), std::string("alpha"));
@@ -809,7 +804,7 @@ void WindowsTest::synchronisationRunsAsATask() {
   QCOMPARE(contents->getStatString(), std::string("0|0|2|0|0"));
   bw::ProjectDefinition& record = contents->State().record;
   record.TargetPath = tree.Path("mirror");
-  record.SyncNew = true;
+  record.Rules.SyncNew = true;
   contents->StartSync();
   QVERIFY(contents->LastSync().completed);
   QCOMPARE(contents->LastSync().copied, int64_t{2});
@@ -824,7 +819,7 @@ void WindowsTest::synchronisationRunsAsATask() {
   record.TargetPath = tree.Path("data/sub");
   contents->StartSync();
   QVERIFY(!contents->LastSync().completed);
-  QVERIFY(!contents->LastSync().error.empty());
+  QVERIFY(contents->LastSync().problem.has_value());
   QVERIFY(!std::filesystem::exists(tree.Path("data/sub/a.txt")));
 }
 
@@ -897,6 +892,49 @@ void WindowsTest::messageBoxesAnswerAWorkerThread() {
     QCOMPARE(shown_text, QString("Overwrite?"));
     QCOMPARE(answer, c.expected);
   }
+}
+
+// Two large equal files take as long to compare byte by byte as to read; Cancel pressed then must
+// still end the run with nothing changed.
+void WindowsTest::cancelDuringTheDuplicateComparisonIsHeard() {
+  const std::string big(1 << 20, 'z');
+  TempTree tree({{"one.bin", big}, {"two.bin", big}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.root());
+  QVERIFY(contents->Save());
+  tree.Write("new.txt", "n");
+  const std::string stamp = contents->State().record.LastRefresh;
+
+  // The worker holds when a file is opened the second time: the comparison has begun.
+  bw::test::FaultyFileSystem fs;
+  std::map<std::string, int> opens;
+  std::atomic<bool> comparing{false};
+  std::atomic<bool> release{false};
+  fs.on_open = [&](const std::string& path) {
+    if (++opens[path] < 2) return;
+    comparing = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  h.main->SetFileSystem(fs);
+  bool pressed = false;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, [&] {
+    auto* pane = h.main->findChild<QDockWidget*>("dRunner");
+    if (pressed || !pane || !comparing) return;
+    pane->findChild<QAbstractButton*>("Command1")->click();
+    pressed = true;
+    release = true;
+  });
+  poll.start(1);
+  h.main->Dispatch("tRun");
+  poll.stop();
+  release = true;
+  QVERIFY(pressed);
+  QVERIFY(contents->LastCheck().stopped);
+  QVERIFY(!contents->LastCheck().completed);
+  QCOMPARE(contents->State().record.LastRefresh, stamp);
+  QVERIFY(!contents->State().record.Modified);
+  QCOMPARE(contents->State().counts.New, int64_t(0));
 }
 
 BW_UI_TEST(WindowsTest);

@@ -80,9 +80,8 @@ void PrintJson(const CheckRun& run, CliContext& ctx) {
     out["duplicate_groups"].push_back({{"key", g->Key}, {"files", files}});
   }
   out["errors"] = nlohmann::json::array();
-  if (!run.result.failed_folder.empty()) {
-    out["errors"].push_back(
-        {{"path", run.result.failed_folder}, {"reason", run.result.failure_reason}});
+  if (const auto& problem = run.result.problem) {
+    out["errors"].push_back({{"path", problem->path}, {"reason", problem->reason}});
   }
   for (const auto& e : run.result.errors)
     out["errors"].push_back({{"path", e.path}, {"reason", e.reason}});

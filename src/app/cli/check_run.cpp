@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/path_style.h"
 #include "text/lang_text.h"
+#include "text/problem_text.h"
 
 namespace bw::cli {
 namespace {
@@ -13,8 +14,8 @@ namespace {
 // The settings in force: the file's when it exists, else the defaults (a check never creates a
 // settings file as a side effect).
 AppSettingsRecord CurrentSettings(const CliContext& ctx) {
-  SettingsStore store(SettingsPath(ctx));
-  if (!RealFileSystem().Stat(store.SettingsFilePath())) return store.Defaults();
+  SettingsStore store(SettingsPath(ctx), *ctx.fs);
+  if (!ctx.fs->Stat(store.SettingsFilePath())) return store.Defaults();
   return store.LoadSettings();
 }
 
@@ -30,18 +31,9 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
     return false;
   }
   run.settings = CurrentSettings(ctx);
-  const ProjectDefinition& record = loaded.record;
-  // The same two checks the window makes before it starts a run.
-  auto folder = RealFileSystem().Stat(record.Path);
-  if (record.Path.empty() || !folder || folder->kind != EntryKind::Folder) {
-    ShowMessage(prompter, LangText("TXT_FOLDER_NOT_EXIST"), "", MessageButtons::Ok,
-                MessageIcon::Critical);
-    ctx.exit_code = ExitStatus::Error;
-    return false;
-  }
-  if (!record.AllFiles && record.FileTypes.empty()) {
-    ShowMessage(prompter, LangText("TXT_FILETYPE_NOT_EXIST"), "", MessageButtons::Ok,
-                MessageIcon::Critical);
+  // The same preconditions the window checks before it starts a run.
+  if (auto problem = CheckPreconditions(*ctx.fs, loaded.record)) {
+    ShowMessage(prompter, ProblemText(*problem), "", MessageButtons::Ok, MessageIcon::Critical);
     ctx.exit_code = ExitStatus::Error;
     return false;
   }
@@ -51,31 +43,30 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   run.state.SetBaseline(std::move(loaded.files));
   run.state.CurrentView = options.view;
 
-  CheckSettings settings;
-  settings.include_null = run.settings.INCNULL;
-  settings.check_double = run.settings.CHECKDOUBLE;
-  settings.exclude = run.settings.EXCLUDE;
+  CheckSettings settings = CheckSettingsOf(run.settings);
   settings.report.logging = run.settings.LOGGING || !options.report_folder.empty();
   settings.report.show_log = false;  // the command line never opens a browser
-  settings.report.log_path = options.report_folder.empty()
-                                 ? run.settings.LOGPATH
-                                 : AbsolutePath(options.report_folder) + "/";
+  if (!options.report_folder.empty()) {
+    settings.report.log_path = AbsolutePath(options.report_folder) + "/";
+  }
 
+  if (!run.stop) run.stop = &StopOnInterrupt();
   TerminalProgress progress;
-  StopOnInterrupt();
-  CheckEnvironment env;
+  CheckEnvironment env(*ctx.fs, *run.stop);
   env.progress = &progress;
-  env.prompter = &prompter;
   run.result = CheckSync(run.state, settings, env);
   progress.Finish();
-  if (run.result.stopped) {
+  if (run.result.stopped || run.stop->Requested()) {
     *ctx.err << "brindlewick-cli: check stopped; nothing was changed\n";
     ctx.exit_code = ExitStatus::Stopped;
     return false;
   }
   if (!run.result.completed) {
-    ctx.exit_code = ExitStatus::Error;  // the prompter told which folder could not be read
-    return true;                        // the caller may still print what it has (the errors)
+    if (run.result.problem) {
+      *ctx.err << "brindlewick-cli: error: " << ProblemText(*run.result.problem) << '\n';
+    }
+    ctx.exit_code = ExitStatus::Error;
+    return true;  // the caller may still print what it has (the errors)
   }
   if (!run.result.report_path.empty()) {
     *ctx.err << "brindlewick-cli: report written to " << run.result.report_path << '\n';
@@ -84,6 +75,11 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
 }
 
 bool AcceptCheck(CheckRun& run, CliContext& ctx) {
+  if (run.stop->Requested()) {  // Ctrl+C after the check: nothing is saved
+    *ctx.err << "brindlewick-cli: stopped; the project was not saved\n";
+    ctx.exit_code = ExitStatus::Stopped;
+    return false;
+  }
   TerminalPrompter prompter(*ctx.err);
   CliProjectHost host(prompter);
   std::vector<AcceptedFile> accepted;

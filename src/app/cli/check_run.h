@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/cli/cli_context.h"
+#include "platform/stop_token.h"
 #include "project/check_engine.h"
 #include "project/project_state.h"
 #include "storage/app_settings.h"
@@ -18,6 +19,8 @@ struct CheckRunOptions {
 };
 
 struct CheckRun {
+  // Ctrl+C for this run and whatever follows it (saving, synchronising).
+  StopToken* stop = nullptr;
   ProjectState state;
   CheckResult result;
   AppSettingsRecord settings;

@@ -25,7 +25,8 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 std::string SettingsPath(const CliContext& ctx) {
-  return ctx.settings_file.empty() ? DefaultSettingsFilePath() : AbsolutePath(ctx.settings_file);
+  return ctx.settings_file.empty() ? DefaultSettingsFilePath(*ctx.fs)
+                                   : AbsolutePath(ctx.settings_file);
 }
 
 MessageAnswer TerminalPrompter::Show(const std::string& prompt, const std::string& title,
@@ -121,19 +122,21 @@ void TerminalProgress::Finish() {
 
 namespace {
 
+StopToken g_interrupt;  // a lock-free atomic: safe to set from a signal handler
+
 void OnInterrupt(int) {
-  StopRequested().store(true);
+  g_interrupt.Request();
 }
 
 }  // namespace
 
-void StopOnInterrupt() {
-  StopRequested();  // created here, never first inside the handler
+StopToken& StopOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  return g_interrupt;
 }
 
 }  // namespace bw::cli

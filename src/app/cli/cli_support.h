@@ -12,6 +12,7 @@
 #include "app/cli/cli_context.h"
 #include "platform/progress_sink.h"
 #include "platform/prompter.h"
+#include "platform/stop_token.h"
 #include "project/project_file.h"
 #include "storage/app_settings.h"
 
@@ -67,8 +68,9 @@ class TerminalProgress : public ProgressSink {
   bool drawn_ = false;
 };
 
-// Turns Ctrl+C (SIGINT) and SIGTERM into the program's stop request for the rest of the run.
-void StopOnInterrupt();
+// Turns Ctrl+C (SIGINT) and SIGTERM into a stop request for the rest of the process, and returns
+// that request: the token every run of the command line is given.
+StopToken& StopOnInterrupt();
 
 // The command line has no file dialog: a project file is always named.
 class CliProjectHost : public ProjectFileHost {

@@ -17,7 +17,7 @@ struct CrcOptions {
 };
 
 void RunCrc(const CrcOptions& opt, CliContext& ctx) {
-  FileSystem& fs = RealFileSystem();
+  FileSystem& fs = *ctx.fs;
   for (const std::string& path : opt.paths) {
     std::string why;
     auto st = fs.Stat(path, &why);

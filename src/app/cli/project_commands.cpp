@@ -65,18 +65,18 @@ void RunNew(const NewOptions& opt, CliContext& ctx) {
   }
   record.AllFiles = opt.all_files;
   record.IncludeSubfolders = opt.subfolders;
-  SetSyncRules(record, {.SyncNew = opt.sync_new,
-                        .SyncModified = opt.sync_modified,
-                        .SyncDelete = opt.sync_delete,
-                        .SyncAllNew = opt.sync_all,
-                        .SyncOnlyNewer = opt.only_newer,
-                        .SyncWarning = opt.ask});
+  record.Rules = SyncRules{.SyncNew = opt.sync_new,
+                           .SyncModified = opt.sync_modified,
+                           .SyncDelete = opt.sync_delete,
+                           .SyncAllNew = opt.sync_all,
+                           .SyncOnlyNewer = opt.only_newer,
+                           .SyncWarning = opt.ask};
   record.ProjectFile = AbsolutePath(opt.project);
   if (!StorableValue(record.ProjectFile)) {
     Fail(ctx, record.ProjectFile + ": this name cannot be stored in a project file");
     return;
   }
-  if (!opt.force && RealFileSystem().Stat(record.ProjectFile)) {
+  if (!opt.force && ctx.fs->Stat(record.ProjectFile)) {
     Fail(ctx, record.ProjectFile + ": already exists (use --force to replace it)");
     return;
   }
@@ -89,7 +89,7 @@ void RunNew(const NewOptions& opt, CliContext& ctx) {
     return;
   }
   *ctx.out << "created " << record.ProjectFile << '\n';
-  if (!RealFileSystem().Stat(record.Path)) {
+  if (!ctx.fs->Stat(record.Path)) {
     *ctx.err << "brindlewick-cli: note: the folder " << record.Path << " does not exist yet\n";
   }
 }
@@ -115,10 +115,10 @@ void RunShow(const std::string& project, CliContext& ctx) {
       << "Target folder:  " << (r.TargetPath.empty() ? "(none)" : r.TargetPath) << '\n'
       << "Last check:     " << (r.LastRefresh.empty() ? LangText("TXT_NOT_RUNNED") : r.LastRefresh)
       << '\n'
-      << "Sync rules:     copy new " << YesNo(r.SyncNew) << ", copy modified "
-      << YesNo(r.SyncModified) << ", delete " << YesNo(r.SyncDelete) << ", copy unchanged "
-      << YesNo(r.SyncAllNew) << ", only newer " << YesNo(r.SyncOnlyNewer) << ", ask "
-      << YesNo(r.SyncWarning) << '\n'
+      << "Sync rules:     copy new " << YesNo(r.Rules.SyncNew) << ", copy modified "
+      << YesNo(r.Rules.SyncModified) << ", delete " << YesNo(r.Rules.SyncDelete)
+      << ", copy unchanged " << YesNo(r.Rules.SyncAllNew) << ", only newer "
+      << YesNo(r.Rules.SyncOnlyNewer) << ", ask " << YesNo(r.Rules.SyncWarning) << '\n'
       << "Scan after OK:  " << YesNo(r.RunNow) << '\n'
       << "Stored files:   " << loaded.files.Count() << '\n';
 }

@@ -40,7 +40,7 @@ void Save(SettingsStore& store, const AppSettingsRecord& record, CliContext& ctx
 // A missing file is created with the defaults when `create_missing` is set.
 bool LoadForChange(SettingsStore& store, CliContext& ctx, bool create_missing) {
   const std::string& path = store.SettingsFilePath();
-  FileSystem& fs = RealFileSystem();
+  FileSystem& fs = *ctx.fs;
   if (!fs.Stat(path)) {
     if (create_missing && !store.ResetSettings()) {
       Fail(ctx, path + ": the settings file could not be created");
@@ -68,7 +68,7 @@ bool LoadForChange(SettingsStore& store, CliContext& ctx, bool create_missing) {
 
 void RunShow(CliContext& ctx) {
   const std::string path = SettingsPath(ctx);
-  FileSystem& fs = RealFileSystem();
+  FileSystem& fs = *ctx.fs;
   const auto st = fs.Stat(path);
   if (!st || st->kind == EntryKind::Folder) {
     Fail(ctx, path + ": no settings file there");
@@ -138,7 +138,7 @@ void RunSet(const SetOptions& opt, CliContext& ctx) {
     Fail(ctx, error);
     return;
   }
-  SettingsStore store(SettingsPath(ctx));
+  SettingsStore store(SettingsPath(ctx), *ctx.fs);
   if (!LoadForChange(store, ctx, true)) return;
   AppSettingsRecord record = store.AppSettings();
   std::visit([&record, &parsed](auto member) { record.*member = parsed.*member; }, field->member);
@@ -146,7 +146,7 @@ void RunSet(const SetOptions& opt, CliContext& ctx) {
 }
 
 void RunReset(CliContext& ctx) {
-  SettingsStore store(SettingsPath(ctx));
+  SettingsStore store(SettingsPath(ctx), *ctx.fs);
   // The recent list survives a reset, so it has to be read first.
   if (!LoadForChange(store, ctx, false)) return;
   if (!store.ResetSettings()) {
@@ -155,7 +155,7 @@ void RunReset(CliContext& ctx) {
 }
 
 void RunClearRecent(CliContext& ctx) {
-  SettingsStore store(SettingsPath(ctx));
+  SettingsStore store(SettingsPath(ctx), *ctx.fs);
   if (!LoadForChange(store, ctx, true)) return;
   store.RecentFiles().Clear();
   Save(store, store.AppSettings(), ctx);

@@ -11,6 +11,7 @@
 #include "sync/sync_roots.h"
 #include "sync/sync_tasks.h"
 #include "text/lang_text.h"
+#include "text/problem_text.h"
 
 namespace bw::cli {
 namespace {
@@ -70,7 +71,7 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
     nlohmann::json out = {{"dry_run", false},
                           {"completed", result.completed},
                           {"stopped", result.stopped},
-                          {"error", result.error},
+                          {"error", result.problem ? ProblemText(*result.problem) : ""},
                           {"actions", nlohmann::json::array()}};
     for (const auto& a : result.actions) {
       out["actions"].push_back({{"action", SyncActionWord(a.action)},
@@ -128,17 +129,22 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
     ctx.exit_code = ExitStatus::Error;
     return;
   }
-  if (auto problem = SyncFoldersProblem(RealFileSystem(), record.Path, record.TargetPath)) {
+  if (auto problem = SyncFoldersProblem(*ctx.fs, record.Path, record.TargetPath)) {
     Fail(ctx, "error: " + *problem);
     return;
   }
 
-  const SyncRules rules = SyncRulesOf(record);
+  const SyncRules& rules = record.Rules;
   SyncPlanOptions plan_options;
   plan_options.unattended = !opt.allow_empty_source;
+  const StopToken& stop = *run.stop;
   if (opt.dry_run) {
-    auto plan = BuildSyncPlan(run.state, rules, plan_options);
-    if (!plan) return;
+    auto plan = BuildSyncPlan(run.state, rules, plan_options, nullptr, &stop);
+    if (!plan || stop.Requested()) {
+      *ctx.err << "brindlewick-cli: stopped\n";
+      ctx.exit_code = ExitStatus::Stopped;
+      return;
+    }
     if (!plan->DeletionsWithheld.empty()) {
       *ctx.err << "brindlewick-cli: " << kDeletionsWithheldMessage << plan->DeletionsWithheld
                << '\n';
@@ -153,14 +159,18 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
 
   TerminalProgress progress;
   ClearingPrompter prompter(terminal, progress);
-  SyncEnvironment env;
+  SyncEnvironment env(*ctx.fs, stop);
   env.progress = &progress;
   env.prompter = &prompter;
   const SyncResult result = StartSynchronization(run.state, rules, plan_options, env);
   progress.Finish();
-  if (!result.error.empty()) {
-    ctx.exit_code = ExitStatus::Error;
+  if (result.problem) {
+    Fail(ctx, "error: " + ProblemText(*result.problem));
     return;
+  }
+  if (!result.deletions_withheld.empty()) {
+    *ctx.err << "brindlewick-cli: " << kDeletionsWithheldMessage << result.deletions_withheld
+             << '\n';
   }
   PrintResult(result, opt.json, ctx);
   if (result.stopped) {
