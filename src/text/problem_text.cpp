@@ -1,0 +1,20 @@
+#include "text/problem_text.h"
+
+#include "text/lang_text.h"
+
+namespace bw {
+
+std::string ProblemDetail(const Problem& problem) {
+  if (problem.path.empty()) return problem.reason;
+  if (problem.reason.empty()) return problem.path;
+  return problem.path + ": " + problem.reason;
+}
+
+std::string ProblemText(const Problem& problem) {
+  std::string text = problem.key.empty() ? std::string() : LangText(problem.key);
+  const std::string detail = ProblemDetail(problem);
+  if (!text.empty() && !detail.empty()) text += "\n\n";
+  return text + detail;
+}
+
+}  // namespace bw

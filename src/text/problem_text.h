@@ -1,0 +1,18 @@
+// A Problem as the text a message box or the terminal shows: what the message key says, then on
+// which file or folder it happened and the system's reason.
+#pragma once
+
+#include <string>
+
+#include "platform/problem.h"
+
+namespace bw {
+
+// "path: reason", or whichever of the two is set; "" when neither is.
+std::string ProblemDetail(const Problem& problem);
+
+// The key's text (LangText), an empty line, then ProblemDetail; either part alone when the other
+// is empty.
+std::string ProblemText(const Problem& problem);
+
+}  // namespace bw
