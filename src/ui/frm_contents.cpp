@@ -9,6 +9,7 @@
 #include "sync/sync_plan.h"
 #include "sync/sync_tasks.h"
 #include "text/lang_text.h"
+#include "text/problem_text.h"
 #include "ui/frm_main_form.h"
 #include "ui/project_clone.h"
 #include "ui/qt_progress_sink.h"
@@ -389,14 +390,17 @@ bool FrmContents::Save(bool accept, bool save_as) {
   // Saving drops missing files from the working list: no row may point at them meanwhile.
   model_->Clear();
   std::vector<AcceptedFile> accepted;
-  SaveOptions options;
-  options.save_as = save_as;
-  const bool saved =
-      SaveFileList(state_.record, state_.WorkingFiles, main_.FileHost(), accepted, options);
-  if (saved && accept) state_.Accept(accepted);
+  const ProjectFileOutcome saved =
+      SaveFileList(state_.record, state_.WorkingFiles, main_.FileHost(), accepted,
+                   {.fs = main_.Fs(), .save_as = save_as});
+  if (saved.done() && accept) state_.Accept(accepted);
   Projects().Store(static_cast<size_t>(window_id_), state_.record);
   showFilter(static_cast<int>(state_.CurrentView));
-  return saved;
+  if (saved.status == ProjectFileStatus::Failed) {
+    ShowMessage(main_.prompter(), ProblemText(saved.problem), "", MessageButtons::Ok,
+                MessageIcon::None);
+  }
+  return saved.done();
 }
 
 }  // namespace bw

@@ -23,12 +23,8 @@ AppSettingsRecord CurrentSettings(const CliContext& ctx) {
 bool RunCheck(const std::string& project, const CheckRunOptions& options, CliContext& ctx,
               CheckRun& run) {
   TerminalPrompter prompter(*ctx.err);
-  CliProjectHost host(prompter);
   LoadedProject loaded;
-  if (!ReadProjectFile(AbsolutePath(project), host, loaded)) {
-    ctx.exit_code = ExitStatus::Error;
-    return false;
-  }
+  if (!ReadNamedProject(project, ctx, loaded)) return false;
   run.settings = CurrentSettings(ctx);
   const ProjectDefinition& record = loaded.record;
   // The same two checks the window makes before it starts a run.
@@ -84,13 +80,18 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
 }
 
 bool AcceptCheck(CheckRun& run, CliContext& ctx) {
-  TerminalPrompter prompter(*ctx.err);
-  CliProjectHost host(prompter);
+  CliProjectHost host;
   std::vector<AcceptedFile> accepted;
-  if (!SaveFileList(run.state.record, run.state.WorkingFiles, host, accepted)) {
-    *ctx.err << "brindlewick-cli: " << run.state.record.ProjectFile
-             << ": the project could not be saved; the old file is unchanged\n";
-    ctx.exit_code = ExitStatus::Error;
+  const ProjectFileOutcome saved =
+      SaveFileList(run.state.record, run.state.WorkingFiles, host, accepted, {.fs = *ctx.fs});
+  if (saved.status == ProjectFileStatus::Stopped) {
+    *ctx.err << "brindlewick-cli: save stopped; the project file is unchanged\n";
+    ctx.exit_code = ExitStatus::Stopped;
+    return false;
+  }
+  if (!saved.done()) {
+    Fail(ctx, saved.problem);
+    *ctx.err << "brindlewick-cli: the project was not saved; the old file is unchanged\n";
     return false;
   }
   run.state.Accept(accepted);
