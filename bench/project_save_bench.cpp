@@ -15,17 +15,16 @@ namespace {
 
 class BenchHost : public bw::ProjectFileHost {
  public:
-  class Quiet : public bw::Prompter {
-   public:
-    bw::MessageAnswer Show(const std::string& p, const std::string&, bw::MessageButtons,
-                           bw::MessageIcon) override {
-      std::fprintf(stderr, "%s\n", p.c_str());
-      return bw::MessageAnswer::Ok;
-    }
-  } quiet;
   std::string ChooseProjectFile(bool) override { return {}; }
-  bw::Prompter& prompter() override { return quiet; }
 };
+
+// False, with the problem on standard error, when the open or the save did not happen.
+bool Done(const bw::ProjectFileOutcome& outcome) {
+  if (!outcome.done()) {
+    std::fprintf(stderr, "%s: %s\n", outcome.problem.path.c_str(), outcome.problem.reason.c_str());
+  }
+  return outcome.done();
+}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -41,7 +40,7 @@ int main(int argc, char** argv) {
   BenchHost host;
   auto t0 = std::chrono::steady_clock::now();
   bw::LoadedProject loaded;
-  if (!bw::ReadProjectFile(argv[1], host, loaded)) return 2;
+  if (!Done(bw::ReadProjectFile(argv[1], host, bw::RealFileSystem(), loaded))) return 2;
   const double open_s = Seconds(t0);
   const size_t count = loaded.files.Count();
   size_t path_bytes = 0;
@@ -59,15 +58,19 @@ int main(int argc, char** argv) {
   state.record.ProjectFile = std::string(argv[1]) + ".saved";
   auto t1 = std::chrono::steady_clock::now();
   std::vector<bw::AcceptedFile> accepted;
-  if (!bw::SaveFileList(state.record, state.WorkingFiles, host, accepted)) return 2;
+  if (!Done(bw::SaveFileList(state.record, state.WorkingFiles, host, accepted,
+                             {.fs = bw::RealFileSystem()}))) {
+    return 2;
+  }
   const double save_s = Seconds(t1);
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
-  std::printf("files %zu  open %.2f s  save %.2f s  peak %.0f MB  (%.0f bytes per file beyond "
-              "the path text, baseline and working list together)\n",
-              count, open_s, save_s, peak / 1e6,
-              (peak - static_cast<double>(path_bytes) * 2) / static_cast<double>(count));
+  std::printf(
+      "files %zu  open %.2f s  save %.2f s  peak %.0f MB  (%.0f bytes per file beyond "
+      "the path text, baseline and working list together)\n",
+      count, open_s, save_s, peak / 1e6,
+      (peak - static_cast<double>(path_bytes) * 2) / static_cast<double>(count));
   return 0;
 }

@@ -6,7 +6,6 @@
 #include "platform/time_text.h"
 #include "storage/cls_api.h"
 #include "storage/xml_settings.h"
-#include "text/lang_text.h"
 
 namespace bw {
 namespace {
@@ -146,6 +145,19 @@ bool ParseFilesBlock(std::string content, FileCollection& files) {
   return true;
 }
 
+// One FILES line from its four fields.
+std::string LineText(const std::string& name, int64_t size, const std::string& modified,
+                     const std::string& crc) {
+  std::string line = NeedsEncoding(name) ? EncodeName(name) : name;
+  line += '|';
+  line += std::to_string(size);
+  line += '|';
+  line += modified;
+  line += '|';
+  line += crc;
+  return line;
+}
+
 }  // namespace
 
 std::string ProjectToText(const ProjectDefinition& r) {
@@ -171,14 +183,7 @@ std::string ProjectToText(const ProjectDefinition& r) {
 }
 
 std::string FileLineText(const FileClass& file) {
-  std::string line = NeedsEncoding(file.FileName) ? EncodeName(file.FileName) : file.FileName;
-  line += '|';
-  line += std::to_string(file.FileSize);
-  line += '|';
-  line += file.FileModified;
-  line += '|';
-  line += file.CRC;
-  return line;
+  return LineText(file.FileName, file.FileSize, file.FileModified.str(), file.CRC);
 }
 
 bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record) {
@@ -244,83 +249,119 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
   return ParseFilesBlock(std::move(block), files);
 }
 
-bool CanOpenFile(const std::string& path, FileSystem& fs) {
-  auto reader = fs.OpenRead(path);
+bool CanOpenFile(const std::string& path, FileSystem& fs, std::string* why) {
+  auto reader = fs.OpenRead(path, why);
   if (!reader) return false;
   auto st = reader->Stat();
-  return st && st->kind == EntryKind::File;
+  if (st && st->kind == EntryKind::File) return true;
+  if (why) *why = "not a regular file";
+  return false;
 }
 
-bool SaveFileList(ProjectDefinition& record, FileCollection& working, ProjectFileHost& host,
-                  std::vector<AcceptedFile>& accepted, const SaveOptions& options) {
-  FileSystem& fs = options.fs ? *options.fs : RealFileSystem();
+ProjectFileOutcome SaveFileList(ProjectDefinition& record, FileCollection& working,
+                                ProjectFileHost& host, std::vector<AcceptedFile>& accepted,
+                                const SaveOptions& options) {
+  FileSystem& fs = options.fs;
   accepted.clear();
+  const auto stop_requested = [&options] { return options.stop && options.stop->Requested(); };
+  const ProjectFileOutcome stopped{ProjectFileStatus::Stopped, {}};
+  if (stop_requested()) return stopped;
   std::string path = record.ProjectFile;
   if (options.save_as || path.empty()) {
     path = host.ChooseProjectFile(true);
-    if (path.empty()) return false;
+    if (path.empty()) return {ProjectFileStatus::Cancelled, {}};
   }
-  if (options.save_as) record.ProjectFile = path;
 
-  std::string text = ProjectToText(record);
+  // The text and everything the write will make true are worked out first, and memory changes only
+  // once the file is on disk: after a failed or stopped save the project is exactly as it was.
+  std::string text;
+  if (options.save_as) {
+    ProjectDefinition saved_as = record;
+    saved_as.ProjectFile = path;
+    text = ProjectToText(saved_as);
+  } else {
+    text = ProjectToText(record);
+  }
   text += kCrLf;
   text += "<FILES>";
   text += kCrLf;
-  std::vector<std::string> missing;
-  accepted.reserve(working.Count());
-  for (FileClass& file : working) {
+  std::vector<AcceptedFile> decided;
+  decided.reserve(working.Count());
+  // Per listed record, in list order: whether it takes a time from the disk; those times in order.
+  std::vector<bool> refreshed;
+  refreshed.reserve(working.Count());
+  std::vector<ModifiedStamp> times;
+  for (const FileClass& file : working) {
+    if (stop_requested()) return stopped;
     // One look at the disk serves both the refresh of unexamined records and the current time.
     std::optional<FileStat> st = fs.Stat(file.FileName);
     const bool on_disk = st && st->kind == EntryKind::File;
-    if (!file.IsDirty) file.DoExist = on_disk && CanOpenFile(file.FileName, fs);
-    if (!file.DoExist) {
-      missing.push_back(file.FileName);
-      accepted.push_back({file.FileName, false, FileStatus::Deleted});
+    const bool exists = file.IsDirty ? file.DoExist : on_disk && CanOpenFile(file.FileName, fs);
+    refreshed.push_back(exists && on_disk);
+    if (!exists) {
+      decided.push_back({file.FileName, false, FileStatus::Deleted});
       continue;
     }
-    if (on_disk) file.FileModified = ModifiedText(st->mtime_ns);
-    text += FileLineText(file);
+    if (on_disk) {
+      std::string modified = ModifiedText(st->mtime_ns);
+      text += LineText(file.FileName, file.FileSize, modified, file.CRC);
+      times.emplace_back(modified);
+    } else {
+      text += LineText(file.FileName, file.FileSize, file.FileModified.str(), file.CRC);
+    }
     text += kCrLf;
+    decided.push_back({file.FileName, true, file.Tag});
+  }
+  text += "</FILES>";
+
+  if (stop_requested()) return stopped;
+  std::string why;
+  if (!clsApi(fs).apiSaveFile(path, text, &why)) {
+    return {ProjectFileStatus::Failed, {kSaveFailedKey, path, "write", why}};
+  }
+
+  size_t at = 0;
+  auto time = times.begin();
+  for (FileClass& file : working) {
+    const size_t i = at++;
+    if (!decided[i].exists) continue;
+    if (!file.IsDirty) file.DoExist = true;
+    if (refreshed[i]) file.FileModified = std::move(*time++);
     // A previous version drops out of the "deleted" size comparison once saved.
     if (file.OldFileIfAny()) {
       file.OldFile().FileSize = -1;
       file.OldFile().FileModified = "0";
     }
-    accepted.push_back({file.FileName, true, file.Tag});
   }
-  for (const std::string& name : missing) working.Remove(name);
-  text += "</FILES>";
-
-  if (!clsApi(fs).apiSaveFile(path, text)) {
-    ShowMessage(host.prompter(), "Eroor", "", MessageButtons::Ok, MessageIcon::None);
-    return false;
+  for (const AcceptedFile& file : decided) {
+    if (!file.exists) working.Remove(file.name);
   }
-  host.ProjectSaved(path);
+  accepted = std::move(decided);
   record.Modified = false;
   record.ProjectFile = path;
-  return true;
+  host.ProjectSaved(path);
+  return {};
 }
 
-bool ReadProjectFile(std::string path, ProjectFileHost& host, LoadedProject& out, FileSystem& fs) {
+ProjectFileOutcome ReadProjectFile(std::string path, ProjectFileHost& host, FileSystem& fs,
+                                   LoadedProject& out) {
   if (path.empty()) path = host.ChooseProjectFile(false);
-  if (path.empty()) return false;
-  if (!CanOpenFile(path, fs)) {
-    ShowMessage(host.prompter(), LangText("TXT_FILE_NOT_EXIST"), "", MessageButtons::Ok,
-                MessageIcon::Critical);
-    return false;
+  if (path.empty()) return {ProjectFileStatus::Cancelled, {}};
+  std::string why;
+  if (!CanOpenFile(path, fs, &why)) {
+    return {ProjectFileStatus::Failed, {"TXT_FILE_NOT_EXIST", path, "read", why}};
   }
   LoadedProject loaded;
   loaded.files = FileCollection();
-  auto text = ReadWholeFile(fs, path);
-  if (!text || !ParseProject(std::move(*text), loaded.files, loaded.record)) {
-    ShowMessage(host.prompter(), LangText("TXT_NOT_VALID_FILE"), "", MessageButtons::Ok,
-                MessageIcon::Critical);
-    return false;
+  auto text = ReadWholeFile(fs, path, &why);
+  if (!text) return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", why}};
+  if (!ParseProject(std::move(*text), loaded.files, loaded.record)) {
+    return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", {}}};
   }
   loaded.path = path;
   loaded.record.ProjectFile = path;
   out = std::move(loaded);
-  return true;
+  return {};
 }
 
 }  // namespace bw

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/prompter.h"
+#include "platform/problem.h"
+#include "platform/stop_token.h"
 #include "project/file_collection.h"
 #include "project/project_definition.h"
 
@@ -27,8 +27,8 @@ std::string FileLineText(const FileClass& file);
 // (nothing is kept by the caller). An empty text is a valid, empty project.
 bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record);
 
-// True when the file can be opened for reading.
-bool CanOpenFile(const std::string& path, FileSystem& fs = RealFileSystem());
+// True when the file can be opened for reading; otherwise `why`, when given, holds the reason.
+bool CanOpenFile(const std::string& path, FileSystem& fs, std::string* why = nullptr);
 
 // What a save decided for each listed file.
 struct AcceptedFile {
@@ -37,29 +37,49 @@ struct AcceptedFile {
   FileStatus status = FileStatus::None;
 };
 
-// The parts of saving and opening that belong to the program around the engine: choosing a file,
-// telling the user, remembering recent files.
+// How opening or saving a project file ended. Only Failed carries a problem to show.
+enum class ProjectFileStatus { Done, Cancelled, Stopped, Failed };
+
+struct ProjectFileOutcome {
+  ProjectFileStatus status = ProjectFileStatus::Done;
+  Problem problem;  // when Failed: the message key, the file, the operation and the reason
+
+  bool done() const { return status == ProjectFileStatus::Done; }
+};
+
+// The message key of a failed save. The language table has no such key, so the product's own
+// letters are shown exactly as they have always been.
+inline constexpr char kSaveFailedKey[] = "Eroor";
+
+// The parts of saving and opening that belong to the program around the engine: choosing a file
+// and remembering recent files.
 class ProjectFileHost {
  public:
   virtual ~ProjectFileHost() = default;
   // The chosen project file, or "" when the user cancelled.
   virtual std::string ChooseProjectFile(bool save) = 0;
-  virtual Prompter& prompter() = 0;
-  // After a successful write: the recent-files list takes the path and the settings are saved.
+  // After a successful write, with the record already saved: the recent-files list takes the
+  // path and the settings are saved.
   virtual void ProjectSaved(const std::string& /*path*/) {}
 };
 
 struct SaveOptions {
+  FileSystem& fs;  // where the project is written and its unexamined files are looked at
   bool save_as = false;
-  FileSystem* fs = nullptr;  // RealFileSystem() when null
+  // The run's stop request: a save stopped before the write writes nothing and changes nothing.
+  const StopToken* stop = nullptr;
 };
 
 // Writes the project file from `record` and the working list. Records the last check did not
-// examine are looked at again on disk; missing ones leave the list. Fills `accepted` with one
-// entry per listed file. False (with "Eroor" shown) when the write failed: the old file is then
-// untouched; false without a message when no file was chosen.
-bool SaveFileList(ProjectDefinition& record, FileCollection& working, ProjectFileHost& host,
-                  std::vector<AcceptedFile>& accepted, const SaveOptions& options = {});
+// examine are looked at again on disk. Once the file is written, missing records leave the list,
+// the others take the times on disk, previous fingerprints drop out of the "deleted" size
+// comparison, the record is no longer Modified and names the file written, and `accepted` holds
+// one entry per listed file. A save that failed (key kSaveFailedKey, the file, "write" and the
+// system's reason), was stopped or whose file choice was cancelled changes none of that, and the
+// old file on disk stays as it was.
+ProjectFileOutcome SaveFileList(ProjectDefinition& record, FileCollection& working,
+                                ProjectFileHost& host, std::vector<AcceptedFile>& accepted,
+                                const SaveOptions& options);
 
 // The result of reading a project file for opening.
 struct LoadedProject {
@@ -68,10 +88,12 @@ struct LoadedProject {
   FileCollection files;
 };
 
-// The engine half of opening: asks for a file when `path` is empty, checks it can be read, parses
-// it. Shows "TXT_FILE_NOT_EXIST" or "TXT_NOT_VALID_FILE" (critical, default title) on failure.
-// ProjectFile of the record is the path actually opened.
-bool ReadProjectFile(std::string path, ProjectFileHost& host, LoadedProject& out,
-                     FileSystem& fs = RealFileSystem());
+// The engine half of opening: asks for a file when `path` is empty (Cancelled when none is
+// chosen), checks it can be read, parses it. Failed with "TXT_FILE_NOT_EXIST" when the file cannot
+// be opened, "TXT_NOT_VALID_FILE" when it is not a valid project, with the path and the system's
+// reason where there is one; `out` is then untouched. ProjectFile of the record is the path
+// actually opened.
+ProjectFileOutcome ReadProjectFile(std::string path, ProjectFileHost& host, FileSystem& fs,
+                                   LoadedProject& out);
 
 }  // namespace bw

@@ -13,7 +13,7 @@ std::string clsApi::ApiReadFile(const std::string& path) const {
   }
 }
 
-bool clsApi::apiSaveFile(const std::string& path, std::string_view text) const {
+bool clsApi::apiSaveFile(const std::string& path, std::string_view text, std::string* why) const {
   // The hook's "not busy" call must follow even when the write throws.
   struct BusyScope {
     const std::function<void(bool)>& hook;
@@ -25,8 +25,9 @@ bool clsApi::apiSaveFile(const std::string& path, std::string_view text) const {
     }
   } busy(busy_hook_);
   try {
-    return fs_->WriteFileAtomic(path, text);
-  } catch (const std::exception&) {
+    return fs_->WriteFileAtomic(path, text, why);
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
     return false;
   }
 }

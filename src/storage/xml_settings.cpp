@@ -217,7 +217,7 @@ constexpr std::string_view kRecentGroup = "RECENTFILES";
 
 void XML_Settings::SetFileName(const std::string& path) {
   file_name_ = path;
-  contents_ = api_.ApiReadFile(path);
+  contents_ = api_ ? api_->ApiReadFile(path) : std::string();
 }
 
 void XML_Settings::InsertGroup(const std::string& name, const std::string& value) {
@@ -245,7 +245,7 @@ void XML_Settings::InsertGroup(const std::string& name, const std::string& value
 
 bool XML_Settings::Save() {
   contents_ = RemoveEmptyLines(contents_);
-  return api_.apiSaveFile(file_name_, contents_);
+  return api_ && api_->apiSaveFile(file_name_, contents_);
 }
 
 std::string XML_Settings::RemoveEmptyLines(std::string_view text) {

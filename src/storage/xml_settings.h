@@ -17,7 +17,10 @@ namespace bw {
 
 class XML_Settings {
  public:
-  explicit XML_Settings(clsApi api = clsApi()) : api_(std::move(api)) {}
+  // A document held in memory only: SetFileName reads nothing and Save writes nothing.
+  XML_Settings() = default;
+  // A document that reads and writes its file through `api`.
+  explicit XML_Settings(clsApi api) : api_(std::move(api)) {}
 
   const std::string& FileName() const { return file_name_; }
   // Remembers the name and loads the document from it ("" when it cannot be read).
@@ -66,7 +69,7 @@ class XML_Settings {
   size_t MaxElements() const { return max_elements_; }
 
  private:
-  clsApi api_;
+  std::optional<clsApi> api_;
   std::string file_name_;
   std::string contents_;
   size_t max_elements_ = 0;

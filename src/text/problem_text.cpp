@@ -4,17 +4,21 @@
 
 namespace bw {
 
+std::string ProblemDetail(const Problem& problem) {
+  if (problem.path.empty()) return problem.reason;
+  if (problem.reason.empty()) return problem.path;
+  return problem.path + ": " + problem.reason;
+}
+
 std::string ProblemText(const Problem& problem) {
   std::string text = problem.key.empty() ? std::string() : LangText(problem.key);
   if (text.find("%FOLDER%") != std::string::npos || text.find("%REASON%") != std::string::npos) {
     return ReplacePlaceholder(ReplacePlaceholder(text, "%FOLDER%", problem.path), "%REASON%",
                               problem.reason);
   }
-  std::string detail = problem.path;
-  if (!problem.reason.empty()) detail += (detail.empty() ? "" : ": ") + problem.reason;
-  if (detail.empty()) return text;
-  if (text.empty()) return detail;
-  return text + "\n\n" + detail;
+  const std::string detail = ProblemDetail(problem);
+  if (!text.empty() && !detail.empty()) text += "\n\n";
+  return text + detail;
 }
 
 }  // namespace bw

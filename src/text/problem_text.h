@@ -1,4 +1,5 @@
-// A problem an engine routine returned, as the text the windows and the command line show.
+// A Problem as the text a message box or the terminal shows: what the message key says, then on
+// which file or folder it happened and the system's reason.
 #pragma once
 
 #include <string>
@@ -7,8 +8,12 @@
 
 namespace bw {
 
-// The message key's text first (with "%FOLDER%" and "%REASON%" filled in where it has them),
-// then the path and the reason after it; only what the problem holds.
+// "path: reason", or whichever of the two is set; "" when neither is.
+std::string ProblemDetail(const Problem& problem);
+
+// The key's text (LangText), an empty line, then ProblemDetail; either part alone when the other
+// is empty. A key text with "%FOLDER%" and "%REASON%" gets the path and the reason in their
+// places instead.
 std::string ProblemText(const Problem& problem);
 
 }  // namespace bw

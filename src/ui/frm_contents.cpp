@@ -338,7 +338,8 @@ void FrmContents::RunSyncTask(Frm_Progress& progress) {
   options.unattended = sync_unattended_;
   SyncEnvironment env(main_.Fs(), stop_);
   env.progress = &sink;
-  env.prompter = &main_.prompter();
+  // Nobody watches an unattended run: it never asks, so every question is answered No.
+  env.prompter = sync_unattended_ ? nullptr : &main_.prompter();
   SyncResult result;
   const bool minimised = main_.IsMinimised();
   RunOnWorker([&] { result = bw::StartSync(work, work.record.Rules, options, env); });
@@ -372,13 +373,16 @@ bool FrmContents::Save(bool accept, bool save_as) {
   // Saving drops missing files from the working list: no row may point at them meanwhile.
   model_->Clear();
   std::vector<AcceptedFile> accepted;
-  SaveOptions options;
-  options.save_as = save_as;
-  const bool saved =
-      SaveFileList(state_.record, state_.WorkingFiles, main_.FileHost(), accepted, options);
-  if (saved && accept) state_.Accept(accepted);
+  const ProjectFileOutcome saved =
+      SaveFileList(state_.record, state_.WorkingFiles, main_.FileHost(), accepted,
+                   {.fs = main_.Fs(), .save_as = save_as});
+  if (saved.done() && accept) state_.Accept(accepted);
   showFilter(static_cast<int>(state_.CurrentView));
-  return saved;
+  if (saved.status == ProjectFileStatus::Failed) {
+    ShowMessage(main_.prompter(), ProblemText(saved.problem), "", MessageButtons::Ok,
+                MessageIcon::None);
+  }
+  return saved.done();
 }
 
 }  // namespace bw

@@ -12,6 +12,7 @@
 
 #include "project/project_definition.h"
 #include "text/lang_text.h"
+#include "text/problem_text.h"
 #include "ui/chtml_help.h"
 #include "ui/cls_notifyer.h"
 #include "ui/frm_about.h"
@@ -64,7 +65,6 @@ class FrmMainForm::FileHostImpl final : public ProjectFileHost {
  public:
   explicit FileHostImpl(FrmMainForm& main) : main_(main) {}
   std::string ChooseProjectFile(bool save) override { return main_.ChooseProjectFile(save); }
-  Prompter& prompter() override { return main_.prompter_; }
   void ProjectSaved(const std::string& path) override { main_.ProjectSaved(path); }
 
  private:
@@ -398,7 +398,12 @@ void FrmMainForm::NewProject() {
 
 bool FrmMainForm::OpenProject(const std::string& path) {
   LoadedProject loaded;
-  if (!ReadProjectFile(path, *file_host_, loaded)) return false;
+  const ProjectFileOutcome read = ReadProjectFile(path, *file_host_, Fs(), loaded);
+  if (read.status == ProjectFileStatus::Failed) {
+    ShowMessage(prompter_, ProblemText(read.problem), "", MessageButtons::Ok,
+                MessageIcon::Critical);
+  }
+  if (!read.done()) return false;
   FrmContents* contents = NewWindow();
   SetStatusText(true, LangText("TXT_ADDING_FILES"));
   contents->AddLoadedFiles(loaded.files);

@@ -36,20 +36,25 @@ TEST(CliNew, BadInput) {
   test::TempTree t;
   struct Case {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
+    std::string project = "x.wfp";
   } cases[] = {
       {{"--folder", "/d", "--types", "GIF;"}, "The filter"},
       {{"--folder", "/d", "--types", ";"}, "The filter"},
       {{"--folder", "/d"}, "--all-files"},
       {{"--folder", "/d/x\ny", "--all-files"}, "cannot be stored"},
+      // The write fails: the message names the file and the system's reason.
+      {{"--folder", "/d", "--all-files"},
+       "error: Eroor\n\n" + t.Path("none/x.wfp") + ": No such file or directory\n",
+       "none/x.wfp"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> args = {"new", t.Path("x.wfp")};
+    std::vector<std::string> args = {"new", t.Path(c.project)};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = RunCli(args);
     EXPECT_EQ(r.exit_code, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_NE(access(t.Path("x.wfp").c_str(), F_OK), 0);
+    EXPECT_NE(access(t.Path(c.project).c_str(), F_OK), 0);
   }
 }
 
@@ -65,7 +70,10 @@ TEST(CliShow, PrintsSettingsOrTheOpenErrors) {
 
   auto missing = RunCli({"show", t.Path("missing.wfp")});
   EXPECT_EQ(missing.exit_code, 2);
-  EXPECT_NE(missing.err.find("The file you try to open does not exist."), std::string::npos);
+  EXPECT_NE(missing.err.find("The file you try to open does not exist.\n\n" +
+                             t.Path("missing.wfp") + ": No such file or directory"),
+            std::string::npos)
+      << missing.err;
   auto bad = RunCli({"show", t.Path("bad.wfp")});
   EXPECT_EQ(bad.exit_code, 2);
   EXPECT_NE(bad.err.find("The file you are trying to open is not a valid project file. Loading "
@@ -162,6 +170,19 @@ TEST_F(CliCheck, ErrorsExitWithTwo) {
     auto locked = Check();
     EXPECT_EQ(locked.exit_code, 2);
     EXPECT_NE(locked.err.find(t.Path("data/sub")), std::string::npos);
+    ASSERT_EQ(::chmod(t.Path("data/sub").c_str(), 0755), 0);
+
+    // A project file that cannot be replaced: the old one stays, and the message says why.
+    const std::string before = t.Read("p.wfp");
+    ASSERT_EQ(::chmod(t.root().c_str(), 0555), 0);
+    auto unsaved = Check({"--accept"});
+    ASSERT_EQ(::chmod(t.root().c_str(), 0755), 0);
+    EXPECT_EQ(unsaved.exit_code, 2);
+    EXPECT_NE(unsaved.err.find("error: Eroor\n\n" + project + ": Permission denied\n"),
+              std::string::npos)
+        << unsaved.err;
+    EXPECT_NE(unsaved.err.find("the old file is unchanged"), std::string::npos);
+    EXPECT_EQ(t.Read("p.wfp"), before);
   }
 }
 

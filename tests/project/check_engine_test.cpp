@@ -489,17 +489,16 @@ TEST(CheckSync, PipeInNameSurvivesSaveAndReopen) {
 
   class Host : public ProjectFileHost {
    public:
-    test::RecordingPrompter p;
     std::string ChooseProjectFile(bool) override { return {}; }
-    Prompter& prompter() override { return p; }
   } host;
   std::vector<AcceptedFile> accepted;
-  ASSERT_TRUE(SaveFileList(s.record, s.WorkingFiles, host, accepted));
+  ASSERT_TRUE(
+      SaveFileList(s.record, s.WorkingFiles, host, accepted, {.fs = RealFileSystem()}).done());
   s.Accept(accepted);
 
   LoadedProject loaded;
   loaded.files = FileCollection(PathKeyPolicy(CaseRule::Sensitive));
-  ASSERT_TRUE(ReadProjectFile(t.Path("p.wfp"), host, loaded));
+  ASSERT_TRUE(ReadProjectFile(t.Path("p.wfp"), host, RealFileSystem(), loaded).done());
   ProjectState reopened{PathKeyPolicy(CaseRule::Sensitive)};
   reopened.record = loaded.record;
   reopened.AddLoadedFiles(loaded.files);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "support/faulty_file_system.h"
-#include "support/recording_prompter.h"
 #include "support/temp_tree.h"
+#include "support/tree_listing.h"
 
 namespace bw {
 namespace {
@@ -18,12 +18,10 @@ class FakeHost : public ProjectFileHost {
   std::string choice;
   std::vector<std::string> saved;
   int asked = 0;
-  test::RecordingPrompter messages;
   std::string ChooseProjectFile(bool) override {
     ++asked;
     return choice;
   }
-  Prompter& prompter() override { return messages; }
   void ProjectSaved(const std::string& path) override { saved.push_back(path); }
 };
 
@@ -234,21 +232,44 @@ TEST(ProjectFile, AwkwardNamesRoundTrip) {
   EXPECT_FALSE(ParseProject(WithFiles("%/d/broken%7|1|d|1\r\n"), bad, r));
 }
 
+// A working list as a check leaves it: an examined new file with a previous fingerprint, an
+// unexamined file still on disk and an unexamined one that is gone.
+FileCollection WorkingList(const test::TempTree& t) {
+  FileCollection working;
+  FileClass* a = working.Add(t.Path("data/a.gif"), 3, "A1", "old", false);
+  a->IsDirty = true;
+  a->DoExist = true;
+  a->Tag = FileStatus::New;
+  a->OldFile().FileSize = 7;
+  a->OldFile().FileModified = "2020-01-01 00:00:00";
+  working.Add(t.Path("data/b.gif"), 2, "B2", "old", false);     // not examined, still there
+  working.Add(t.Path("data/gone.gif"), 9, "C3", "old", false);  // not examined, gone
+  return working;
+}
+
+// Everything a save may change in memory, as one text to compare.
+std::string Memory(const ProjectDefinition& record, const FileCollection& working) {
+  std::string out = record.ProjectFile + (record.Modified ? " modified\n" : " saved\n");
+  for (const FileClass& f : working) {
+    out += FileLineText(f) + (f.DoExist ? " exists" : " missing") +
+           (f.IsDirty ? " examined " : " unexamined ") + std::string(StatusCode(f.Tag));
+    if (const FileClass* old = f.OldFileIfAny()) {
+      out += " was " + std::to_string(old->FileSize) + "|" + old->FileModified.str();
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 TEST(SaveFileList, WritesTheLayoutAndDropsFilesThatAreGone) {
   test::TempTree t({{"data/a.gif", "aaa"}, {"data/b.gif", "bb"}});
   FakeHost host;
   ProjectDefinition record = SampleRecord();
   record.ProjectFile = t.Path("p.wfp");
   record.Modified = true;
-  FileCollection working;
-  FileClass* a = working.Add(t.Path("data/a.gif"), 3, "A1", "old", false);
-  a->IsDirty = true;
-  a->DoExist = true;
-  a->Tag = FileStatus::New;
-  working.Add(t.Path("data/b.gif"), 2, "B2", "old", false);     // not examined, still there
-  working.Add(t.Path("data/gone.gif"), 9, "C3", "old", false);  // not examined, gone
+  FileCollection working = WorkingList(t);
   std::vector<AcceptedFile> accepted;
-  ASSERT_TRUE(SaveFileList(record, working, host, accepted));
+  ASSERT_TRUE(SaveFileList(record, working, host, accepted, {.fs = RealFileSystem()}).done());
   EXPECT_FALSE(record.Modified);
   EXPECT_EQ(host.asked, 0);
   EXPECT_EQ(host.saved, std::vector<std::string>{t.Path("p.wfp")});
@@ -261,7 +282,6 @@ TEST(SaveFileList, WritesTheLayoutAndDropsFilesThatAreGone) {
   EXPECT_EQ(accepted[2].status, FileStatus::Deleted);
 
   std::string written = t.Read("p.wfp");
-  record.ProjectFile = t.Path("p.wfp");
   std::string expected_start =
       ProjectToText(record) + "\r\n<FILES>\r\n" + t.Path("data/a.gif") + "|3|";
   EXPECT_EQ(written.substr(0, expected_start.size()), expected_start);
@@ -269,11 +289,21 @@ TEST(SaveFileList, WritesTheLayoutAndDropsFilesThatAreGone) {
   EXPECT_EQ(written.find("old"), std::string::npos);  // times refreshed from the disk
   EXPECT_EQ(written.find("gone.gif"), std::string::npos);
 
+  // Memory now matches the file: the same lines, the unexamined file found, and the previous
+  // fingerprint out of the size comparison.
   FileCollection back;
   ProjectDefinition back_record;
   ASSERT_TRUE(ParseProject(written, back, back_record));
   EXPECT_EQ(back.Count(), 2u);
-  EXPECT_EQ(back.Item(t.Path("data/b.gif"))->CRC, "B2");
+  for (const FileClass& f : working) {
+    ASSERT_NE(back.Item(f.FileName), nullptr) << f.FileName;
+    EXPECT_EQ(FileLineText(*back.Item(f.FileName)), FileLineText(f));
+  }
+  EXPECT_TRUE(working.Item(t.Path("data/b.gif"))->DoExist);
+  const FileClass* old = working.Item(t.Path("data/a.gif"))->OldFileIfAny();
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->FileSize, -1);
+  EXPECT_EQ(old->FileModified, "0");
 }
 
 TEST(SaveFileList, EmptyProjectWritesEmptyFilesBlock) {
@@ -283,7 +313,7 @@ TEST(SaveFileList, EmptyProjectWritesEmptyFilesBlock) {
   record.ProjectFile = t.Path("e.wfp");
   FileCollection working;
   std::vector<AcceptedFile> accepted;
-  ASSERT_TRUE(SaveFileList(record, working, host, accepted));
+  ASSERT_TRUE(SaveFileList(record, working, host, accepted, {.fs = RealFileSystem()}).done());
   std::string written = t.Read("e.wfp");
   EXPECT_EQ(written, ProjectToText(record) + "\r\n<FILES>\r\n</FILES>");
   FileCollection back;
@@ -292,70 +322,137 @@ TEST(SaveFileList, EmptyProjectWritesEmptyFilesBlock) {
   EXPECT_EQ(back.Count(), 0u);
 }
 
-TEST(SaveFileList, SaveAsAsksAndCancelWritesNothing) {
+TEST(SaveFileList, SaveAsWritesTheChosenFileUnderItsName) {
   test::TempTree t;
   FakeHost host;
   ProjectDefinition record;
   record.ProjectFile = t.Path("old.wfp");
   FileCollection working;
   std::vector<AcceptedFile> accepted;
-  EXPECT_FALSE(SaveFileList(record, working, host, accepted, {.save_as = true}));
-  EXPECT_EQ(host.asked, 1);
-  EXPECT_TRUE(host.messages.shown.empty());
-  EXPECT_EQ(record.ProjectFile, t.Path("old.wfp"));
-
   host.choice = t.Path("new.wfp");
-  ASSERT_TRUE(SaveFileList(record, working, host, accepted, {.save_as = true}));
+  ASSERT_TRUE(
+      SaveFileList(record, working, host, accepted, {.fs = RealFileSystem(), .save_as = true})
+          .done());
+  EXPECT_EQ(host.asked, 1);
   EXPECT_EQ(record.ProjectFile, t.Path("new.wfp"));
   EXPECT_NE(t.Read("new.wfp").find("<PRONAME>" + t.Path("new.wfp") + "</PRONAME>"),
             std::string::npos);
 }
 
-TEST(SaveFileList, FailedWriteKeepsTheOldFileAndSaysSo) {
-  test::TempTree t({{"p.wfp", "previous contents"}});
-  test::FaultyFileSystem fs;
-  fs.failing_writes.insert(t.Path("p.wfp"));
-  FakeHost host;
-  ProjectDefinition record;
-  record.ProjectFile = t.Path("p.wfp");
-  record.Modified = true;
-  FileCollection working;
-  std::vector<AcceptedFile> accepted;
-  EXPECT_FALSE(SaveFileList(record, working, host, accepted, {.fs = &fs}));
-  EXPECT_TRUE(record.Modified);
-  EXPECT_EQ(t.Read("p.wfp"), "previous contents");
-  ASSERT_EQ(host.messages.shown.size(), 1u);
-  EXPECT_EQ(host.messages.shown[0].prompt, "Eroor");
-  EXPECT_TRUE(host.saved.empty());
+// A save that fails, is stopped or whose file choice is cancelled leaves the record, the working
+// list and every file on disk exactly as they were.
+TEST(SaveFileList, SaveThatDoesNotHappenChangesNothing) {
+  enum class Fault { FailedWrite, Stop, StopDuringListing, Cancel };
+  struct Case {
+    const char* name;
+    bool save_as;
+    const char* choice;  // the file chosen for Save As
+    Fault fault;
+    ProjectFileStatus status;
+    const char* failed_file;  // the file the message names, when the write failed
+  } cases[] = {
+      {"failed save", false, "", Fault::FailedWrite, ProjectFileStatus::Failed, "p.wfp"},
+      {"failed save as", true, "new.wfp", Fault::FailedWrite, ProjectFileStatus::Failed, "new.wfp"},
+      {"cancelled save as", true, "", Fault::Cancel, ProjectFileStatus::Cancelled, ""},
+      {"stopped before", false, "", Fault::Stop, ProjectFileStatus::Stopped, ""},
+      {"stopped save as", true, "new.wfp", Fault::Stop, ProjectFileStatus::Stopped, ""},
+      {"stopped while listing", false, "", Fault::StopDuringListing, ProjectFileStatus::Stopped,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempTree t({{"p.wfp", "previous contents"}, {"data/a.gif", "aaa"}, {"data/b.gif", "bb"}});
+    const auto disk_before = test::ListTree(t.root());
+    test::FaultyFileSystem fs;
+    StopToken stop;
+    FakeHost host;
+    if (*c.choice) host.choice = t.Path(c.choice);
+    if (c.fault == Fault::FailedWrite) fs.failing_writes.insert(t.Path(c.failed_file));
+    if (c.fault == Fault::Stop) stop.Request();
+    // The look at the unexamined file still on disk is the moment the stop comes.
+    if (c.fault == Fault::StopDuringListing)
+      fs.on_open = [&stop](const std::string&) { stop.Request(); };
+    ProjectDefinition record = SampleRecord();
+    record.ProjectFile = t.Path("p.wfp");
+    record.Modified = true;
+    FileCollection working = WorkingList(t);
+    const std::string memory_before = Memory(record, working);
+    std::vector<AcceptedFile> accepted;
+
+    const ProjectFileOutcome outcome = SaveFileList(
+        record, working, host, accepted, {.fs = fs, .save_as = c.save_as, .stop = &stop});
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(Memory(record, working), memory_before);
+    EXPECT_EQ(test::ListTree(t.root()), disk_before);
+    EXPECT_TRUE(accepted.empty());
+    EXPECT_TRUE(host.saved.empty());
+    if (c.status == ProjectFileStatus::Failed) {
+      EXPECT_EQ(outcome.problem.key, kSaveFailedKey);
+      EXPECT_EQ(outcome.problem.path, t.Path(c.failed_file));
+      EXPECT_EQ(outcome.problem.operation, "write");
+      EXPECT_EQ(outcome.problem.reason, "injected write failure");
+    } else {
+      EXPECT_TRUE(outcome.problem.key.empty());
+    }
+  }
 }
 
-TEST(ReadProjectFile, MessagesForMissingAndInvalidFiles) {
+TEST(ReadProjectFile, FailuresNameTheFileAndTheReason) {
   test::TempTree t({{"bad.wfp", "<PROJECT>\r\n<PATH>x</PATH>\r\n</PROJECT>"},
                     {"good.wfp", WithFiles("/d/a|1|d|1\r\n")},
+                    {"locked.wfp", WithFiles("")},
+                    {"torn.wfp", WithFiles("/d/a|1|d|1\r\n")},
                     {"empty.wfp", ""}});
+  t.MakeFolder("folder.wfp");
+  test::FaultyFileSystem fs;
+  fs.unreadable.insert(t.Path("locked.wfp"));
+  fs.failing_reads.insert(t.Path("torn.wfp"));
+  struct Case {
+    const char* file;
+    const char* key;
+    const char* reason;
+  } cases[] = {
+      {"missing.wfp", "TXT_FILE_NOT_EXIST", "No such file or directory"},
+      {"locked.wfp", "TXT_FILE_NOT_EXIST", "Permission denied"},
+      {"folder.wfp", "TXT_FILE_NOT_EXIST", "not a regular file"},
+      {"torn.wfp", "TXT_NOT_VALID_FILE", "read failed"},
+      {"bad.wfp", "TXT_NOT_VALID_FILE", ""},
+  };
+  FakeHost host;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    LoadedProject loaded;
+    loaded.path = "untouched";
+    const ProjectFileOutcome outcome = ReadProjectFile(t.Path(c.file), host, fs, loaded);
+    EXPECT_EQ(outcome.status, ProjectFileStatus::Failed);
+    EXPECT_EQ(outcome.problem.key, c.key);
+    EXPECT_EQ(outcome.problem.path, t.Path(c.file));
+    EXPECT_EQ(outcome.problem.reason, c.reason);
+    EXPECT_EQ(loaded.path, "untouched");
+  }
+  EXPECT_EQ(host.asked, 0);
+}
+
+TEST(ReadProjectFile, OpensTheChosenOrNamedFile) {
+  test::TempTree t({{"good.wfp", WithFiles("/d/a|1|d|1\r\n")}, {"empty.wfp", ""}});
   FakeHost host;
   LoadedProject loaded;
-  EXPECT_FALSE(ReadProjectFile(t.Path("missing.wfp"), host, loaded));
-  EXPECT_FALSE(ReadProjectFile(t.Path("bad.wfp"), host, loaded));
-  ASSERT_EQ(host.messages.shown.size(), 2u);
-  EXPECT_EQ(host.messages.shown[0].prompt, "The file you try to open does not exist.");
-  EXPECT_EQ(host.messages.shown[1].prompt,
-            "The file you are trying to open is not a valid project file. Loading has been "
-            "cancelled.");
-  EXPECT_EQ(host.messages.shown[1].icon, MessageIcon::Critical);
-  EXPECT_EQ(host.messages.shown[1].title, "Orvellan Brindlewick");
-
-  ASSERT_TRUE(ReadProjectFile(t.Path("good.wfp"), host, loaded));
+  ASSERT_TRUE(ReadProjectFile(t.Path("good.wfp"), host, RealFileSystem(), loaded).done());
   EXPECT_EQ(loaded.record.ProjectFile, t.Path("good.wfp"));  // not the stored PRONAME
   EXPECT_EQ(loaded.files.Count(), 1u);
 
-  ASSERT_TRUE(ReadProjectFile(t.Path("empty.wfp"), host, loaded));
+  ASSERT_TRUE(ReadProjectFile(t.Path("empty.wfp"), host, RealFileSystem(), loaded).done());
   EXPECT_TRUE(loaded.record.Path.empty());
+  EXPECT_EQ(host.asked, 0);
 
-  host.messages.shown.clear();
-  EXPECT_FALSE(ReadProjectFile("", host, loaded));  // dialog cancelled: silent
+  const ProjectFileOutcome cancelled = ReadProjectFile("", host, RealFileSystem(), loaded);
+  EXPECT_EQ(cancelled.status, ProjectFileStatus::Cancelled);
   EXPECT_EQ(host.asked, 1);
-  EXPECT_TRUE(host.messages.shown.empty());
+  EXPECT_EQ(loaded.path, t.Path("empty.wfp"));
+
+  host.choice = t.Path("good.wfp");
+  ASSERT_TRUE(ReadProjectFile("", host, RealFileSystem(), loaded).done());
+  EXPECT_EQ(loaded.path, t.Path("good.wfp"));
 }
 
 TEST(ValidFileTypes, EntriesMustNotBeEmpty) {

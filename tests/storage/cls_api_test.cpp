@@ -30,7 +30,7 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 TEST(ApiReadFile, UnreadableOrEmptyReadsAsEmptyText) {
   TempTree tree(Files{{"empty.wfp", ""}});
   tree.MakeFolder("folder");
-  clsApi api;
+  clsApi api(RealFileSystem());
   EXPECT_EQ(api.ApiReadFile(tree.Path("empty.wfp")), "");
   EXPECT_EQ(api.ApiReadFile(tree.Path("missing.wfp")), "");
   EXPECT_EQ(api.ApiReadFile(tree.Path("folder")), "");
@@ -41,12 +41,12 @@ TEST(ApiReadFile, ReturnsEveryByteUnchanged) {
   const std::string bytes = std::string("<A>\r\n\xC3\xA9\xFF\r\n", 9) + std::string(1, '\0') +
                             "tail\n" + std::string(70000, 'x');
   TempTree tree(Files{{"a.wfp", bytes}});
-  EXPECT_EQ(clsApi().ApiReadFile(tree.Path("a.wfp")), bytes);
+  EXPECT_EQ(clsApi(RealFileSystem()).ApiReadFile(tree.Path("a.wfp")), bytes);
 }
 
 TEST(ApiSaveFile, CreatesAndReplacesLeavingNoTemporaryFile) {
   TempTree tree(Files{{"p.wfp", "old contents that are longer"}});
-  clsApi api;
+  clsApi api(RealFileSystem());
   ASSERT_TRUE(api.apiSaveFile(tree.Path("p.wfp"), "new\r\n"));
   ASSERT_TRUE(api.apiSaveFile(tree.Path("fresh.wfp"), ""));
   EXPECT_EQ(tree.Read("p.wfp"), "new\r\n");
@@ -59,7 +59,9 @@ TEST(ApiSaveFile, CreatesAndReplacesLeavingNoTemporaryFile) {
 
 TEST(ApiSaveFile, FolderThatDoesNotExistFails) {
   TempTree tree;
-  EXPECT_FALSE(clsApi().apiSaveFile(tree.Path("no/such/folder/p.wfp"), "x"));
+  std::string why;
+  EXPECT_FALSE(clsApi(RealFileSystem()).apiSaveFile(tree.Path("no/such/folder/p.wfp"), "x", &why));
+  EXPECT_EQ(why, "No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(tree.Path("no")));
 }
 
@@ -67,7 +69,9 @@ TEST(ApiSaveFile, FailedWriteLeavesTheOldFileIntact) {
   TempTree tree(Files{{"p.wfp", "precious"}});
   test::FaultyFileSystem fs;
   fs.failing_writes.insert(tree.Path("p.wfp"));
-  EXPECT_FALSE(clsApi(fs).apiSaveFile(tree.Path("p.wfp"), "replacement"));
+  std::string why;
+  EXPECT_FALSE(clsApi(fs).apiSaveFile(tree.Path("p.wfp"), "replacement", &why));
+  EXPECT_EQ(why, "injected write failure");
   EXPECT_EQ(tree.Read("p.wfp"), "precious");
   EXPECT_EQ(FolderNames(tree.root()), (std::vector<std::string>{"p.wfp"}));
 }
@@ -77,7 +81,7 @@ TEST(ApiSaveFile, UnwritableFolderFailsAndLeavesTheOldFileIntact) {
   TempTree tree(Files{{"ro/p.wfp", "precious"}});
   std::filesystem::permissions(
       tree.Path("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_FALSE(clsApi().apiSaveFile(tree.Path("ro/p.wfp"), "replacement"));
+  EXPECT_FALSE(clsApi(RealFileSystem()).apiSaveFile(tree.Path("ro/p.wfp"), "replacement"));
   EXPECT_EQ(tree.Read("ro/p.wfp"), "precious");
 }
 
@@ -86,7 +90,7 @@ TEST(ApiSaveFile, BusyHookIsClearedAfterSuccessAndAfterFailure) {
   for (const std::string& path : {tree.Path("ok.wfp"), tree.Path("missing/p.wfp")}) {
     SCOPED_TRACE(path);
     std::vector<bool> calls;
-    clsApi api;
+    clsApi api(RealFileSystem());
     api.SetBusyHook([&calls](bool busy) { calls.push_back(busy); });
     api.apiSaveFile(path, "x");
     EXPECT_EQ(calls, (std::vector<bool>{true, false}));

@@ -288,7 +288,7 @@ TEST(XmlSettingsAddNewValue, WrapsTheLinesWithoutTheOldGroupTags) {
 
 TEST(XmlSettingsRecent, UpdateRecentPutsTheFileFirstAndSaves) {
   test::TempTree tree(Files{{"setting.ini", "<SETTINGS>\r\n<TRAY>1</TRAY>\r\n</SETTINGS>\r\n"}});
-  XML_Settings doc;
+  XML_Settings doc{clsApi(RealFileSystem())};
   doc.SetFileName(tree.Path("setting.ini"));
   EXPECT_EQ(doc.ExtractRecent(), std::nullopt);
   doc.UpdateRecent("/p/a.wfp");
@@ -301,7 +301,7 @@ TEST(XmlSettingsRecent, UpdateRecentPutsTheFileFirstAndSaves) {
             "<SETTINGS>\r\n<TRAY>1</TRAY>\r\n</SETTINGS>\r\n<RECENTFILES>\r\n"
             "<FILE>/p/a.wfp</FILE>\r\n<FILE>/p/A.wfp</FILE>\r\n<FILE>/p/b.wfp</FILE>\r\n"
             "</RECENTFILES>");
-  XML_Settings reread;
+  XML_Settings reread{clsApi(RealFileSystem())};
   reread.SetFileName(tree.Path("setting.ini"));
   EXPECT_EQ(reread.ExtractRecent(), expected);
 }
@@ -312,7 +312,7 @@ TEST(XmlSettingsRecent, EmptyGroupGivesOneEmptyName) {
 
 TEST(XmlSettingsRecent, PathNamingTheGroupKeepsTheGroupIntact) {
   test::TempTree tree;
-  XML_Settings doc;
+  XML_Settings doc{clsApi(RealFileSystem())};
   doc.SetFileName(tree.Path("setting.ini"));
   doc.UpdateRecent("/home/RECENTFILES/a.wfp");
   doc.UpdateRecent("/home/b.wfp");
@@ -321,19 +321,27 @@ TEST(XmlSettingsRecent, PathNamingTheGroupKeepsTheGroupIntact) {
 
 TEST(XmlSettingsFile, LoadAndSaveWithoutEmptyLines) {
   test::TempTree tree(Files{{"p.wfp", "\r\n<A>\r\n1\r\n</A>\r\n\r\n<B>\r\n2\r\n</B>\r\n"}});
-  XML_Settings doc;
+  XML_Settings doc{clsApi(RealFileSystem())};
   doc.SetFileName(tree.Path("p.wfp"));
   EXPECT_EQ(doc.FileName(), tree.Path("p.wfp"));
   EXPECT_EQ(doc.GetBlock("B", false), "\n2\r");
   EXPECT_TRUE(doc.Save());
   EXPECT_EQ(tree.Read("p.wfp"), "<A>\r\n1\r\n</A>\r\n<B>\r\n2\r\n</B>");
 
-  XML_Settings missing;
+  XML_Settings missing{clsApi(RealFileSystem())};
   missing.SetFileName(tree.Path("missing.wfp"));
   EXPECT_EQ(missing.GetContents(), "");
   missing.SetFileName(tree.Path("no/folder/p.wfp"));
   missing.SetContents("<A>\r\n1\r\n</A>");
   EXPECT_FALSE(missing.Save());
+
+  // A document held in memory never touches a file, even one that exists.
+  XML_Settings in_memory;
+  in_memory.SetFileName(tree.Path("p.wfp"));
+  EXPECT_EQ(in_memory.GetContents(), "");
+  in_memory.SetContents("<C>\r\n3\r\n</C>");
+  EXPECT_FALSE(in_memory.Save());
+  EXPECT_EQ(tree.Read("p.wfp"), "<A>\r\n1\r\n</A>\r\n<B>\r\n2\r\n</B>");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "support/recording_opener.h"
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
+#include "support/tree_listing.h"
 #include "text/lang_text.h"
 #include "ui/frm_contents.h"
 #include "ui/frm_main_form.h"
@@ -135,6 +136,7 @@ class WindowsTest : public QObject {
   void namesWithOrWithoutTheProjectFolder();
   void searchForwardBackwardAndItsMessages();
   void saveAcceptsAndReopensFromRecentFiles();
+  void saveThatDoesNotHappenChangesNothing();
   void cancelLeavesTheProjectAsItWas_data();
   void cancelLeavesTheProjectAsItWas();
   void cancelBeforeTheWorkStartsRunsNothing();
@@ -477,13 +479,68 @@ void WindowsTest::saveAcceptsAndReopensFromRecentFiles() {
   QCOMPARE(h.Pane("mNothing"), QString("2"));
   QCOMPARE(reopened->State().record.ProjectFile, file);
 
-  // A recent entry that cannot be opened says so and leaves the list.
+  // A recent entry that cannot be opened says so, with the file and the reason, and leaves the
+  // list.
   std::filesystem::remove(file);
   h.main->RecentMenu()->actions()[0]->trigger();
   QCOMPARE(h.prompter.shown.size(), size_t(1));
-  QCOMPARE(h.prompter.shown[0].prompt, bw::LangText("TXT_FILE_NOT_EXIST"));
+  QCOMPARE(h.prompter.shown[0].prompt,
+           bw::LangText("TXT_FILE_NOT_EXIST") + "\n\n" + file + ": No such file or directory");
+  QVERIFY(h.prompter.shown[0].icon == bw::MessageIcon::Critical);
   QVERIFY(h.main->RecentMenu()->actions().isEmpty());
   QVERIFY(!h.Enabled("MnuRecent"));
+}
+
+// A save that fails or whose file choice is cancelled leaves the window, the project and the disk
+// as they were; a failure says which file and why.
+void WindowsTest::saveThatDoesNotHappenChangesNothing() {
+  struct Case {
+    const char* key;
+    const char* chosen;  // what the file dialog answers for Save As
+    bool fails;
+  } cases[] = {
+      {"tSave", "", true},
+      {"mSaveAs", "other.ssp", true},
+      {"mSaveAs", "", false},
+  };
+  for (const Case& c : cases) {
+    TempTree tree({{"a.txt", "alpha"}, {"b.txt", "bravo"}});
+    bw::test::FaultyFileSystem fs;
+    Harness h;
+    FrmContents* contents = h.CheckedProject(tree.root());
+    QVERIFY(contents->Save());
+    const std::string saved = contents->State().record.ProjectFile;
+    tree.Write("a.txt", "alpha changed");
+    std::filesystem::remove(tree.Path("b.txt"));
+    h.main->Dispatch("tRun");
+    QVERIFY(contents->State().record.Modified);
+
+    const std::string target = *c.chosen ? h.dir.filePath(c.chosen).toStdString() : saved;
+    h.main->SetFileChooser([&](bool) { return *c.chosen ? target : std::string(); });
+    fs.failing_writes.insert(target);
+    h.main->SetFileSystem(fs);
+    const std::string stats = contents->State().getStatString();
+    const std::vector<std::string> rows = h.RowNames(*contents);
+    const QString title = h.main->DocumentWindow(contents->DockKey())->windowTitle();
+    const auto disk = bw::test::ListTree(h.dir.path().toStdString());
+
+    h.main->Dispatch(c.key);
+    QCOMPARE(contents->State().record.ProjectFile, saved);
+    QVERIFY(contents->State().record.Modified);
+    QCOMPARE(contents->State().getStatString(), stats);
+    QCOMPARE(h.RowNames(*contents), rows);
+    QCOMPARE(h.main->DocumentWindow(contents->DockKey())->windowTitle(), title);
+    QVERIFY(bw::test::ListTree(h.dir.path().toStdString()) == disk);
+    QVERIFY(h.Enabled("tSave"));
+    if (!c.fails) {
+      QVERIFY(h.prompter.shown.empty());
+      continue;
+    }
+    QCOMPARE(h.prompter.shown.size(), size_t(1));
+    QCOMPARE(h.prompter.shown[0].prompt, "Eroor\n\n" + target + ": injected write failure");
+    QCOMPARE(h.prompter.shown[0].title, bw::AppTitle());
+    QVERIFY(h.prompter.shown[0].icon == bw::MessageIcon::None);
+  }
 }
 
 void WindowsTest::cancelLeavesTheProjectAsItWas_data() {

@@ -24,12 +24,8 @@ AppSettingsRecord CurrentSettings(const CliContext& ctx) {
 bool RunCheck(const std::string& project, const CheckRunOptions& options, CliContext& ctx,
               CheckRun& run) {
   TerminalPrompter prompter(*ctx.err);
-  CliProjectHost host(prompter);
   LoadedProject loaded;
-  if (!ReadProjectFile(AbsolutePath(project), host, loaded)) {
-    ctx.exit_code = ExitStatus::Error;
-    return false;
-  }
+  if (!ReadNamedProject(project, ctx, loaded)) return false;
   run.settings = CurrentSettings(ctx);
   // The same preconditions the window checks before it starts a run.
   if (auto problem = CheckPreconditions(*ctx.fs, loaded.record)) {
@@ -80,13 +76,19 @@ bool AcceptCheck(CheckRun& run, CliContext& ctx) {
     ctx.exit_code = ExitStatus::Stopped;
     return false;
   }
-  TerminalPrompter prompter(*ctx.err);
-  CliProjectHost host(prompter);
+  CliProjectHost host;
   std::vector<AcceptedFile> accepted;
-  if (!SaveFileList(run.state.record, run.state.WorkingFiles, host, accepted)) {
-    *ctx.err << "brindlewick-cli: " << run.state.record.ProjectFile
-             << ": the project could not be saved; the old file is unchanged\n";
-    ctx.exit_code = ExitStatus::Error;
+  const ProjectFileOutcome saved =
+      SaveFileList(run.state.record, run.state.WorkingFiles, host, accepted,
+                   {.fs = *ctx.fs, .stop = run.stop});
+  if (saved.status == ProjectFileStatus::Stopped) {
+    *ctx.err << "brindlewick-cli: save stopped; the project file is unchanged\n";
+    ctx.exit_code = ExitStatus::Stopped;
+    return false;
+  }
+  if (!saved.done()) {
+    Fail(ctx, saved.problem);
+    *ctx.err << "brindlewick-cli: the project was not saved; the old file is unchanged\n";
     return false;
   }
   run.state.Accept(accepted);

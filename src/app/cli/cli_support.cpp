@@ -10,12 +10,24 @@
 
 #include "platform/settings_location.h"
 #include "project/check_engine.h"
+#include "text/problem_text.h"
 
 namespace bw::cli {
 
 void Fail(CliContext& ctx, const std::string& message) {
   *ctx.err << "brindlewick-cli: " << message << '\n';
   ctx.exit_code = ExitStatus::Error;
+}
+
+void Fail(CliContext& ctx, const Problem& problem) {
+  Fail(ctx, "error: " + ProblemText(problem));
+}
+
+bool ReadNamedProject(const std::string& project, CliContext& ctx, LoadedProject& loaded) {
+  CliProjectHost host;
+  const ProjectFileOutcome outcome = ReadProjectFile(AbsolutePath(project), host, *ctx.fs, loaded);
+  if (!outcome.done()) Fail(ctx, outcome.problem);
+  return outcome.done();
 }
 
 std::string AbsolutePath(const std::string& path) {

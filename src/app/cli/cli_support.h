@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/cli/cli_context.h"
+#include "platform/problem.h"
 #include "platform/progress_sink.h"
 #include "platform/prompter.h"
 #include "platform/stop_token.h"
@@ -75,12 +76,15 @@ StopToken& StopOnInterrupt();
 // The command line has no file dialog: a project file is always named.
 class CliProjectHost : public ProjectFileHost {
  public:
-  explicit CliProjectHost(Prompter& prompter) : prompter_(prompter) {}
   std::string ChooseProjectFile(bool) override { return {}; }
-  Prompter& prompter() override { return prompter_; }
-
- private:
-  Prompter& prompter_;
 };
+
+// Reports a problem that ends the subcommand with the text the window shows for it, as an error
+// on standard error, exit status 2.
+void Fail(CliContext& ctx, const Problem& problem);
+
+// Reads the project file named on the command line from ctx.fs. False, with the problem reported
+// (exit status 2), when it cannot be opened or is not a valid project.
+bool ReadNamedProject(const std::string& project, CliContext& ctx, LoadedProject& loaded);
 
 }  // namespace bw::cli

@@ -80,12 +80,12 @@ void RunNew(const NewOptions& opt, CliContext& ctx) {
     Fail(ctx, record.ProjectFile + ": already exists (use --force to replace it)");
     return;
   }
-  TerminalPrompter prompter(*ctx.err);
-  CliProjectHost host(prompter);
+  CliProjectHost host;
   FileCollection none;
   std::vector<AcceptedFile> accepted;
-  if (!SaveFileList(record, none, host, accepted)) {
-    Fail(ctx, record.ProjectFile + ": the project file could not be written");
+  const ProjectFileOutcome saved = SaveFileList(record, none, host, accepted, {.fs = *ctx.fs});
+  if (!saved.done()) {
+    Fail(ctx, saved.problem);
     return;
   }
   *ctx.out << "created " << record.ProjectFile << '\n';
@@ -99,13 +99,8 @@ const char* YesNo(bool b) {
 }
 
 void RunShow(const std::string& project, CliContext& ctx) {
-  TerminalPrompter prompter(*ctx.err);
-  CliProjectHost host(prompter);
   LoadedProject loaded;
-  if (!ReadProjectFile(AbsolutePath(project), host, loaded)) {
-    ctx.exit_code = ExitStatus::Error;
-    return;
-  }
+  if (!ReadNamedProject(project, ctx, loaded)) return;
   const ProjectDefinition& r = loaded.record;
   std::ostream& out = *ctx.out;
   out << "Project file:   " << r.ProjectFile << '\n'
