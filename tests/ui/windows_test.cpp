@@ -633,7 +633,7 @@ void WindowsTest::automaticCheckShowsTheSummaryAndSynchronises() {
 }
 
 void WindowsTest::projectDialogOutcomes() {
-  TempTree tree({{"a.txt", "alpha"}});
+  TempTree tree(std::map<std::string, std::string>{{"a.txt", "alpha"}});
   Harness h;
   bw::AppSettingsRecord record = h.settings.AppSettings();
   record.PROWIN = true;
@@ -829,7 +829,7 @@ void WindowsTest::synchronisationRunsAsATask() {
 }
 
 void WindowsTest::minimisingDuringARunHidesThePane() {
-  TempTree tree({{"a.txt", "alpha"}});
+  TempTree tree(std::map<std::string, std::string>{{"a.txt", "alpha"}});
   Harness h;
   FrmContents* contents = h.CheckedProject(tree.root());
   HeldDisk disk(*h.main);
