@@ -95,14 +95,12 @@ void FrmContents::RefreshForm(bool recount) {
   countItems();
 }
 
-void FrmContents::showFilter(int view) {
-  if (view < 0 || view > 5) return;
+void FrmContents::showFilter(FileView view) {
   ApplyNameRule();
-  if (view == static_cast<int>(FileView::Duplicates)) {
-    state_.CurrentView = FileView::Duplicates;
+  state_.CurrentView = view;
+  if (view == FileView::Duplicates) {
     model_->SetDuplicateRows(state_.DuplicateRows());
   } else {
-    state_.CurrentView = static_cast<FileView>(view);
     model_->SetFileRows(state_.ClassifyFiles(main_.Settings().AppSettings().EXCLUDE));
   }
   countItems();
@@ -267,10 +265,10 @@ void FrmContents::RunSync() {
   }
   // One task at a time: an automatic check of another window waits for the next tick.
   if (main_.CommandMode() == 2) return;
-  LaunchRun(0);
+  LaunchRun(TaskKind::Check);
 }
 
-void FrmContents::LaunchRun(int kind) {
+void FrmContents::LaunchRun(TaskKind kind) {
   auto* progress = new Frm_Progress;
   progress->setAction = kind;
   progress->WindowID = window_id_;
@@ -294,7 +292,7 @@ void FrmContents::LaunchRun(int kind) {
     StopRequested().store(false);
     last_check_ = CheckResult();
     last_check_.stopped = true;
-  } else if (kind == 0) {
+  } else if (kind == TaskKind::Check) {
     RunCheckTask(*progress);
   } else {
     RunSyncTask(*progress);
@@ -333,7 +331,7 @@ void FrmContents::RunCheckTask(Frm_Progress& progress) {
     model_->Clear();
     state_ = std::move(work);
     Projects().Store(static_cast<size_t>(window_id_), state_.record);
-    showFilter(static_cast<int>(state_.CurrentView));
+    showFilter(state_.CurrentView);
   }
   result.rows.clear();  // they point into the copy when the run did not complete
   last_check_ = std::move(result);
@@ -354,7 +352,7 @@ void FrmContents::StartSync(bool unattended) {
   // One task at a time.
   if (main_.CommandMode() == 2) return;
   sync_unattended_ = unattended;
-  LaunchRun(1);
+  LaunchRun(TaskKind::Sync);
 }
 
 void FrmContents::RunSyncTask(Frm_Progress& progress) {
@@ -395,7 +393,7 @@ bool FrmContents::Save(bool accept, bool save_as) {
       SaveFileList(state_.record, state_.WorkingFiles, main_.FileHost(), accepted, options);
   if (saved && accept) state_.Accept(accepted);
   Projects().Store(static_cast<size_t>(window_id_), state_.record);
-  showFilter(static_cast<int>(state_.CurrentView));
+  showFilter(state_.CurrentView);
   return saved;
 }
 

@@ -391,7 +391,7 @@ void FrmMainForm::NewProject() {
   record.AllFiles = true;
   contents->State().record = record;
   UpdateCommandStates(1);
-  contents->showFilter(0);
+  contents->showFilter(FileView::All);
   UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
   if (!settings_.AppSettings().PROWIN || !dialogs_.project) return;
   contents->PublishRecord();
@@ -410,7 +410,7 @@ bool FrmMainForm::OpenProject(const std::string& path) {
   loaded.files = FileCollection(loaded.files.policy());  // the parsed copy is not needed any more
   contents->State().record = loaded.record;
   Projects().Store(static_cast<size_t>(contents->WindowID()), loaded.record);
-  contents->showFilter(0);
+  contents->showFilter(FileView::All);
   SetStatusText(false, {});
   settings_.RecentFiles().SelectFile(loaded.path);
   UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
@@ -480,12 +480,12 @@ void FrmMainForm::RefreshSearchButtons() {
 }
 
 void FrmMainForm::SyncFilterChecks() {
+  // Indexed by FileView.
   static const char* const kByView[] = {"tShow4", "tShow1", "tShow2", "tShow3", "tShow5", "tShow0"};
   for (const char* key : kByView) Tool(key)->setChecked(false);
   const FrmContents* active = ActiveContents();
   if (!active) return;
-  const int view = active->getFilter();
-  if (view >= 0 && view <= 5) Tool(kByView[view])->setChecked(true);
+  Tool(kByView[static_cast<int>(active->getFilter())])->setChecked(true);
 }
 
 void FrmMainForm::UpdateCommandStates(int mode) {
@@ -696,17 +696,17 @@ void FrmMainForm::Dispatch(const QString& key, const QString& argument) {
   } else if (key == "mExit") {
     close();
   } else if (key == "tShow0") {
-    if (active) active->showFilter(5);
+    if (active) active->showFilter(FileView::Unchanged);
   } else if (key == "tShow1") {
-    if (active) active->showFilter(1);
+    if (active) active->showFilter(FileView::New);
   } else if (key == "tShow2") {
-    if (active) active->showFilter(2);
+    if (active) active->showFilter(FileView::Changed);
   } else if (key == "tShow3") {
-    if (active) active->showFilter(3);
+    if (active) active->showFilter(FileView::Deleted);
   } else if (key == "tShow4") {
-    if (active) active->showFilter(0);
+    if (active) active->showFilter(FileView::All);
   } else if (key == "tShow5") {
-    if (active) active->showFilter(4);
+    if (active) active->showFilter(FileView::Duplicates);
   } else if (key == "Recentfile") {
     OpenPath(argument.toStdString());
   } else if (key == "tStop") {

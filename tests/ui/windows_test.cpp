@@ -271,15 +271,15 @@ void WindowsTest::dispatcherRunsTheToolOfAKey() {
 
   // Filters switch the view of the active project and move the check mark.
   h.main->Dispatch("tShow1");
-  QCOMPARE(h.main->ActiveContents()->getFilter(), 1);
+  QCOMPARE(h.main->ActiveContents()->getFilter(), bw::FileView::New);
   QVERIFY(h.main->Tool("tShow1")->isChecked());
   QVERIFY(!h.main->Tool("tShow4")->isChecked());
   h.main->Dispatch("tShow0");
-  QCOMPARE(h.main->ActiveContents()->getFilter(), 5);
+  QCOMPARE(h.main->ActiveContents()->getFilter(), bw::FileView::Unchanged);
   h.main->Dispatch("tShow5");
-  QCOMPARE(h.main->ActiveContents()->getFilter(), 4);
+  QCOMPARE(h.main->ActiveContents()->getFilter(), bw::FileView::Duplicates);
   h.main->Dispatch("tShow4");
-  QCOMPARE(h.main->ActiveContents()->getFilter(), 0);
+  QCOMPARE(h.main->ActiveContents()->getFilter(), bw::FileView::All);
 }
 
 void WindowsTest::closingAskesWithTheSaveTexts() {
