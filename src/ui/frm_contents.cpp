@@ -264,7 +264,7 @@ void FrmContents::RunSync() {
     return;
   }
   // One task at a time: an automatic check of another window waits for the next tick.
-  if (main_.CommandMode() == 2) return;
+  if (main_.CommandMode() == CommandMode::Running) return;
   LaunchRun(TaskKind::Check);
 }
 
@@ -283,7 +283,7 @@ void FrmContents::LaunchRun(TaskKind kind) {
     }
   });
   main_.ShowTaskPane(progress, progress->SetActive);
-  main_.UpdateCommandStates(2);
+  main_.UpdateCommandStates(CommandMode::Running);
   emit taskRunning(true);
   StopRequested().store(false);
   WaitProcessingEvents(0.1);  // lets the pane paint before the work starts
@@ -300,7 +300,7 @@ void FrmContents::LaunchRun(TaskKind kind) {
   main_.EndRun();
   progress_ = nullptr;
   main_.SetStatusText(false, {});
-  main_.UpdateCommandStates(1);
+  main_.UpdateCommandStates(CommandMode::Idle);
   emit taskRunning(false);
 }
 
@@ -350,7 +350,7 @@ void FrmContents::Connect(QtProgressSink& sink, Frm_Progress& progress) {
 
 void FrmContents::StartSync(bool unattended) {
   // One task at a time.
-  if (main_.CommandMode() == 2) return;
+  if (main_.CommandMode() == CommandMode::Running) return;
   sync_unattended_ = unattended;
   LaunchRun(TaskKind::Sync);
 }

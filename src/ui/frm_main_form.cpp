@@ -91,7 +91,9 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
   mdi_->setDocumentMode(true);
   setCentralWidget(mdi_);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
-    if (mode_ != 2) UpdateCommandStates(documents_.empty() ? 0 : 1);
+    if (mode_ != bw::CommandMode::Running) {
+      UpdateCommandStates(documents_.empty() ? bw::CommandMode::NoProject : bw::CommandMode::Idle);
+    }
     if (FrmContents* active = ActiveContents()) active->countItems();
   });
 
@@ -103,7 +105,7 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
   InstallDialogs();
   settings_.LoadSettings();
   FillRecentFiles();
-  UpdateCommandStates(0);
+  UpdateCommandStates(bw::CommandMode::NoProject);
 }
 
 FrmMainForm::~FrmMainForm() {
@@ -390,7 +392,7 @@ void FrmMainForm::NewProject() {
   record.ProjectFile.clear();
   record.AllFiles = true;
   contents->State().record = record;
-  UpdateCommandStates(1);
+  UpdateCommandStates(bw::CommandMode::Idle);
   contents->showFilter(FileView::All);
   UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
   if (!settings_.AppSettings().PROWIN || !dialogs_.project) return;
@@ -422,7 +424,7 @@ bool FrmMainForm::OpenPath(const std::string& path) {
   if (!opened && !path.empty()) settings_.RecentFiles().DeleteFile(path);
   FillRecentFiles();
   SaveSettingsFile();
-  if (opened) UpdateCommandStates(1);
+  if (opened) UpdateCommandStates(bw::CommandMode::Idle);
   return opened;
 }
 
@@ -488,26 +490,27 @@ void FrmMainForm::SyncFilterChecks() {
   Tool(kByView[static_cast<int>(active->getFilter())])->setChecked(true);
 }
 
-void FrmMainForm::UpdateCommandStates(int mode) {
+void FrmMainForm::UpdateCommandStates(bw::CommandMode mode) {
   const FrmContents* active = ActiveContents();
-  const bool idle = mode == 1;
+  const bool idle = mode == bw::CommandMode::Idle;
+  const bool running = mode == bw::CommandMode::Running;
   const bool modified = active && active->State().record.Modified;
   const bool checked = active && active->State().record.Checked;
   for (const char* key : {"tNew", "mNew", "tOpen", "mOpen", "tOption", "mOptions", "tHelp"}) {
-    Tool(key)->setEnabled(mode != 2);
+    Tool(key)->setEnabled(!running);
   }
   for (const char* key : {"tSave", "mSave"}) Tool(key)->setEnabled(idle && modified);
   for (const char* key : {"mClose", "tRun", "tProject", "tSearch"}) Tool(key)->setEnabled(idle);
   search_bar_->setEnabled(idle);
   for (const char* key : {"tShowAll", "tRefresh"}) Tool(key)->setEnabled(idle && checked);
-  Tool("tStop")->setEnabled(mode == 2);
+  Tool("tStop")->setEnabled(running);
   const bool recent = !recent_menu_->actions().isEmpty();
-  recent_menu_->menuAction()->setEnabled(mode != 2 && recent);
-  for (QAction* entry : recent_menu_->actions()) entry->setEnabled(mode != 2);
+  recent_menu_->menuAction()->setEnabled(!running && recent);
+  for (QAction* entry : recent_menu_->actions()) entry->setEnabled(!running);
   Tool("mSaveAs")->setEnabled(active != nullptr);
   Tool("tShow5")->setVisible(settings_.AppSettings().CHECKDOUBLE);
   // Without a project the counts describe nothing, so their panes step aside.
-  const bool no_project = mode == 0;
+  const bool no_project = mode == bw::CommandMode::NoProject;
   for (QWidget* pane : count_panes_) pane->setVisible(!no_project);
   mode_ = mode;
   SyncFilterChecks();
@@ -603,7 +606,7 @@ void FrmMainForm::EditProject(FrmContents& contents) {
   contents.AdoptRecord();
   contents.State().record.Modified = true;
   contents.PublishRecord();
-  UpdateCommandStates(1);
+  UpdateCommandStates(bw::CommandMode::Idle);
   UpdateDocumentTitle(DocumentWindow(contents.DockKey()));
   if (contents.State().record.RunNow) contents.RunSync();
 }
@@ -622,7 +625,7 @@ void FrmMainForm::EditOptions() {
   // project folder shown or not in the rows.
   FillRecentFiles();
   UpdateCommandStates(mode_);
-  if (mode_ != 2) {
+  if (mode_ != bw::CommandMode::Running) {
     for (QMdiSubWindow* window : documents_) {
       if (auto* contents = qobject_cast<FrmContents*>(window->widget())) {
         contents->showFilter(contents->getFilter());
@@ -685,7 +688,7 @@ void FrmMainForm::Dispatch(const QString& key, const QString& argument) {
   } else if (key == "tSave" || key == "mSave") {
     if (active) {
       active->Save();
-      UpdateCommandStates(1);
+      UpdateCommandStates(bw::CommandMode::Idle);
     }
   } else if (key == "tRun") {
     if (active) active->RunSync();
@@ -717,7 +720,7 @@ void FrmMainForm::Dispatch(const QString& key, const QString& argument) {
 
 bool FrmMainForm::QueryClose(FrmContents& contents) {
   // A window whose check is still running cannot go: the worker is using its project.
-  if (mode_ == 2) return false;
+  if (mode_ == bw::CommandMode::Running) return false;
   const ProjectDefinition& record = contents.State().record;
   if (!record.Modified) return true;
   const std::string prompt = record.ProjectFile.empty()
@@ -747,14 +750,14 @@ bool FrmMainForm::eventFilter(QObject* watched, QEvent* event) {
       documents_.erase(it);
       window->removeEventFilter(this);
       if (contents) contents->AutomaticChecker(false);
-      UpdateCommandStates(documents_.empty() ? 0 : 1);
+      UpdateCommandStates(documents_.empty() ? bw::CommandMode::NoProject : bw::CommandMode::Idle);
     }
   }
   return QMainWindow::eventFilter(watched, event);
 }
 
 void FrmMainForm::closeEvent(QCloseEvent* event) {
-  if (mode_ == 2) {
+  if (mode_ == bw::CommandMode::Running) {
     event->ignore();
     return;
   }

@@ -33,6 +33,9 @@ class MainFormTrayHost;
 class QtTrayIcon;
 class TrayController;
 
+// What the main window is doing, as its tools see it.
+enum class CommandMode { NoProject = 0, Idle = 1, Running = 2 };
+
 // The windows the main window opens for its commands. The program uses the real dialogs; tests
 // put functions in their place, so no test waits on a modal window.
 struct WindowDialogs {
@@ -78,8 +81,9 @@ class FrmMainForm : public QMainWindow {
   // Open as the recent-files entries and the Open command do it, with the recent list kept.
   bool OpenPath(const std::string& path);
 
-  void UpdateCommandStates(int mode);
-  int CommandMode() const { return mode_; }
+  // Inside this class the name CommandMode is the function below, so the type is spelt bw::.
+  void UpdateCommandStates(bw::CommandMode mode);
+  bw::CommandMode CommandMode() const { return mode_; }
   int ActiveWindowID() const;
   FrmContents* ActiveContents() const;
   void SetPaneText(const std::string& text, const std::string& pane);
@@ -172,7 +176,7 @@ class FrmMainForm : public QMainWindow {
   QProgressBar* progress_pane_ = nullptr;
   QDockWidget* runner_ = nullptr;
   int window_counter_ = 0;
-  int mode_ = 0;
+  bw::CommandMode mode_ = bw::CommandMode::NoProject;
   // Destroyed in reverse order: the controller before its host and icon.
   std::unique_ptr<QtTrayIcon> tray_icon_;
   std::unique_ptr<MainFormTrayHost> tray_host_;

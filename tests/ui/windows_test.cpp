@@ -174,7 +174,7 @@ void WindowsTest::windowKeysCountUpAndAreNeverReused() {
 void WindowsTest::commandStatesFollowTheMode() {
   Harness h;
   // No project.
-  QCOMPARE(h.main->CommandMode(), 0);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::NoProject);
   for (const char* on : {"tNew", "mNew", "tOpen", "mOpen", "tOption", "mOptions", "tHelp"}) {
     QVERIFY2(h.Enabled(on), on);
   }
@@ -188,7 +188,7 @@ void WindowsTest::commandStatesFollowTheMode() {
 
   // A new project, modified and never checked.
   h.main->Dispatch("tNew");
-  QCOMPARE(h.main->CommandMode(), 1);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
   QVERIFY(h.main->findChild<QLabel*>("mTotal")->isVisible());
   for (const char* on :
        {"tNew", "tSave", "mSave", "mClose", "tRun", "tProject", "tSearch", "mSaveAs"}) {
@@ -199,7 +199,7 @@ void WindowsTest::commandStatesFollowTheMode() {
   QVERIFY(h.main->Tool("tShow4")->isChecked());  // a new window shows all files
 
   // While work runs only Save As and Stop stay usable.
-  h.main->UpdateCommandStates(2);
+  h.main->UpdateCommandStates(bw::CommandMode::Running);
   for (const char* off :
        {"tNew", "mNew", "tOpen", "mOpen", "tOption", "mOptions", "tHelp", "tSave", "mSave",
         "mClose", "tRun", "tProject", "tSearch", "tShowAll", "tRefresh"}) {
@@ -210,10 +210,10 @@ void WindowsTest::commandStatesFollowTheMode() {
   QVERIFY(!h.main->SearchBar()->isEnabled());
 
   // Closing the last project returns to mode 0.
-  h.main->UpdateCommandStates(1);
+  h.main->UpdateCommandStates(bw::CommandMode::Idle);
   h.prompter.answers = {MessageAnswer::No};
   h.main->Dispatch("mClose");
-  QCOMPARE(h.main->CommandMode(), 0);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::NoProject);
   QVERIFY(!h.Enabled("mSaveAs"));
 }
 
@@ -332,7 +332,7 @@ void WindowsTest::checkRunsEndToEndAndFiltersByStatus() {
   FrmContents* contents = h.CheckedProject(tree.root());
   QVERIFY(h.prompter.shown.empty());
   QVERIFY(contents->LastCheck().completed);
-  QCOMPARE(h.main->CommandMode(), 1);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
   QVERIFY(h.main->findChild<QDockWidget*>("dRunner") == nullptr);
   QVERIFY(h.Enabled("tShowAll"));  // checked now
   QVERIFY(h.Enabled("tRefresh"));
@@ -512,8 +512,8 @@ void WindowsTest::cancelLeavesTheProjectAsItWas() {
   connect(&poll, &QTimer::timeout, [&] {
     auto* pane = h.main->findChild<QDockWidget*>("dRunner");
     if (pressed || !pane || !reading) return;
-    mode_during_run = h.main->CommandMode() == 2 && h.Enabled("tStop") && !h.Enabled("tRun") &&
-                      h.Enabled("mSaveAs");
+    mode_during_run = h.main->CommandMode() == bw::CommandMode::Running && h.Enabled("tStop") &&
+                      !h.Enabled("tRun") && h.Enabled("mSaveAs");
     // The list still shows the project while the worker reads.
     QCOMPARE(h.RowNames(*contents), rows);
     if (from_tray) {
@@ -539,7 +539,7 @@ void WindowsTest::cancelLeavesTheProjectAsItWas() {
   QCOMPARE(h.RowNames(*contents), rows);
   QCOMPARE(contents->State().counts.Changed, int64_t(0));
   QCOMPARE(contents->State().counts.New, int64_t(0));
-  QCOMPARE(h.main->CommandMode(), 1);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
   QVERIFY(h.main->findChild<QDockWidget*>("dRunner") == nullptr);
   QVERIFY(h.prompter.shown.empty());  // a stopped check reports nothing
 
@@ -717,7 +717,7 @@ void WindowsTest::syncDialogOutcomes() {
   QCOMPARE(contents->State().record.TargetPath, tree.Path("target"));
   QVERIFY(contents->LastSync().completed);
   QCOMPARE(tree.Read("target/a.txt"), std::string("alpha"));
-  QCOMPARE(h.main->CommandMode(), 1);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
   QVERIFY(h.prompter.shown.empty());  // everything was done: nothing to say
 
   // A copy the disk refuses is told to the user with its reason.
@@ -817,7 +817,7 @@ void WindowsTest::synchronisationRunsAsATask() {
   QCOMPARE(tree.Read("mirror/sub/b.txt"), std::string("bb"));
   QCOMPARE(tree.Read("mirror/gone.txt"), std::string("old"));  // not in the project: untouched
   QCOMPARE(contents->getStatString(), std::string("0|0|2|0|0"));
-  QCOMPARE(h.main->CommandMode(), 1);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
   QVERIFY(contents->ProgressForm() == nullptr);
 
   // A target inside the watched folder is refused before anything is copied.
