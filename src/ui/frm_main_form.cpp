@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -22,7 +23,6 @@
 #include "ui/frm_syncronize.h"
 #include "ui/image_list.h"
 #include "ui/main_form_tray_host.h"
-#include "ui/maker_pages.h"
 #include "ui/program_icon.h"
 #include "ui/tray_controller.h"
 #include "ui/tray_icon.h"
@@ -127,15 +127,20 @@ ProjectFileHost& FrmMainForm::FileHost() {
   return *file_host_;
 }
 
-QAction* FrmMainForm::AddTool(const QString& key, const char* caption_key, const QString& image,
-                              bool app_name) {
-  std::string caption = caption_key ? LangText(caption_key) : std::string();
-  if (app_name) caption = ReplaceAppName(caption);
+QAction* FrmMainForm::AddTool(const MainCommand& command, const char* key, bool with_shortcut) {
+  std::string caption = command.caption ? LangText(command.caption) : std::string();
+  if (command.app_name) caption = ReplaceAppName(caption);
   auto* action = new QAction(QString::fromStdString(caption), this);
-  action->setObjectName(key);
-  if (!image.isEmpty()) action->setIcon(ImageIcon(image));
-  connect(action, &QAction::triggered, this, [this, key] { Dispatch(key); });
-  tools_[key] = action;
+  const QString name = QString::fromLatin1(key);
+  action->setObjectName(name);
+  if (command.image) action->setIcon(ImageIcon(QString::fromLatin1(command.image)));
+  if (with_shortcut && command.shortcut) {
+    action->setShortcut(
+        QKeySequence(QString::fromLatin1(command.shortcut), QKeySequence::PortableText));
+  }
+  action->setCheckable(command.checkable);
+  connect(action, &QAction::triggered, this, [this, name] { Dispatch(name); });
+  tools_[name] = action;
   return action;
 }
 
@@ -145,42 +150,17 @@ QAction* FrmMainForm::Tool(const QString& key) const {
 }
 
 void FrmMainForm::InitialiseDockstudio() {
-  AddTool("mNew", "TXT_NEW", "pNew");
-  AddTool("tNew", "TXT_NEW", "pNew");
-  AddTool("mOpen", "TXT_Open", "pOpen");
-  AddTool("tOpen", "TXT_Open", "pOpen");
-  AddTool("mSave", "TXT_Save", "pSave");
-  AddTool("tSave", "TXT_Save", "pSave");
-  AddTool("mSaveAs", "TXT_SaveAS");
-  AddTool("mClose", "TXT_Close");
-  AddTool("mOptions", "TXT_Options", "pOptions");
-  AddTool("tOption", "TXT_Options", "pOptions");
-  AddTool("mExit", "TXT_Exit");
-  AddTool("mnu_Help", "TXT_Contents", "pHelp");
-  AddTool("tHelp", "TXT_Help", "pHelp");
-  AddTool("Webpage1", "frmmnuweb2", QString(), true);
-  AddTool("Webpage2", "frmmnuweb3");
-  AddTool("Report", "txtreportabug");
-  AddTool("Webpage4", "frmmnuweb7");
-  AddTool("Webpage3", "frmmnuweb5");
-  AddTool("mnu_About", "TXT_About", QString(), true);
-  AddTool("tRun", "TXT_RUN", "pRun");
-  AddTool("tStop", "TXT_STOP", "pStop");
-  AddTool("tRefresh", "TXT_Refresh", "pRefresh");
-  AddTool("tProject", "TXT_ProjectSettings", "pProject");
-  AddTool("tSearch", "TXT_SEARCH", "pSearch")->setCheckable(true);
-  AddTool("tShowAll", "TXT_Show", "pShow");
-  AddTool("tShow0", "TXT_TheSameFiles", "pGray")->setCheckable(true);
-  AddTool("tShow1", "TXT_NewFiles", "pGreen")->setCheckable(true);
-  AddTool("tShow2", "TXT_Edit", "pBlue")->setCheckable(true);
-  AddTool("tShow3", "TXT_Deleted", "pRed")->setCheckable(true);
-  AddTool("tShow5", "TXT_DUBLICATES", "pMagenta")->setCheckable(true);
-  AddTool("tShow4", "TXT_AllFiles")->setCheckable(true);
-  AddTool("tMaximize", "TXT_OPENAPP", QString(), true);
-  AddTool("tSearchBack", "TXT_BACK", "pUp");
-  AddTool("tSearchForward", "TXT_FORWARD", "pDown");
+  for (const MainCommand& command : Commands()) {
+    if (command.per_entry) continue;  // FillRecentFiles makes those, one per file
+    bool first = true;
+    for (const char* key : command.keys) {
+      if (!key) continue;
+      AddTool(command, key, first);
+      first = false;
+    }
+  }
 
-  // Menus.
+  // Menus, toolbars and the tray menu arrange the tools; the table above defines them.
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu");
   bar->setAccessibleName(Text("TXT_MAINMENU"));
@@ -318,6 +298,7 @@ void FrmMainForm::InitialiseDockstudio() {
 }
 
 void FrmMainForm::FillRecentFiles() {
+  // The entries are the tools of the "Recentfile" row.
   recent_menu_->clear();
   for (const auto& entry : settings_.RecentFiles().getFileList()) {
     if (entry->Key.empty()) continue;
@@ -476,45 +457,56 @@ void FrmMainForm::ToggleSearchBar() {
 }
 
 void FrmMainForm::RefreshSearchButtons() {
-  const bool has_text = !search_box_->text().isEmpty();
-  Tool("tSearchBack")->setEnabled(has_text);
-  Tool("tSearchForward")->setEnabled(has_text);
+  ApplyCommandRules(CommandRule::SearchText);
 }
 
 void FrmMainForm::SyncFilterChecks() {
-  // Indexed by FileView.
-  static const char* const kByView[] = {"tShow4", "tShow1", "tShow2", "tShow3", "tShow5", "tShow0"};
-  for (const char* key : kByView) Tool(key)->setChecked(false);
   const FrmContents* active = ActiveContents();
-  if (!active) return;
-  Tool(kByView[static_cast<int>(active->getFilter())])->setChecked(true);
+  for (const MainCommand& command : Commands()) {
+    if (!command.filter) continue;
+    const bool shown = active && active->getFilter() == *command.filter;
+    for (const char* key : command.keys) {
+      if (key) Tool(key)->setChecked(shown);
+    }
+  }
+}
+
+void FrmMainForm::ApplyCommandRules(std::optional<CommandRule> only) {
+  const FrmContents* active = ActiveContents();
+  CommandContext context;
+  context.mode = mode_;
+  context.project_open = active != nullptr;
+  context.modified = active && active->State().record.Modified;
+  context.checked = active && active->State().record.Checked;
+  context.search_text = !search_box_->text().isEmpty();
+  const bool duplicates = settings_.AppSettings().CHECKDOUBLE;
+  for (const MainCommand& command : Commands()) {
+    if (only && command.enabled != *only) continue;
+    const bool enabled = CommandEnabled(command.enabled, context);
+    if (command.per_entry) {
+      // The recent files: the submenu itself is of no use while it is empty.
+      for (QAction* entry : recent_menu_->actions()) entry->setEnabled(enabled);
+      recent_menu_->menuAction()->setEnabled(enabled && !recent_menu_->actions().isEmpty());
+      continue;
+    }
+    for (const char* key : command.keys) {
+      if (!key) continue;
+      QAction* tool = Tool(key);
+      tool->setEnabled(enabled);
+      tool->setVisible(duplicates || !command.needs_duplicates);
+    }
+  }
 }
 
 void FrmMainForm::UpdateCommandStates(bw::CommandMode mode) {
-  const FrmContents* active = ActiveContents();
-  const bool idle = mode == bw::CommandMode::Idle;
-  const bool running = mode == bw::CommandMode::Running;
-  const bool modified = active && active->State().record.Modified;
-  const bool checked = active && active->State().record.Checked;
-  for (const char* key : {"tNew", "mNew", "tOpen", "mOpen", "tOption", "mOptions", "tHelp"}) {
-    Tool(key)->setEnabled(!running);
-  }
-  for (const char* key : {"tSave", "mSave"}) Tool(key)->setEnabled(idle && modified);
-  for (const char* key : {"mClose", "tRun", "tProject", "tSearch"}) Tool(key)->setEnabled(idle);
-  search_bar_->setEnabled(idle);
-  for (const char* key : {"tShowAll", "tRefresh"}) Tool(key)->setEnabled(idle && checked);
-  Tool("tStop")->setEnabled(running);
-  const bool recent = !recent_menu_->actions().isEmpty();
-  recent_menu_->menuAction()->setEnabled(!running && recent);
-  for (QAction* entry : recent_menu_->actions()) entry->setEnabled(!running);
-  Tool("mSaveAs")->setEnabled(active != nullptr);
-  Tool("tShow5")->setVisible(settings_.AppSettings().CHECKDOUBLE);
+  mode_ = mode;
+  ApplyCommandRules();
+  // The search bar goes with its toggle.
+  search_bar_->setEnabled(Tool("tSearch")->isEnabled());
   // Without a project the counts describe nothing, so their panes step aside.
   const bool no_project = mode == bw::CommandMode::NoProject;
   for (QWidget* pane : count_panes_) pane->setVisible(!no_project);
-  mode_ = mode;
   SyncFilterChecks();
-  RefreshSearchButtons();
   for (QMdiSubWindow* window : documents_) UpdateDocumentTitle(window);
 }
 
@@ -649,73 +641,9 @@ void FrmMainForm::SearchFromBox(int direction, bool with_direction) {
 }
 
 void FrmMainForm::Dispatch(const QString& key, const QString& argument) {
-  FrmContents* active = ActiveContents();
-  if (key == "Webpage1") {
-    opener_.OpenDocument(LangText("APPURL"));
-  } else if (key == "Webpage2") {
-    opener_.OpenDocument(kMakerSupportPage);
-  } else if (key == "Report") {
-    opener_.OpenDocument(LangText("txtreportabug1") + "?software=" + kProductCode +
-                         "&ver=" + std::to_string(BW_VERSION_MAJOR) + "." +
-                         std::to_string(BW_VERSION_MINOR) + "." + std::to_string(BW_VERSION_PATCH));
-  } else if (key == "Webpage3") {
-    opener_.OpenDocument(kMakerHomePage);
-  } else if (key == "Webpage4") {
-    if (update_check_) update_check_();
-  } else if (key == "tMaximize") {
-    RestoreMainWindow();
-  } else if (key == "tRefresh") {
-    if (active) EditSync(*active);
-  } else if (key == "mSaveAs") {
-    if (active) active->Save(true, true);
-    UpdateCommandStates(mode_);
-  } else if (key == "tSearchForward") {
-    SearchFromBox(0, true);
-  } else if (key == "tSearchBack") {
-    SearchFromBox(1, true);
-  } else if (key == "tSearch") {
-    ToggleSearchBar();
-  } else if (key == "mnu_About") {
-    if (dialogs_.about) dialogs_.about();
-  } else if (key == "tOpen" || key == "mOpen") {
-    OpenPath("");
-  } else if (key == "tHelp" || key == "mnu_Help") {
-    if (dialogs_.help) dialogs_.help(1);
-  } else if (key == "tOption" || key == "mOptions") {
-    EditOptions();
-  } else if (key == "tProject") {
-    if (active) EditProject(*active);
-  } else if (key == "tSave" || key == "mSave") {
-    if (active) {
-      active->Save();
-      UpdateCommandStates(bw::CommandMode::Idle);
-    }
-  } else if (key == "tRun") {
-    if (active) active->RunSync();
-  } else if (key == "mClose") {
-    if (active) DocumentWindow(active->DockKey())->close();
-  } else if (key == "tNew" || key == "mNew") {
-    NewProject();
-  } else if (key == "mExit") {
-    close();
-  } else if (key == "tShow0") {
-    if (active) active->showFilter(FileView::Unchanged);
-  } else if (key == "tShow1") {
-    if (active) active->showFilter(FileView::New);
-  } else if (key == "tShow2") {
-    if (active) active->showFilter(FileView::Changed);
-  } else if (key == "tShow3") {
-    if (active) active->showFilter(FileView::Deleted);
-  } else if (key == "tShow4") {
-    if (active) active->showFilter(FileView::All);
-  } else if (key == "tShow5") {
-    if (active) active->showFilter(FileView::Duplicates);
-  } else if (key == "Recentfile") {
-    OpenPath(argument.toStdString());
-  } else if (key == "tStop") {
-    // The tray's Stop ends the active project's run, like the pane's Cancel.
-    if (active) active->StopSync();
-  }
+  const MainCommand* command = FindCommand(key);
+  if (!command || !command->run) return;
+  command->run(CommandCall{*this, ActiveContents(), argument, *command});
 }
 
 bool FrmMainForm::QueryClose(FrmContents& contents) {

@@ -1,6 +1,6 @@
 // The program's one top-level window: menus, toolbars, the search bar, the status panes and one
 // tabbed document per open project. Every tool is an action named by its key, and every click
-// goes through one dispatcher by key.
+// goes through one dispatcher by key into the command table (main_command.h).
 #pragma once
 
 #include <QAction>
@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <functional>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "platform/prompter.h"
 #include "project/project_file.h"
 #include "storage/app_settings.h"
+#include "ui/main_command.h"
 
 namespace bw {
 
@@ -32,9 +35,6 @@ class Frm_Progress;
 class MainFormTrayHost;
 class QtTrayIcon;
 class TrayController;
-
-// What the main window is doing, as its tools see it.
-enum class CommandMode { NoProject = 0, Idle = 1, Running = 2 };
 
 // The windows the main window opens for its commands. The program uses the real dialogs; tests
 // put functions in their place, so no test waits on a modal window.
@@ -71,8 +71,13 @@ class FrmMainForm : public QMainWindow {
     if (dialogs_.popup) dialogs_.popup(summary);
   }
 
-  // Runs the command of a tool key; `argument` is the path of a Recentfile entry.
+  // Runs the command of a tool key; `argument` is the path of a Recentfile entry. A key no
+  // command owns does nothing.
   void Dispatch(const QString& key, const QString& argument = QString());
+  // The command table, one row per command; defined in main_command.cpp.
+  static std::span<const MainCommand> Commands();
+  // The row owning a key; null when none does.
+  static const MainCommand* FindCommand(const QString& key);
 
   FrmContents* NewWindow();
   void NewProject();
@@ -135,8 +140,9 @@ class FrmMainForm : public QMainWindow {
   class FileHostImpl;
 
   void InitialiseDockstudio();
-  QAction* AddTool(const QString& key, const char* caption_key, const QString& image = QString(),
-                   bool app_name = false);
+  QAction* AddTool(const MainCommand& command, const char* key, bool with_shortcut);
+  // Enables and shows the tools as their rows' rules say; with `only`, just the rows under it.
+  void ApplyCommandRules(std::optional<CommandRule> only = std::nullopt);
   void FillRecentFiles();
   void SaveSettingsFile();
   void ProjectSaved(const std::string& path);

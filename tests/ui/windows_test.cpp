@@ -12,11 +12,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWidgetAction>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "platform/document_opener.h"
@@ -129,6 +131,7 @@ class WindowsTest : public QObject {
   void commandStatesFollowTheMode();
   void duplicatesFilterShownOnlyWithDuplicateDetection();
   void dispatcherRunsTheToolOfAKey();
+  void everyToolIsACommandOfTheTable();
   void closingAskesWithTheSaveTexts();
   void shutdownCancelledOnTheSecondProject();
   void checkRunsEndToEndAndFiltersByStatus();
@@ -224,9 +227,6 @@ void WindowsTest::duplicatesFilterShownOnlyWithDuplicateDetection() {
   }
   Harness h(true);
   QVERIFY(h.main->Tool("tShow5")->isVisible());
-  QStringList order;
-  for (QAction* a : h.main->FilterList()->actions()) order << a->objectName();
-  QCOMPARE(order, (QStringList{"tShow0", "tShow1", "tShow2", "tShow3", "tShow5", "tShow4"}));
 }
 
 void WindowsTest::dispatcherRunsTheToolOfAKey() {
@@ -280,6 +280,62 @@ void WindowsTest::dispatcherRunsTheToolOfAKey() {
   QCOMPARE(h.main->ActiveContents()->getFilter(), bw::FileView::Duplicates);
   h.main->Dispatch("tShow4");
   QCOMPARE(h.main->ActiveContents()->getFilter(), bw::FileView::All);
+}
+
+void WindowsTest::everyToolIsACommandOfTheTable() {
+  Harness h;
+  // One row per key: a second row with the same key could never run.
+  std::set<QString> keys;
+  for (const bw::MainCommand& command : FrmMainForm::Commands()) {
+    for (const char* key : command.keys) {
+      if (!key) continue;
+      QVERIFY2(keys.insert(key).second, key);
+      if (command.per_entry) continue;
+      QAction* tool = h.main->Tool(key);
+      QVERIFY2(tool && tool->objectName() == key, key);
+      QVERIFY2(command.run || tool->menu(), key);  // a click runs something or opens a menu
+    }
+  }
+
+  // The layouts in their order; every tool placed there is a command's (or opens a submenu),
+  // and every command's tool is placed somewhere a user can click it.
+  const struct {
+    QWidget* holder;
+    QStringList keys;
+  } layouts[] = {
+      {h.main->findChild<QMenu*>("mFile"),
+       {"mNew", "mOpen", "mSave", "mSaveAs", "MnuRecent", "mClose", "mOptions", "mExit"}},
+      {h.main->findChild<QMenu*>("Help"), {"mnu_Help", "MnuWeb", "mnu_About"}},
+      {h.main->findChild<QMenu*>("MnuWeb"),
+       {"Webpage1", "Webpage2", "Report", "Webpage4", "Webpage3"}},
+      {h.main->findChild<QToolBar*>("Standard"),
+       {"tNew", "tOpen", "tSave", "tRun", "tRefresh", "tProject", "tSearch", "tShowAll", "tOption",
+        "tHelp"}},
+      {h.main->SearchBar(), {"tSearchBack", "tSearchForward"}},
+      {h.main->FilterList(), {"tShow0", "tShow1", "tShow2", "tShow3", "tShow5", "tShow4"}},
+      {h.main->TrayMenu(),
+       {"mnu_About", "tMaximize", "tRun", "tStop", "tRefresh", "tOption", "mExit"}},
+  };
+  const std::set<QString> submenus{"MnuRecent", "MnuWeb"};
+  std::set<QString> placed;
+  for (const auto& layout : layouts) {
+    QVERIFY(layout.holder);
+    QStringList order;
+    for (QAction* action : layout.holder->actions()) {
+      if (qobject_cast<QWidgetAction*>(action)) continue;  // the search box and its labels
+      const QString key = action->objectName();
+      order << key;
+      if (submenus.count(key)) continue;
+      QVERIFY2(FrmMainForm::FindCommand(key) && h.main->Tool(key) == action, qPrintable(key));
+      placed.insert(key);
+    }
+    QCOMPARE(order, layout.keys);
+  }
+  for (const bw::MainCommand& command : FrmMainForm::Commands()) {
+    for (const char* key : command.keys) {
+      if (key && !command.per_entry) QVERIFY2(placed.count(key), key);
+    }
+  }
 }
 
 void WindowsTest::closingAskesWithTheSaveTexts() {
@@ -466,6 +522,12 @@ void WindowsTest::saveAcceptsAndReopensFromRecentFiles() {
   QCOMPARE(h.main->RecentMenu()->actions().size(), 1);
   QCOMPARE(h.main->RecentMenu()->actions()[0]->data().toString().toStdString(), file);
   QVERIFY(h.Enabled("MnuRecent"));
+  // No project opens while a task runs.
+  h.main->UpdateCommandStates(bw::CommandMode::Running);
+  QVERIFY(!h.Enabled("MnuRecent"));
+  QVERIFY(!h.main->RecentMenu()->actions()[0]->isEnabled());
+  h.main->UpdateCommandStates(bw::CommandMode::Idle);
+  QVERIFY(h.main->RecentMenu()->actions()[0]->isEnabled());
 
   // The recent entry opens the project in a new window with every stored file unchanged.
   h.main->RecentMenu()->actions()[0]->trigger();
