@@ -98,14 +98,12 @@ void FrmContents::RefreshForm(bool recount) {
   countItems();
 }
 
-void FrmContents::showFilter(int view) {
-  if (view < 0 || view > 5) return;
+void FrmContents::showFilter(FileView view) {
   ApplyNameRule();
-  if (view == static_cast<int>(FileView::Duplicates)) {
-    state_.CurrentView = FileView::Duplicates;
+  state_.CurrentView = view;
+  if (view == FileView::Duplicates) {
     model_->SetDuplicateRows(state_.DuplicateRows());
   } else {
-    state_.CurrentView = static_cast<FileView>(view);
     model_->SetFileRows(state_.ClassifyFiles(main_.Settings().AppSettings().EXCLUDE));
   }
   countItems();
@@ -255,11 +253,11 @@ void FrmContents::RunSync() {
     return;
   }
   // One task at a time: an automatic check of another window waits for the next tick.
-  if (main_.CommandMode() == 2) return;
-  LaunchRun(0);
+  if (main_.CommandMode() == CommandMode::Running) return;
+  LaunchRun(TaskKind::Check);
 }
 
-void FrmContents::LaunchRun(int kind) {
+void FrmContents::LaunchRun(TaskKind kind) {
   auto* progress = new Frm_Progress;
   progress->setAction = kind;
   progress->WindowID = window_id_;
@@ -268,11 +266,11 @@ void FrmContents::LaunchRun(int kind) {
   // Cancel stops this window's run, whichever project is active meanwhile.
   connect(progress, &Frm_Progress::cancelRequested, this, &FrmContents::StopSync);
   main_.ShowTaskPane(progress, progress->SetActive);
-  main_.UpdateCommandStates(2);
+  main_.UpdateCommandStates(CommandMode::Running);
   emit taskRunning(true);
   stop_.Reset();              // a new task: an old request must not stop it
   WaitProcessingEvents(0.1);  // lets the pane paint before the work starts
-  if (kind == 0) {
+  if (kind == TaskKind::Check) {
     RunCheckTask(*progress);
   } else {
     RunSyncTask(*progress);
@@ -280,7 +278,7 @@ void FrmContents::LaunchRun(int kind) {
   main_.EndRun();
   progress_ = nullptr;
   main_.SetStatusText(false, {});
-  main_.UpdateCommandStates(1);
+  main_.UpdateCommandStates(CommandMode::Idle);
   emit taskRunning(false);
 }
 
@@ -299,7 +297,7 @@ void FrmContents::RunCheckTask(Frm_Progress& progress) {
   if (result.completed) {
     model_->Clear();
     state_ = std::move(work);
-    showFilter(static_cast<int>(state_.CurrentView));
+    showFilter(state_.CurrentView);
   } else if (result.problem) {
     ShowMessage(main_.prompter(), ProblemText(*result.problem), "", MessageButtons::Ok,
                 MessageIcon::Critical);
@@ -321,9 +319,9 @@ void FrmContents::Connect(QtProgressSink& sink, Frm_Progress& progress) {
 
 void FrmContents::StartSync(bool unattended) {
   // One task at a time.
-  if (main_.CommandMode() == 2) return;
+  if (main_.CommandMode() == CommandMode::Running) return;
   sync_unattended_ = unattended;
-  LaunchRun(1);
+  LaunchRun(TaskKind::Sync);
 }
 
 void FrmContents::RunSyncTask(Frm_Progress& progress) {
@@ -377,7 +375,7 @@ bool FrmContents::Save(bool accept, bool save_as) {
       SaveFileList(state_.record, state_.WorkingFiles, main_.FileHost(), accepted,
                    {.fs = main_.Fs(), .save_as = save_as});
   if (saved.done() && accept) state_.Accept(accepted);
-  showFilter(static_cast<int>(state_.CurrentView));
+  showFilter(state_.CurrentView);
   if (saved.status == ProjectFileStatus::Failed) {
     ShowMessage(main_.prompter(), ProblemText(saved.problem), "", MessageButtons::Ok,
                 MessageIcon::None);

@@ -59,9 +59,8 @@ class FrmContents : public QWidget {
   void ClearAll(bool all);
   void countItems();
   void RefreshForm(bool recount);
-  // 0 all, 1 new, 2 changed, 3 deleted, 4 duplicates, 5 unchanged.
-  void showFilter(int view);
-  int getFilter() const { return static_cast<int>(state_.CurrentView); }
+  void showFilter(FileView view);
+  FileView getFilter() const { return state_.CurrentView; }
   void Selectitem(const std::string& key);
   std::string getStatString() const { return state_.getStatString(); }
   // Finds the next row whose searched field holds `text`; direction 0 forward, 1 backward.
@@ -90,7 +89,7 @@ class FrmContents : public QWidget {
   void taskRunning(bool running);
 
  private:
-  void LaunchRun(int kind);
+  void LaunchRun(TaskKind kind);
   void RunCheckTask(Frm_Progress& progress);
   void RunSyncTask(Frm_Progress& progress);
   // Tells the user what a synchronisation refused, withheld, skipped or failed.

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -23,7 +24,6 @@
 #include "ui/frm_syncronize.h"
 #include "ui/image_list.h"
 #include "ui/main_form_tray_host.h"
-#include "ui/maker_pages.h"
 #include "ui/program_icon.h"
 #include "ui/tray_controller.h"
 #include "ui/tray_icon.h"
@@ -91,7 +91,9 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
   mdi_->setDocumentMode(true);
   setCentralWidget(mdi_);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
-    if (mode_ != 2) UpdateCommandStates(documents_.empty() ? 0 : 1);
+    if (mode_ != bw::CommandMode::Running) {
+      UpdateCommandStates(documents_.empty() ? bw::CommandMode::NoProject : bw::CommandMode::Idle);
+    }
     if (FrmContents* active = ActiveContents()) active->countItems();
   });
 
@@ -103,7 +105,7 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
   InstallDialogs();
   settings_.LoadSettings();
   FillRecentFiles();
-  UpdateCommandStates(0);
+  UpdateCommandStates(bw::CommandMode::NoProject);
 }
 
 FrmMainForm::~FrmMainForm() {
@@ -125,15 +127,20 @@ ProjectFileHost& FrmMainForm::FileHost() {
   return *file_host_;
 }
 
-QAction* FrmMainForm::AddTool(const QString& key, const char* caption_key, const QString& image,
-                              bool app_name) {
-  std::string caption = caption_key ? LangText(caption_key) : std::string();
-  if (app_name) caption = ReplaceAppName(caption);
+QAction* FrmMainForm::AddTool(const MainCommand& command, const char* key, bool with_shortcut) {
+  std::string caption = command.caption ? LangText(command.caption) : std::string();
+  if (command.app_name) caption = ReplaceAppName(caption);
   auto* action = new QAction(QString::fromStdString(caption), this);
-  action->setObjectName(key);
-  if (!image.isEmpty()) action->setIcon(ImageIcon(image));
-  connect(action, &QAction::triggered, this, [this, key] { Dispatch(key); });
-  tools_[key] = action;
+  const QString name = QString::fromLatin1(key);
+  action->setObjectName(name);
+  if (command.image) action->setIcon(ImageIcon(QString::fromLatin1(command.image)));
+  if (with_shortcut && command.shortcut) {
+    action->setShortcut(
+        QKeySequence(QString::fromLatin1(command.shortcut), QKeySequence::PortableText));
+  }
+  action->setCheckable(command.checkable);
+  connect(action, &QAction::triggered, this, [this, name] { Dispatch(name); });
+  tools_[name] = action;
   return action;
 }
 
@@ -143,42 +150,17 @@ QAction* FrmMainForm::Tool(const QString& key) const {
 }
 
 void FrmMainForm::InitialiseDockstudio() {
-  AddTool("mNew", "TXT_NEW", "pNew");
-  AddTool("tNew", "TXT_NEW", "pNew");
-  AddTool("mOpen", "TXT_Open", "pOpen");
-  AddTool("tOpen", "TXT_Open", "pOpen");
-  AddTool("mSave", "TXT_Save", "pSave");
-  AddTool("tSave", "TXT_Save", "pSave");
-  AddTool("mSaveAs", "TXT_SaveAS");
-  AddTool("mClose", "TXT_Close");
-  AddTool("mOptions", "TXT_Options", "pOptions");
-  AddTool("tOption", "TXT_Options", "pOptions");
-  AddTool("mExit", "TXT_Exit");
-  AddTool("mnu_Help", "TXT_Contents", "pHelp");
-  AddTool("tHelp", "TXT_Help", "pHelp");
-  AddTool("Webpage1", "frmmnuweb2", QString(), true);
-  AddTool("Webpage2", "frmmnuweb3");
-  AddTool("Report", "txtreportabug");
-  AddTool("Webpage4", "frmmnuweb7");
-  AddTool("Webpage3", "frmmnuweb5");
-  AddTool("mnu_About", "TXT_About", QString(), true);
-  AddTool("tRun", "TXT_RUN", "pRun");
-  AddTool("tStop", "TXT_STOP", "pStop");
-  AddTool("tRefresh", "TXT_Refresh", "pRefresh");
-  AddTool("tProject", "TXT_ProjectSettings", "pProject");
-  AddTool("tSearch", "TXT_SEARCH", "pSearch")->setCheckable(true);
-  AddTool("tShowAll", "TXT_Show", "pShow");
-  AddTool("tShow0", "TXT_TheSameFiles", "pGray")->setCheckable(true);
-  AddTool("tShow1", "TXT_NewFiles", "pGreen")->setCheckable(true);
-  AddTool("tShow2", "TXT_Edit", "pBlue")->setCheckable(true);
-  AddTool("tShow3", "TXT_Deleted", "pRed")->setCheckable(true);
-  AddTool("tShow5", "TXT_DUBLICATES", "pMagenta")->setCheckable(true);
-  AddTool("tShow4", "TXT_AllFiles")->setCheckable(true);
-  AddTool("tMaximize", "TXT_OPENAPP", QString(), true);
-  AddTool("tSearchBack", "TXT_BACK", "pUp");
-  AddTool("tSearchForward", "TXT_FORWARD", "pDown");
+  for (const MainCommand& command : Commands()) {
+    if (command.per_entry) continue;  // FillRecentFiles makes those, one per file
+    bool first = true;
+    for (const char* key : command.keys) {
+      if (!key) continue;
+      AddTool(command, key, first);
+      first = false;
+    }
+  }
 
-  // Menus.
+  // Menus, toolbars and the tray menu arrange the tools; the table above defines them.
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu");
   bar->setAccessibleName(Text("TXT_MAINMENU"));
@@ -316,6 +298,7 @@ void FrmMainForm::InitialiseDockstudio() {
 }
 
 void FrmMainForm::FillRecentFiles() {
+  // The entries are the tools of the "Recentfile" row.
   recent_menu_->clear();
   for (const auto& entry : settings_.RecentFiles().getFileList()) {
     if (entry->Key.empty()) continue;
@@ -387,8 +370,8 @@ void FrmMainForm::NewProject() {
   record = ProjectDefinition{};
   record.Modified = true;
   record.AllFiles = true;
-  UpdateCommandStates(1);
-  contents->showFilter(0);
+  UpdateCommandStates(bw::CommandMode::Idle);
+  contents->showFilter(FileView::All);
   UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
   if (!settings_.AppSettings().PROWIN || !dialogs_.project) return;
   if (!dialogs_.project(contents->WindowID())) return;
@@ -409,7 +392,7 @@ bool FrmMainForm::OpenProject(const std::string& path) {
   contents->AddLoadedFiles(loaded.files);
   loaded.files = FileCollection(loaded.files.policy());  // the parsed copy is not needed any more
   contents->State().record = std::move(loaded.record);
-  contents->showFilter(0);
+  contents->showFilter(FileView::All);
   SetStatusText(false, {});
   settings_.RecentFiles().SelectFile(loaded.path);
   UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
@@ -421,7 +404,7 @@ bool FrmMainForm::OpenPath(const std::string& path) {
   if (!opened && !path.empty()) settings_.RecentFiles().DeleteFile(path);
   FillRecentFiles();
   SaveSettingsFile();
-  if (opened) UpdateCommandStates(1);
+  if (opened) UpdateCommandStates(bw::CommandMode::Idle);
   return opened;
 }
 
@@ -473,44 +456,56 @@ void FrmMainForm::ToggleSearchBar() {
 }
 
 void FrmMainForm::RefreshSearchButtons() {
-  const bool has_text = !search_box_->text().isEmpty();
-  Tool("tSearchBack")->setEnabled(has_text);
-  Tool("tSearchForward")->setEnabled(has_text);
+  ApplyCommandRules(CommandRule::SearchText);
 }
 
 void FrmMainForm::SyncFilterChecks() {
-  static const char* const kByView[] = {"tShow4", "tShow1", "tShow2", "tShow3", "tShow5", "tShow0"};
-  for (const char* key : kByView) Tool(key)->setChecked(false);
   const FrmContents* active = ActiveContents();
-  if (!active) return;
-  const int view = active->getFilter();
-  if (view >= 0 && view <= 5) Tool(kByView[view])->setChecked(true);
+  for (const MainCommand& command : Commands()) {
+    if (!command.filter) continue;
+    const bool shown = active && active->getFilter() == *command.filter;
+    for (const char* key : command.keys) {
+      if (key) Tool(key)->setChecked(shown);
+    }
+  }
 }
 
-void FrmMainForm::UpdateCommandStates(int mode) {
+void FrmMainForm::ApplyCommandRules(std::optional<CommandRule> only) {
   const FrmContents* active = ActiveContents();
-  const bool idle = mode == 1;
-  const bool modified = active && active->State().record.Modified;
-  const bool checked = active && active->State().record.Checked;
-  for (const char* key : {"tNew", "mNew", "tOpen", "mOpen", "tOption", "mOptions", "tHelp"}) {
-    Tool(key)->setEnabled(mode != 2);
+  CommandContext context;
+  context.mode = mode_;
+  context.project_open = active != nullptr;
+  context.modified = active && active->State().record.Modified;
+  context.checked = active && active->State().record.Checked;
+  context.search_text = !search_box_->text().isEmpty();
+  const bool duplicates = settings_.AppSettings().CHECKDOUBLE;
+  for (const MainCommand& command : Commands()) {
+    if (only && command.enabled != *only) continue;
+    const bool enabled = CommandEnabled(command.enabled, context);
+    if (command.per_entry) {
+      // The recent files: the submenu itself is of no use while it is empty.
+      for (QAction* entry : recent_menu_->actions()) entry->setEnabled(enabled);
+      recent_menu_->menuAction()->setEnabled(enabled && !recent_menu_->actions().isEmpty());
+      continue;
+    }
+    for (const char* key : command.keys) {
+      if (!key) continue;
+      QAction* tool = Tool(key);
+      tool->setEnabled(enabled);
+      tool->setVisible(duplicates || !command.needs_duplicates);
+    }
   }
-  for (const char* key : {"tSave", "mSave"}) Tool(key)->setEnabled(idle && modified);
-  for (const char* key : {"mClose", "tRun", "tProject", "tSearch"}) Tool(key)->setEnabled(idle);
-  search_bar_->setEnabled(idle);
-  for (const char* key : {"tShowAll", "tRefresh"}) Tool(key)->setEnabled(idle && checked);
-  Tool("tStop")->setEnabled(mode == 2);
-  const bool recent = !recent_menu_->actions().isEmpty();
-  recent_menu_->menuAction()->setEnabled(mode != 2 && recent);
-  for (QAction* entry : recent_menu_->actions()) entry->setEnabled(mode != 2);
-  Tool("mSaveAs")->setEnabled(active != nullptr);
-  Tool("tShow5")->setVisible(settings_.AppSettings().CHECKDOUBLE);
-  // Without a project the counts describe nothing, so their panes step aside.
-  const bool no_project = mode == 0;
-  for (QWidget* pane : count_panes_) pane->setVisible(!no_project);
+}
+
+void FrmMainForm::UpdateCommandStates(bw::CommandMode mode) {
   mode_ = mode;
+  ApplyCommandRules();
+  // The search bar goes with its toggle.
+  search_bar_->setEnabled(Tool("tSearch")->isEnabled());
+  // Without a project the counts describe nothing, so their panes step aside.
+  const bool no_project = mode == bw::CommandMode::NoProject;
+  for (QWidget* pane : count_panes_) pane->setVisible(!no_project);
   SyncFilterChecks();
-  RefreshSearchButtons();
   for (QMdiSubWindow* window : documents_) UpdateDocumentTitle(window);
 }
 
@@ -600,7 +595,7 @@ void FrmMainForm::EditProject(FrmContents& contents) {
   // The dialog writes the window's own record (attached to Projects() under its id).
   if (!dialogs_.project || !dialogs_.project(contents.WindowID())) return;
   contents.State().record.Modified = true;
-  UpdateCommandStates(1);
+  UpdateCommandStates(bw::CommandMode::Idle);
   UpdateDocumentTitle(DocumentWindow(contents.DockKey()));
   if (contents.State().record.RunNow) contents.RunSync();
 }
@@ -617,7 +612,7 @@ void FrmMainForm::EditOptions() {
   // project folder shown or not in the rows.
   FillRecentFiles();
   UpdateCommandStates(mode_);
-  if (mode_ != 2) {
+  if (mode_ != bw::CommandMode::Running) {
     for (QMdiSubWindow* window : documents_) {
       if (auto* contents = qobject_cast<FrmContents*>(window->widget())) {
         contents->showFilter(contents->getFilter());
@@ -641,78 +636,14 @@ void FrmMainForm::SearchFromBox(int direction, bool with_direction) {
 }
 
 void FrmMainForm::Dispatch(const QString& key, const QString& argument) {
-  FrmContents* active = ActiveContents();
-  if (key == "Webpage1") {
-    opener_.OpenDocument(LangText("APPURL"));
-  } else if (key == "Webpage2") {
-    opener_.OpenDocument(kMakerSupportPage);
-  } else if (key == "Report") {
-    opener_.OpenDocument(LangText("txtreportabug1") + "?software=" + kProductCode +
-                         "&ver=" + std::to_string(BW_VERSION_MAJOR) + "." +
-                         std::to_string(BW_VERSION_MINOR) + "." + std::to_string(BW_VERSION_PATCH));
-  } else if (key == "Webpage3") {
-    opener_.OpenDocument(kMakerHomePage);
-  } else if (key == "Webpage4") {
-    if (update_check_) update_check_();
-  } else if (key == "tMaximize") {
-    RestoreMainWindow();
-  } else if (key == "tRefresh") {
-    if (active) EditSync(*active);
-  } else if (key == "mSaveAs") {
-    if (active) active->Save(true, true);
-    UpdateCommandStates(mode_);
-  } else if (key == "tSearchForward") {
-    SearchFromBox(0, true);
-  } else if (key == "tSearchBack") {
-    SearchFromBox(1, true);
-  } else if (key == "tSearch") {
-    ToggleSearchBar();
-  } else if (key == "mnu_About") {
-    if (dialogs_.about) dialogs_.about();
-  } else if (key == "tOpen" || key == "mOpen") {
-    OpenPath("");
-  } else if (key == "tHelp" || key == "mnu_Help") {
-    if (dialogs_.help) dialogs_.help(1);
-  } else if (key == "tOption" || key == "mOptions") {
-    EditOptions();
-  } else if (key == "tProject") {
-    if (active) EditProject(*active);
-  } else if (key == "tSave" || key == "mSave") {
-    if (active) {
-      active->Save();
-      UpdateCommandStates(1);
-    }
-  } else if (key == "tRun") {
-    if (active) active->RunSync();
-  } else if (key == "mClose") {
-    if (active) DocumentWindow(active->DockKey())->close();
-  } else if (key == "tNew" || key == "mNew") {
-    NewProject();
-  } else if (key == "mExit") {
-    close();
-  } else if (key == "tShow0") {
-    if (active) active->showFilter(5);
-  } else if (key == "tShow1") {
-    if (active) active->showFilter(1);
-  } else if (key == "tShow2") {
-    if (active) active->showFilter(2);
-  } else if (key == "tShow3") {
-    if (active) active->showFilter(3);
-  } else if (key == "tShow4") {
-    if (active) active->showFilter(0);
-  } else if (key == "tShow5") {
-    if (active) active->showFilter(4);
-  } else if (key == "Recentfile") {
-    OpenPath(argument.toStdString());
-  } else if (key == "tStop") {
-    // The tray's Stop ends the active project's run, like the pane's Cancel.
-    if (active) active->StopSync();
-  }
+  const MainCommand* command = FindCommand(key);
+  if (!command || !command->run) return;
+  command->run(CommandCall{*this, ActiveContents(), argument, *command});
 }
 
 bool FrmMainForm::QueryClose(FrmContents& contents) {
   // A window whose check is still running cannot go: the worker is using its project.
-  if (mode_ == 2) return false;
+  if (mode_ == bw::CommandMode::Running) return false;
   const ProjectDefinition& record = contents.State().record;
   if (!record.Modified) return true;
   const std::string prompt = record.ProjectFile.empty()
@@ -742,14 +673,14 @@ bool FrmMainForm::eventFilter(QObject* watched, QEvent* event) {
       documents_.erase(it);
       window->removeEventFilter(this);
       if (contents) contents->AutomaticChecker(false);
-      UpdateCommandStates(documents_.empty() ? 0 : 1);
+      UpdateCommandStates(documents_.empty() ? bw::CommandMode::NoProject : bw::CommandMode::Idle);
     }
   }
   return QMainWindow::eventFilter(watched, event);
 }
 
 void FrmMainForm::closeEvent(QCloseEvent* event) {
-  if (mode_ == 2) {
+  if (mode_ == bw::CommandMode::Running) {
     event->ignore();
     return;
   }

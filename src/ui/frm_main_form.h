@@ -1,6 +1,6 @@
 // The program's one top-level window: menus, toolbars, the search bar, the status panes and one
 // tabbed document per open project. Every tool is an action named by its key, and every click
-// goes through one dispatcher by key.
+// goes through one dispatcher by key into the command table (main_command.h).
 #pragma once
 
 #include <QAction>
@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <functional>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "platform/prompter.h"
 #include "project/project_file.h"
 #include "storage/app_settings.h"
+#include "ui/main_command.h"
 
 namespace bw {
 
@@ -68,8 +71,13 @@ class FrmMainForm : public QMainWindow {
     if (dialogs_.popup) dialogs_.popup(summary);
   }
 
-  // Runs the command of a tool key; `argument` is the path of a Recentfile entry.
+  // Runs the command of a tool key; `argument` is the path of a Recentfile entry. A key no
+  // command owns does nothing.
   void Dispatch(const QString& key, const QString& argument = QString());
+  // The command table, one row per command; defined in main_command.cpp.
+  static std::span<const MainCommand> Commands();
+  // The row owning a key; null when none does.
+  static const MainCommand* FindCommand(const QString& key);
 
   FrmContents* NewWindow();
   void NewProject();
@@ -78,8 +86,9 @@ class FrmMainForm : public QMainWindow {
   // Open as the recent-files entries and the Open command do it, with the recent list kept.
   bool OpenPath(const std::string& path);
 
-  void UpdateCommandStates(int mode);
-  int CommandMode() const { return mode_; }
+  // Inside this class the name CommandMode is the function below, so the type is spelt bw::.
+  void UpdateCommandStates(bw::CommandMode mode);
+  bw::CommandMode CommandMode() const { return mode_; }
   int ActiveWindowID() const;
   FrmContents* ActiveContents() const;
   void SetPaneText(const std::string& text, const std::string& pane);
@@ -131,8 +140,9 @@ class FrmMainForm : public QMainWindow {
   class FileHostImpl;
 
   void InitialiseDockstudio();
-  QAction* AddTool(const QString& key, const char* caption_key, const QString& image = QString(),
-                   bool app_name = false);
+  QAction* AddTool(const MainCommand& command, const char* key, bool with_shortcut);
+  // Enables and shows the tools as their rows' rules say; with `only`, just the rows under it.
+  void ApplyCommandRules(std::optional<CommandRule> only = std::nullopt);
   void FillRecentFiles();
   void SaveSettingsFile();
   void ProjectSaved(const std::string& path);
@@ -172,7 +182,7 @@ class FrmMainForm : public QMainWindow {
   QProgressBar* progress_pane_ = nullptr;
   QDockWidget* runner_ = nullptr;
   int window_counter_ = 0;
-  int mode_ = 0;
+  bw::CommandMode mode_ = bw::CommandMode::NoProject;
   // Destroyed in reverse order: the controller before its host and icon.
   std::unique_ptr<QtTrayIcon> tray_icon_;
   std::unique_ptr<MainFormTrayHost> tray_host_;

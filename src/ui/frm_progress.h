@@ -11,14 +11,16 @@
 
 namespace bw {
 
+// The task a progress pane reports on.
+enum class TaskKind { Check = 0, Sync = 1 };
+
 class Frm_Progress : public QWidget {
   Q_OBJECT
 
  public:
   explicit Frm_Progress(QWidget* parent = nullptr);
 
-  // 0 = check, 1 = synchronise.
-  int setAction = 0;
+  TaskKind setAction = TaskKind::Check;
   bool SetActive = true;
   int WindowID = 0;
 

@@ -12,11 +12,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWidgetAction>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "platform/document_opener.h"
@@ -130,6 +132,7 @@ class WindowsTest : public QObject {
   void commandStatesFollowTheMode();
   void duplicatesFilterShownOnlyWithDuplicateDetection();
   void dispatcherRunsTheToolOfAKey();
+  void everyToolIsACommandOfTheTable();
   void closingAskesWithTheSaveTexts();
   void shutdownCancelledOnTheSecondProject();
   void checkRunsEndToEndAndFiltersByStatus();
@@ -177,7 +180,7 @@ void WindowsTest::windowKeysCountUpAndAreNeverReused() {
 void WindowsTest::commandStatesFollowTheMode() {
   Harness h;
   // No project.
-  QCOMPARE(h.main->CommandMode(), 0);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::NoProject);
   for (const char* on : {"tNew", "mNew", "tOpen", "mOpen", "tOption", "mOptions", "tHelp"}) {
     QVERIFY2(h.Enabled(on), on);
   }
@@ -191,7 +194,7 @@ void WindowsTest::commandStatesFollowTheMode() {
 
   // A new project, modified and never checked.
   h.main->Dispatch("tNew");
-  QCOMPARE(h.main->CommandMode(), 1);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
   QVERIFY(h.main->findChild<QLabel*>("mTotal")->isVisible());
   for (const char* on :
        {"tNew", "tSave", "mSave", "mClose", "tRun", "tProject", "tSearch", "mSaveAs"}) {
@@ -202,7 +205,7 @@ void WindowsTest::commandStatesFollowTheMode() {
   QVERIFY(h.main->Tool("tShow4")->isChecked());  // a new window shows all files
 
   // While work runs only Save As and Stop stay usable.
-  h.main->UpdateCommandStates(2);
+  h.main->UpdateCommandStates(bw::CommandMode::Running);
   for (const char* off :
        {"tNew", "mNew", "tOpen", "mOpen", "tOption", "mOptions", "tHelp", "tSave", "mSave",
         "mClose", "tRun", "tProject", "tSearch", "tShowAll", "tRefresh"}) {
@@ -213,10 +216,10 @@ void WindowsTest::commandStatesFollowTheMode() {
   QVERIFY(!h.main->SearchBar()->isEnabled());
 
   // Closing the last project returns to mode 0.
-  h.main->UpdateCommandStates(1);
+  h.main->UpdateCommandStates(bw::CommandMode::Idle);
   h.prompter.answers = {MessageAnswer::No};
   h.main->Dispatch("mClose");
-  QCOMPARE(h.main->CommandMode(), 0);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::NoProject);
   QVERIFY(!h.Enabled("mSaveAs"));
 }
 
@@ -227,9 +230,6 @@ void WindowsTest::duplicatesFilterShownOnlyWithDuplicateDetection() {
   }
   Harness h(true);
   QVERIFY(h.main->Tool("tShow5")->isVisible());
-  QStringList order;
-  for (QAction* a : h.main->FilterList()->actions()) order << a->objectName();
-  QCOMPARE(order, (QStringList{"tShow0", "tShow1", "tShow2", "tShow3", "tShow5", "tShow4"}));
 }
 
 void WindowsTest::dispatcherRunsTheToolOfAKey() {
@@ -274,15 +274,71 @@ void WindowsTest::dispatcherRunsTheToolOfAKey() {
 
   // Filters switch the view of the active project and move the check mark.
   h.main->Dispatch("tShow1");
-  QCOMPARE(h.main->ActiveContents()->getFilter(), 1);
+  QCOMPARE(h.main->ActiveContents()->getFilter(), bw::FileView::New);
   QVERIFY(h.main->Tool("tShow1")->isChecked());
   QVERIFY(!h.main->Tool("tShow4")->isChecked());
   h.main->Dispatch("tShow0");
-  QCOMPARE(h.main->ActiveContents()->getFilter(), 5);
+  QCOMPARE(h.main->ActiveContents()->getFilter(), bw::FileView::Unchanged);
   h.main->Dispatch("tShow5");
-  QCOMPARE(h.main->ActiveContents()->getFilter(), 4);
+  QCOMPARE(h.main->ActiveContents()->getFilter(), bw::FileView::Duplicates);
   h.main->Dispatch("tShow4");
-  QCOMPARE(h.main->ActiveContents()->getFilter(), 0);
+  QCOMPARE(h.main->ActiveContents()->getFilter(), bw::FileView::All);
+}
+
+void WindowsTest::everyToolIsACommandOfTheTable() {
+  Harness h;
+  // One row per key: a second row with the same key could never run.
+  std::set<QString> keys;
+  for (const bw::MainCommand& command : FrmMainForm::Commands()) {
+    for (const char* key : command.keys) {
+      if (!key) continue;
+      QVERIFY2(keys.insert(key).second, key);
+      if (command.per_entry) continue;
+      QAction* tool = h.main->Tool(key);
+      QVERIFY2(tool && tool->objectName() == key, key);
+      QVERIFY2(command.run || tool->menu(), key);  // a click runs something or opens a menu
+    }
+  }
+
+  // The layouts in their order; every tool placed there is a command's (or opens a submenu),
+  // and every command's tool is placed somewhere a user can click it.
+  const struct {
+    QWidget* holder;
+    QStringList keys;
+  } layouts[] = {
+      {h.main->findChild<QMenu*>("mFile"),
+       {"mNew", "mOpen", "mSave", "mSaveAs", "MnuRecent", "mClose", "mOptions", "mExit"}},
+      {h.main->findChild<QMenu*>("Help"), {"mnu_Help", "MnuWeb", "mnu_About"}},
+      {h.main->findChild<QMenu*>("MnuWeb"),
+       {"Webpage1", "Webpage2", "Report", "Webpage4", "Webpage3"}},
+      {h.main->findChild<QToolBar*>("Standard"),
+       {"tNew", "tOpen", "tSave", "tRun", "tRefresh", "tProject", "tSearch", "tShowAll", "tOption",
+        "tHelp"}},
+      {h.main->SearchBar(), {"tSearchBack", "tSearchForward"}},
+      {h.main->FilterList(), {"tShow0", "tShow1", "tShow2", "tShow3", "tShow5", "tShow4"}},
+      {h.main->TrayMenu(),
+       {"mnu_About", "tMaximize", "tRun", "tStop", "tRefresh", "tOption", "mExit"}},
+  };
+  const std::set<QString> submenus{"MnuRecent", "MnuWeb"};
+  std::set<QString> placed;
+  for (const auto& layout : layouts) {
+    QVERIFY(layout.holder);
+    QStringList order;
+    for (QAction* action : layout.holder->actions()) {
+      if (qobject_cast<QWidgetAction*>(action)) continue;  // the search box and its labels
+      const QString key = action->objectName();
+      order << key;
+      if (submenus.count(key)) continue;
+      QVERIFY2(FrmMainForm::FindCommand(key) && h.main->Tool(key) == action, qPrintable(key));
+      placed.insert(key);
+    }
+    QCOMPARE(order, layout.keys);
+  }
+  for (const bw::MainCommand& command : FrmMainForm::Commands()) {
+    for (const char* key : command.keys) {
+      if (key && !command.per_entry) QVERIFY2(placed.count(key), key);
+    }
+  }
 }
 
 void WindowsTest::closingAskesWithTheSaveTexts() {
@@ -335,7 +391,7 @@ void WindowsTest::checkRunsEndToEndAndFiltersByStatus() {
   FrmContents* contents = h.CheckedProject(tree.root());
   QVERIFY(h.prompter.shown.empty());
   QVERIFY(contents->LastCheck().completed);
-  QCOMPARE(h.main->CommandMode(), 1);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
   QVERIFY(h.main->findChild<QDockWidget*>("dRunner") == nullptr);
   QVERIFY(h.Enabled("tShowAll"));  // checked now
   QVERIFY(h.Enabled("tRefresh"));
@@ -469,6 +525,12 @@ void WindowsTest::saveAcceptsAndReopensFromRecentFiles() {
   QCOMPARE(h.main->RecentMenu()->actions().size(), 1);
   QCOMPARE(h.main->RecentMenu()->actions()[0]->data().toString().toStdString(), file);
   QVERIFY(h.Enabled("MnuRecent"));
+  // No project opens while a task runs.
+  h.main->UpdateCommandStates(bw::CommandMode::Running);
+  QVERIFY(!h.Enabled("MnuRecent"));
+  QVERIFY(!h.main->RecentMenu()->actions()[0]->isEnabled());
+  h.main->UpdateCommandStates(bw::CommandMode::Idle);
+  QVERIFY(h.main->RecentMenu()->actions()[0]->isEnabled());
 
   // The recent entry opens the project in a new window with every stored file unchanged.
   h.main->RecentMenu()->actions()[0]->trigger();
@@ -570,8 +632,8 @@ void WindowsTest::cancelLeavesTheProjectAsItWas() {
   connect(&poll, &QTimer::timeout, [&] {
     auto* pane = h.main->findChild<QDockWidget*>("dRunner");
     if (pressed || !pane || !reading) return;
-    mode_during_run = h.main->CommandMode() == 2 && h.Enabled("tStop") && !h.Enabled("tRun") &&
-                      h.Enabled("mSaveAs");
+    mode_during_run = h.main->CommandMode() == bw::CommandMode::Running && h.Enabled("tStop") &&
+                      !h.Enabled("tRun") && h.Enabled("mSaveAs");
     // The list still shows the project while the worker reads.
     QCOMPARE(h.RowNames(*contents), rows);
     if (from_tray) {
@@ -597,7 +659,7 @@ void WindowsTest::cancelLeavesTheProjectAsItWas() {
   QCOMPARE(h.RowNames(*contents), rows);
   QCOMPARE(contents->State().counts.Changed, int64_t(0));
   QCOMPARE(contents->State().counts.New, int64_t(0));
-  QCOMPARE(h.main->CommandMode(), 1);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
   QVERIFY(h.main->findChild<QDockWidget*>("dRunner") == nullptr);
   QVERIFY(h.prompter.shown.empty());  // a stopped check reports nothing
 
@@ -691,7 +753,7 @@ void WindowsTest::automaticCheckShowsTheSummaryAndSynchronises() {
 }
 
 void WindowsTest::projectDialogOutcomes() {
-  TempTree tree({{"a.txt", "alpha"}});
+  TempTree tree(std::map<std::string, std::string>{{"a.txt", "alpha"}});
   Harness h;
   bw::AppSettingsRecord record = h.settings.AppSettings();
   record.PROWIN = true;
@@ -769,7 +831,7 @@ void WindowsTest::syncDialogOutcomes() {
   QCOMPARE(contents->State().record.TargetPath, tree.Path("target"));
   QVERIFY(contents->LastSync().completed);
   QCOMPARE(tree.Read("target/a.txt"), std::string("alpha"));
-  QCOMPARE(h.main->CommandMode(), 1);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
   QVERIFY(h.prompter.shown.empty());  // everything was done: nothing to say
 
   // A copy the disk refuses is told to the user with its reason.
@@ -869,7 +931,7 @@ void WindowsTest::synchronisationRunsAsATask() {
   QCOMPARE(tree.Read("mirror/sub/b.txt"), std::string("bb"));
   QCOMPARE(tree.Read("mirror/gone.txt"), std::string("old"));  // not in the project: untouched
   QCOMPARE(contents->getStatString(), std::string("0|0|2|0|0"));
-  QCOMPARE(h.main->CommandMode(), 1);
+  QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
   QVERIFY(contents->ProgressForm() == nullptr);
 
   // A target inside the watched folder is refused before anything is copied.
@@ -881,7 +943,7 @@ void WindowsTest::synchronisationRunsAsATask() {
 }
 
 void WindowsTest::minimisingDuringARunHidesThePane() {
-  TempTree tree({{"a.txt", "alpha"}});
+  TempTree tree(std::map<std::string, std::string>{{"a.txt", "alpha"}});
   Harness h;
   FrmContents* contents = h.CheckedProject(tree.root());
   HeldDisk disk(*h.main);
