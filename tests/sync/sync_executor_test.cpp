@@ -360,6 +360,20 @@ TEST_F(SyncFixture, StopDuringThePlanStageCarriesOutNothing) {
   EXPECT_TRUE(stop.Requested());  // the engine never clears its owner's request
 }
 
+// Ctrl+C between a check and its synchronisation: the request is already set when the task starts.
+TEST_F(SyncFixture, StopRequestedBeforeTheTaskCopiesAndDeletesNothing) {
+  Build({{"a", "1"}, {"b", "2"}}, {{"old", "o"}});
+  Check();
+  rules.SyncNew = rules.SyncAllNew = true;
+  stop.Request();
+  SyncResult r = Sync();
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.completed);
+  EXPECT_TRUE(r.actions.empty());
+  EXPECT_EQ(Mirror(), (Tree{{"old", "o"}}));
+  EXPECT_TRUE(stop.Requested());
+}
+
 TEST_F(SyncFixture, StopDuringExecutionFinishesTheCurrentActionOnly) {
   Build({{"a", "1"}, {"b", "2"}, {"c", "3"}});
   Check();
