@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ clang libclang-rt-14-dev make cmake ninja-build pkg-config python3
+  util-linux  # setpriv: the permission tests drop root's file-permission override
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libisal-dev libcli11-dev nlohmann-json3-dev
