@@ -1,7 +1,12 @@
-# Wraps the two set-up commands of the README; CMake and CTest do the work.
-.PHONY: deps build run test bench clean
+# Wraps the README commands; CMake and CTest do the work. `make test` is what CI runs (.ci/run).
+.PHONY: deps build run test bench clean \
+  format-check format tidy test-asan test-tsan-headless build-werror
 
-TEST_CXX := $(shell command -v clang++ 2>/dev/null || echo g++)
+# The sanitizer and fuzz builds need clang, which scripts/install-deps.sh installs. (Named, not looked
+# up: a lookup here would run before `deps` has installed anything.)
+CLANG_CXX := clang++
+# The compiler the Release programs ship with (Debian 12: GCC 12).
+SHIP_CXX := g++
 
 deps:
 	@scripts/install-deps.sh
@@ -13,11 +18,47 @@ build: deps
 run: build
 	build/release/brindlewick
 
+# Every CI stage; -k runs the later ones after a failure, so one run shows everything that fails.
 test: deps
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(TEST_CXX) \
+	@$(MAKE) --no-print-directory -k format-check test-asan test-tsan-headless build-werror
+
+# Stage 1: the C++ sources follow .clang-format.
+format-check: deps
+	scripts/format-check.sh
+
+format: deps
+	scripts/format-check.sh --fix
+
+# Stage 2: everything under AddressSanitizer + UndefinedBehaviorSanitizer, warnings as errors: the
+# engine and window tests (one entry per window-test class), the permission tests with root's
+# override dropped, and a few seconds of each fuzz target.
+test-asan: deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(CLANG_CXX) \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DBW_SANITIZE=ON -DBW_WERROR=ON -DBW_BENCH=OFF
 	cmake --build build/test
 	ctest --test-dir build/test --output-on-failure -j2
+
+# Stage 3: without the GUI and under ThreadSanitizer. Qt lookups are made to fail, so the build proves
+# the engine, brindlewick-cli and engine_tests need no Qt; all engine tests run, the check and sync
+# tests with their worker threads among them. (--no-warn-unused-cli: CMake would otherwise point out
+# that nothing looked for Qt, which is the point.)
+test-tsan-headless: deps
+	cmake -S . -B build/tsan-headless -G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DBW_TSAN=ON -DBW_WERROR=ON \
+	  -DBW_BENCH=OFF -DBW_GUI=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+	cmake --build build/tsan-headless
+	TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build/tsan-headless --output-on-failure -j2
+
+# Stage 4: the Release programs as shipped (`make build`, GUI included) from the shipped compiler,
+# warnings as errors. Built only; the tests ran in the stages above.
+build-werror: deps
+	cmake -S . -B build/werror -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(SHIP_CXX) \
+	  -DBW_TESTS=OFF -DBW_WERROR=ON
+	cmake --build build/werror
+
+# clang-tidy over the engine and the command-line program (.clang-tidy); not part of `make test`.
+tidy: deps
+	scripts/tidy.sh
 
 bench: build
 	cmake -S . -B build/release -DBW_BENCH=ON

@@ -4,7 +4,11 @@
 set -euo pipefail
 
 packages=(
+  # libclang-rt-14-dev: clang's AddressSanitizer, UndefinedBehaviorSanitizer, ThreadSanitizer and
+  # libFuzzer runtimes (GCC's come with g++).
   g++ clang libclang-rt-14-dev make cmake ninja-build pkg-config python3
+  clang-format clang-tidy
+  util-linux  # setpriv: the permission tests drop root's file-permission override
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libisal-dev libcli11-dev nlohmann-json3-dev

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_permissions.h"
 #include "support/run_cli.h"
 #include "support/temp_tree.h"
 #include "support/tree_listing.h"
@@ -187,7 +188,7 @@ TEST_F(CliSync, ErrorsBeforeAnyActionExitWithTwo) {
 }
 
 TEST_F(CliSync, AFolderTheCheckCannotReadStopsTheSync) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any folder";
+  if (!test::FilePermissionsAreEnforced()) GTEST_SKIP() << "this process reads any folder";
   Make({{"a", "1"}, {"locked/b", "2"}}, {"--sync-new", "--sync-delete"});
   ASSERT_EQ(Run("sync").exit_code, 0);
   ASSERT_EQ(Run("check", {"--accept"}).exit_code, 1);

@@ -1,7 +1,6 @@
 #include "storage/cls_api.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "support/faulty_file_system.h"
+#include "support/file_permissions.h"
 #include "support/temp_tree.h"
 
 namespace bw {
@@ -77,7 +77,7 @@ TEST(ApiSaveFile, FailedWriteLeavesTheOldFileIntact) {
 }
 
 TEST(ApiSaveFile, UnwritableFolderFailsAndLeavesTheOldFileIntact) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
+  if (!test::FilePermissionsAreEnforced()) GTEST_SKIP() << "this process writes into any folder";
   TempTree tree(Files{{"ro/p.wfp", "precious"}});
   std::filesystem::permissions(
       tree.Path("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
