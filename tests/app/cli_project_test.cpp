@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/file_permissions.h"
 #include "support/run_cli.h"
 #include "support/temp_tree.h"
 
@@ -165,7 +166,7 @@ TEST_F(CliCheck, ErrorsExitWithTwo) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("The folder to check is not valid."), std::string::npos);
   EXPECT_EQ(RunCli({"--settings", settings, "check", t.Path("missing.wfp")}).exit_code, 2);
-  if (geteuid() != 0) {  // root reads any folder
+  if (test::FilePermissionsAreEnforced()) {  // root with its override reads any folder
     ASSERT_EQ(::chmod(t.Path("data/sub").c_str(), 0), 0);
     auto locked = Check();
     EXPECT_EQ(locked.exit_code, 2);
