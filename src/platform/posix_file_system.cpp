@@ -75,8 +75,7 @@ std::string TempNameBeside(const std::string& path) {
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.size() > kNameRoom) name.resize(kNameRoom);
-  return folder + "." + name + ".bwtmp-" + std::to_string(kPid) + "-" +
-         std::to_string(counter++);
+  return folder + "." + name + ".bwtmp-" + std::to_string(kPid) + "-" + std::to_string(counter++);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -105,8 +104,8 @@ bool CopyContents(int in, int out, int64_t expected, int64_t& copied, int& err) 
   constexpr size_t kBuffer = size_t{1} << 18;
   while (copied < expected) {
     if (kernel) {
-      ssize_t n = ::copy_file_range(in, nullptr, out, nullptr,
-                                    static_cast<size_t>(expected - copied), 0);
+      ssize_t n =
+          ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(expected - copied), 0);
       if (n > 0) {
         copied += n;
         continue;

@@ -78,9 +78,8 @@ bool AcceptCheck(CheckRun& run, CliContext& ctx) {
   }
   CliProjectHost host;
   std::vector<AcceptedFile> accepted;
-  const ProjectFileOutcome saved =
-      SaveFileList(run.state.record, run.state.WorkingFiles, host, accepted,
-                   {.fs = *ctx.fs, .stop = run.stop});
+  const ProjectFileOutcome saved = SaveFileList(run.state.record, run.state.WorkingFiles, host,
+                                                accepted, {.fs = *ctx.fs, .stop = run.stop});
   if (saved.status == ProjectFileStatus::Stopped) {
     *ctx.err << "brindlewick-cli: save stopped; the project file is unchanged\n";
     ctx.exit_code = ExitStatus::Stopped;
