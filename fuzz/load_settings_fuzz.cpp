@@ -27,7 +27,7 @@ bool Writable(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // Never saved: the loaders work on text alone.
-  static bw::SettingsStore store("/nonexistent/brindlewick/setting.ini");
+  static bw::SettingsStore store("/nonexistent/brindlewick/setting.ini", bw::RealFileSystem());
 
   store.LoadSettingsFromText(input);
   const bw::AppSettingsRecord first = store.LoadSettingsFromPlainText(input);
