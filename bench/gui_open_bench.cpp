@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   }
   const std::string project = argv[1];
   QTemporaryDir dir;
-  bw::SettingsStore settings(dir.filePath("setting.ini").toStdString());
+  bw::SettingsStore settings(dir.filePath("setting.ini").toStdString(), bw::RealFileSystem());
   settings.SaveSettings(settings.Defaults());
   PrintingPrompter prompter;
   bw::NullDocumentOpener opener;
