@@ -75,8 +75,7 @@ std::string TempNameBeside(const std::string& path) {
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.size() > kNameRoom) name.resize(kNameRoom);
-  return folder + "." + name + ".bwtmp-" + std::to_string(kPid) + "-" +
-         std::to_string(counter++);
+  return folder + "." + name + ".bwtmp-" + std::to_string(kPid) + "-" + std::to_string(counter++);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -105,8 +104,8 @@ bool CopyContents(int in, int out, int64_t expected, int64_t& copied, int& err) 
   constexpr size_t kBuffer = size_t{1} << 18;
   while (copied < expected) {
     if (kernel) {
-      ssize_t n = ::copy_file_range(in, nullptr, out, nullptr,
-                                    static_cast<size_t>(expected - copied), 0);
+      ssize_t n =
+          ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(expected - copied), 0);
       if (n > 0) {
         copied += n;
         continue;
@@ -249,23 +248,6 @@ class PosixFileSystem final : public FileSystem {
 
   bool RemoveFile(const std::string& path, std::string* why) override {
     if (::unlink(path.c_str()) == 0) return true;
-    SetWhy(why, ErrnoText(errno));
-    return false;
-  }
-
-  bool Rename(const std::string& from, const std::string& to, std::string* why) override {
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
-    SetWhy(why, ErrnoText(errno));
-    return false;
-  }
-
-  bool SetModifiedTime(const std::string& path, int64_t mtime_ns, std::string* why) override {
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(mtime_ns / 1000000000);
-    times[1].tv_nsec = static_cast<long>(mtime_ns % 1000000000);
-    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0) return true;
     SetWhy(why, ErrnoText(errno));
     return false;
   }
