@@ -1,4 +1,4 @@
-// The disk behind one seam: the engine lists, stats, reads, writes, copies, renames and deletes
+// The disk behind one seam: the engine lists, stats, reads, writes, copies and deletes
 // only through FileSystem, so tests can put a fake or an error-injecting decorator in front of it.
 #pragma once
 
@@ -55,10 +55,6 @@ class FileSystem {
                                std::string* why = nullptr) = 0;
   virtual bool CreateFolder(const std::string& path, std::string* why = nullptr) = 0;
   virtual bool RemoveFile(const std::string& path, std::string* why = nullptr) = 0;
-  virtual bool Rename(const std::string& from, const std::string& to,
-                      std::string* why = nullptr) = 0;
-  virtual bool SetModifiedTime(const std::string& path, int64_t mtime_ns,
-                               std::string* why = nullptr) = 0;
   // Copies the regular file `from` (a link is not followed) to a temporary name beside `to`, with
   // the source's permission bits and last-write time, and renames it over `to`: a failed or
   // interrupted copy never leaves a truncated file where a good one was. Flushing to disk is

@@ -252,23 +252,6 @@ class PosixFileSystem final : public FileSystem {
     return false;
   }
 
-  bool Rename(const std::string& from, const std::string& to, std::string* why) override {
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
-    SetWhy(why, ErrnoText(errno));
-    return false;
-  }
-
-  bool SetModifiedTime(const std::string& path, int64_t mtime_ns, std::string* why) override {
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(mtime_ns / 1000000000);
-    times[1].tv_nsec = static_cast<long>(mtime_ns % 1000000000);
-    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0) return true;
-    SetWhy(why, ErrnoText(errno));
-    return false;
-  }
-
   bool CopyFileAtomic(const std::string& from, const std::string& to, std::string* why) override {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0) {

@@ -33,9 +33,6 @@ constexpr auto kCrc16Table = MakeCrc16Table();
 const std::array<uint32_t, 256>& Crc32Table() {
   return kCrc32Table;
 }
-const std::array<uint16_t, 256>& Crc16Table() {
-  return kCrc16Table;
-}
 
 uint32_t Crc32UpdateByTable(uint32_t reg, const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i) reg = (reg >> 8) ^ kCrc32Table[(reg ^ data[i]) & 0xFF];

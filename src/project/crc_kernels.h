@@ -10,8 +10,6 @@ namespace bw {
 // The standard reflected CRC-32 (ISO-HDLC) table: entry i is the CRC of the byte i with no
 // initial value or final XOR.
 const std::array<uint32_t, 256>& Crc32Table();
-// The most-significant-bit-first CRC-16/XMODEM table (polynomial 0x1021).
-const std::array<uint16_t, 256>& Crc16Table();
 
 // One table lookup per byte: the reference the fast kernel is tested against.
 uint32_t Crc32UpdateByTable(uint32_t reg, const uint8_t* data, size_t size);

@@ -27,13 +27,6 @@ std::string_view StatusCode(FileStatus status) {
   return "";
 }
 
-std::optional<FileStatus> StatusFromCode(std::string_view code) {
-  for (const auto& e : kStatusCodes) {
-    if (e.code == code) return e.status;
-  }
-  return std::nullopt;
-}
-
 FileClass::FileClass(const FileClass& other)
     : IsDirty(other.IsDirty),
       Tag(other.Tag),

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +16,6 @@ enum class FileStatus : uint8_t { None, Deleted, Changed, New, Unchanged };
 
 // The stored status codes ("0", "1", "2", "99"; "" for None). The only place they are spelled.
 std::string_view StatusCode(FileStatus status);
-std::optional<FileStatus> StatusFromCode(std::string_view code);
 
 class FileClass {
  public:

@@ -21,10 +21,6 @@ ProjectDefinition& ProjectTable::operator[](size_t window_id) {
   return *slot.own;
 }
 
-void ProjectTable::Store(size_t window_id, ProjectDefinition record) {
-  (*this)[window_id] = std::move(record);
-}
-
 void ProjectTable::Attach(size_t window_id, ProjectDefinition& record) {
   if (window_id >= slots_.size()) slots_.resize(window_id + 1);
   slots_[window_id] = Slot{&record, nullptr};

@@ -45,12 +45,10 @@ bool ValidFileTypes(const std::string& file_types);
 class ProjectTable {
  public:
   ProjectDefinition& operator[](size_t window_id);
-  void Store(size_t window_id, ProjectDefinition record);
   // From now on `record` is the entry of `window_id`; it must stay where it is until Detach.
   void Attach(size_t window_id, ProjectDefinition& record);
   // The entry of `window_id` becomes an empty record of the table's own again.
   void Detach(size_t window_id);
-  size_t Size() const { return slots_.size(); }
 
  private:
   struct Slot {

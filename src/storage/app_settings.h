@@ -68,14 +68,10 @@ class SettingsStore {
   SettingsStore(std::string settings_file_path, FileSystem& fs);
 
   const std::string& SettingsFilePath() const { return settings_file_path_; }
-  // Start-up may point the store at another file before anything is loaded.
-  void SetSettingsFilePath(std::string path) { settings_file_path_ = std::move(path); }
   // The record as the last LoadSettings left it (the defaults before the first).
   const AppSettingsRecord& AppSettings() const { return settings_; }
   MRUClass& RecentFiles() { return recent_; }
   const MRUClass& RecentFiles() const { return recent_; }
-  // The file I/O, e.g. to hook a busy cursor onto writes.
-  clsApi& Api() { return api_; }
 
   AppSettingsRecord Defaults() const { return DefaultAppSettings(settings_file_path_); }
 

@@ -5,14 +5,13 @@ namespace {
 
 struct ActionRow {
   SyncAction action;
-  int code;
   std::string_view word;
 };
 
 constexpr ActionRow kActions[] = {
-    {SyncAction::Delete, 1, "delete"},
-    {SyncAction::CopyUnchanged, 2, "copy-unchanged"},
-    {SyncAction::Copy, 3, "copy"},
+    {SyncAction::Delete, "delete"},
+    {SyncAction::CopyUnchanged, "copy-unchanged"},
+    {SyncAction::Copy, "copy"},
 };
 
 const ActionRow& RowOf(SyncAction action) {
@@ -23,17 +22,6 @@ const ActionRow& RowOf(SyncAction action) {
 }
 
 }  // namespace
-
-int SyncActionCode(SyncAction action) {
-  return RowOf(action).code;
-}
-
-std::optional<SyncAction> SyncActionFromCode(int code) {
-  for (const auto& row : kActions) {
-    if (row.code == code) return row.action;
-  }
-  return std::nullopt;
-}
 
 std::string_view SyncActionWord(SyncAction action) {
   return RowOf(action).word;

@@ -1,17 +1,13 @@
-// The three kinds of action a synchronisation plan holds, with the one table of their codes and
-// the words the command line prints for them.
+// The three kinds of action a synchronisation plan holds, and the words the command line prints
+// for them.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace bw {
 
-enum class SyncAction { Delete = 1, CopyUnchanged = 2, Copy = 3 };
-
 // 1 delete, 2 copy an unchanged file, 3 copy a new or changed file.
-int SyncActionCode(SyncAction action);
-std::optional<SyncAction> SyncActionFromCode(int code);
+enum class SyncAction { Delete = 1, CopyUnchanged = 2, Copy = 3 };
 
 // "delete", "copy-unchanged", "copy".
 std::string_view SyncActionWord(SyncAction action);

@@ -5,7 +5,6 @@
 
 #include "platform/make_path.h"
 #include "platform/time_text.h"
-#include "project/check_engine.h"
 #include "project/file_fingerprint.h"
 #include "project/project_file.h"
 #include "sync/sync_roots.h"

@@ -58,7 +58,6 @@ class CHTMLHelp {
   // file can be opened for reading (a folder cannot).
   static bool FileExist(const std::string& path);
 
-  const std::string& HelpFile() const { return help_file_; }
   // The window of the last successful call while it is still open; null otherwise.
   HelpWindow* Window() const;
 

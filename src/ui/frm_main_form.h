@@ -122,7 +122,6 @@ class FrmMainForm : public QMainWindow {
   // The tool of a key (null when there is none); for tests and the tray.
   QAction* Tool(const QString& key) const;
   QMenu* TrayMenu() const { return tray_menu_; }
-  QMdiArea* Documents() const { return mdi_; }
   QMdiSubWindow* DocumentWindow(const QString& key) const;
   std::vector<QMdiSubWindow*> DocumentWindows() const { return documents_; }
   QLineEdit* SearchBox() const { return search_box_; }

@@ -31,7 +31,6 @@ class FrmProject : public QDialog {
 
   // The window id of the project to edit, an index into Projects().
   void setProjectIndex(int index) { index_ = index; }
-  int ProjectIndex() const { return index_; }
 
   // What every opening does: clears the OK flag, fills the fields afresh from the project, sizes
   // the window to its content and centres it on the screen.

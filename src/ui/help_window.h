@@ -33,7 +33,6 @@ class HelpWindow : public QWidget {
   // The shown page's file (without fragment); empty before the first page.
   QString CurrentFile() const;
   QTextBrowser* Browser() const { return browser_; }
-  QLineEdit* FindBox() const { return find_box_; }
 
  private:
   void FollowLink(const QUrl& link);

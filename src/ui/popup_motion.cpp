@@ -14,20 +14,10 @@ PopupMotion::PopupMotion(const QRect& area, const QSize& surface, const QSize& f
     : area_(area),
       outer_pixels_(surface + frame),
       twips_per_pixel_(twips_per_pixel > 0 ? twips_per_pixel : 15.0),
-      full_height_(static_cast<int>(std::lround(outer_pixels_.height() * twips_per_pixel_))),
-      width_(static_cast<int>(std::lround(outer_pixels_.width() * twips_per_pixel_))) {}
-
-int PopupMotion::SlideInSteps() const {
-  const int rise = full_height_ - kStartHeight;
-  return rise > 0 ? (rise + kSlideInStep - 1) / kSlideInStep : 0;
-}
+      full_height_(static_cast<int>(std::lround(outer_pixels_.height() * twips_per_pixel_))) {}
 
 int PopupMotion::HeightAfterSlideIn(int steps) const {
   return std::min(kStartHeight + steps * kSlideInStep, full_height_);
-}
-
-int PopupMotion::SlideOutSteps(int height) {
-  return KeepsSlidingOut(height) ? (height - kSlideOutMinimum) / kSlideOutStep + 1 : 0;
 }
 
 int PopupMotion::PixelsOf(int twips) const {

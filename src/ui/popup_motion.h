@@ -26,14 +26,11 @@ class PopupMotion {
   double TwipsPerPixel() const { return twips_per_pixel_; }
   // Frame and surface together, the height the slide-in ends at, in twips.
   int FullHeight() const { return full_height_; }
-  int Width() const { return width_; }
 
   // Slide-in: the height grows by a step, never beyond the full height.
-  int SlideInSteps() const;
   int HeightAfterSlideIn(int steps) const;
   // Slide-out from `height`: it shrinks by a step while it is at least the minimum.
   static bool KeepsSlidingOut(int height) { return height >= kSlideOutMinimum; }
-  static int SlideOutSteps(int height);
   static int HeightAfterSlideOut(int height, int steps) { return height - steps * kSlideOutStep; }
 
   // The window's outer rectangle in pixels at a height in twips: its right edge on the area's
@@ -46,7 +43,6 @@ class PopupMotion {
   QSize outer_pixels_;  // the full window
   double twips_per_pixel_;
   int full_height_;
-  int width_;
 };
 
 }  // namespace bw

@@ -93,11 +93,9 @@ TEST(CrcKernels, FastKernelMatchesTableReference) {
   }
 }
 
-TEST(CrcKernels, TablesAreTheStandardOnes) {
+TEST(CrcKernels, TableIsTheStandardOne) {
   EXPECT_EQ(Crc32Table()[1], 0x77073096u);
   EXPECT_EQ(Crc32Table()[255], 0x2D02EF8Du);
-  EXPECT_EQ(Crc16Table()[1], 0x1021u);
-  EXPECT_EQ(Crc16Table()[255], 0x1EF0u);
 }
 
 TEST(CrcText, HexWithoutLeadingZerosAndEightDigitsWhenTopBitSet) {

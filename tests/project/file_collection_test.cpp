@@ -51,14 +51,9 @@ TEST(FileClass, CopyToOldCopiesTheFingerprintOnly) {
   EXPECT_EQ(f.OldFile().CRC, "1A2B");
 }
 
-TEST(FileStatus, CodesRoundTrip) {
-  for (auto s : {FileStatus::None, FileStatus::Deleted, FileStatus::Changed, FileStatus::New,
-                 FileStatus::Unchanged}) {
-    EXPECT_EQ(StatusFromCode(StatusCode(s)), s);
-  }
+TEST(FileStatus, Codes) {
   EXPECT_EQ(StatusCode(FileStatus::Unchanged), "99");
   EXPECT_EQ(StatusCode(FileStatus::Deleted), "0");
-  EXPECT_FALSE(StatusFromCode("3").has_value());
 }
 
 TEST(FileCollection, AddItemRemoveKeepInsertionOrder) {

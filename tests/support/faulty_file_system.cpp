@@ -93,15 +93,6 @@ bool FaultyFileSystem::RemoveFile(const std::string& path, std::string* why) {
   return !Fails(path, why) && inner_.RemoveFile(path, why);
 }
 
-bool FaultyFileSystem::Rename(const std::string& from, const std::string& to, std::string* why) {
-  return !Fails(to, why) && inner_.Rename(from, to, why);
-}
-
-bool FaultyFileSystem::SetModifiedTime(const std::string& path, int64_t mtime_ns,
-                                       std::string* why) {
-  return !Fails(path, why) && inner_.SetModifiedTime(path, mtime_ns, why);
-}
-
 bool FaultyFileSystem::CopyFileAtomic(const std::string& from, const std::string& to,
                                       std::string* why) {
   if (vanished.count(from) || unreadable.count(from)) {

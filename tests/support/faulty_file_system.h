@@ -20,7 +20,7 @@ class FaultyFileSystem : public FileSystem {
   std::set<std::string> vanished;            // Stat and OpenRead say "no such file"
   std::set<std::string> unreadable;          // OpenRead fails
   std::set<std::string> failing_reads;       // the first Read succeeds, the next fails
-  std::set<std::string> failing_writes;      // WriteFileAtomic, Rename, RemoveFile... fail
+  std::set<std::string> failing_writes;      // WriteFileAtomic, RemoveFile... fail
   // CopyFileAtomic to this target fails with this reason ("No space left on device", ...) and
   // leaves the target as it was.
   std::map<std::string, std::string> failing_copies;
@@ -36,8 +36,6 @@ class FaultyFileSystem : public FileSystem {
   bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why) override;
   bool CreateFolder(const std::string& path, std::string* why) override;
   bool RemoveFile(const std::string& path, std::string* why) override;
-  bool Rename(const std::string& from, const std::string& to, std::string* why) override;
-  bool SetModifiedTime(const std::string& path, int64_t mtime_ns, std::string* why) override;
   bool CopyFileAtomic(const std::string& from, const std::string& to, std::string* why) override;
   bool FlushFileSystem(const std::string& path, std::string* why) override;
   std::optional<std::string> RealPath(const std::string& path, std::string* why) override;

@@ -11,15 +11,7 @@ namespace {
 constexpr PathStyle kWin = PathStyle::Windows;
 constexpr PathStyle kPosix = PathStyle::Posix;
 
-TEST(SyncAction, OneTableOfCodesAndWords) {
-  EXPECT_EQ(SyncActionCode(SyncAction::Delete), 1);
-  EXPECT_EQ(SyncActionCode(SyncAction::CopyUnchanged), 2);
-  EXPECT_EQ(SyncActionCode(SyncAction::Copy), 3);
-  for (SyncAction a : {SyncAction::Delete, SyncAction::CopyUnchanged, SyncAction::Copy}) {
-    EXPECT_EQ(SyncActionFromCode(SyncActionCode(a)), a);
-  }
-  EXPECT_EQ(SyncActionFromCode(0), std::nullopt);
-  EXPECT_EQ(SyncActionFromCode(99), std::nullopt);
+TEST(SyncAction, Words) {
   EXPECT_EQ(SyncActionWord(SyncAction::CopyUnchanged), "copy-unchanged");
 }
 

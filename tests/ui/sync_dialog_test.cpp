@@ -65,7 +65,7 @@ class SyncDialogTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { Projects().Store(kId, Stored()); }
+  void init() { Projects()[kId] = Stored(); }
 
   void opensWithTheProjectsValues() {
     FrmSyncronize dialog;

@@ -358,7 +358,6 @@ void TrayPopupTest::motionGeometry() {
 
   const PopupMotion motion(area, surface, frame, PopupMotion::TwipsPerPixel(dpi));
   QCOMPARE(motion.FullHeight(), full);
-  QCOMPARE(motion.SlideInSteps(), in_steps);
   QCOMPARE(motion.OuterRect(motion.HeightAfterSlideIn(0)), start);
   QCOMPARE(motion.HeightAfterSlideIn(in_steps), full);
   if (in_steps > 0) QVERIFY(motion.HeightAfterSlideIn(in_steps - 1) < full);
@@ -372,7 +371,6 @@ void TrayPopupTest::motionGeometry() {
   }
   QCOMPARE(motion.OuterRect(full).size(), surface + frame);
 
-  QCOMPARE(PopupMotion::SlideOutSteps(full), out_steps);
   const int last = PopupMotion::HeightAfterSlideOut(full, out_steps);
   QVERIFY(last < PopupMotion::kSlideOutMinimum);
   if (out_steps > 0) {

@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "platform/settings_location.h"
-#include "project/check_engine.h"
 #include "text/problem_text.h"
 
 namespace bw::cli {
