@@ -18,9 +18,17 @@ build: deps
 run: build
 	build/release/brindlewick
 
-# Every CI stage; -k runs the later ones after a failure, so one run shows everything that fails.
+# Every CI stage. A failing stage does not stop the later ones, so one run shows everything that
+# fails; the last line names the failed stages.
+CI_STAGES := format-check test-asan test-tsan-headless build-werror
 test: deps
-	@$(MAKE) --no-print-directory -k format-check test-asan test-tsan-headless build-werror
+	@failed=; \
+	for stage in $(CI_STAGES); do \
+	  echo "=== make test: $$stage"; \
+	  $(MAKE) --no-print-directory $$stage || failed="$$failed $$stage"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "=== make test: FAILED:$$failed" >&2; exit 1; fi; \
+	echo "=== make test: every stage passed"
 
 # Stage 1: the C++ sources follow .clang-format.
 format-check: deps
