@@ -1,6 +1,7 @@
 // Progress of long work (a check, a synchronisation) as a few callbacks passed into the engine.
 // The windows forward them to the progress pane with queued signals; the command line draws a
-// status line; tests record them. Every member may be called from a worker thread.
+// status line; tests record them. Every member may be called from a worker thread. The engine
+// names stages and actions by message key; turning a key into text is the sink's business.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,12 @@ namespace bw {
 class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
-  virtual void AddTask(const std::string& /*text*/) {}
+  // A stage begins; `key` is its message key ("TXT_FILE_SEARCHING").
+  virtual void AddTask(const std::string& /*key*/) {}
   virtual void SetFile(const std::string& /*path*/) {}
+  // An action on a file begins; `key` is the message key of its line, whose "%FILENAME%" stands
+  // for `path` ("TXT_COPYFILES"). By default only the file is reported.
+  virtual void SetAction(const std::string& /*key*/, const std::string& path) { SetFile(path); }
   virtual void SetMax(int64_t /*max*/) {}
   virtual void SetValue(int64_t /*value*/) {}
   // Bytes read so far in the current task (for the rate shown by the command line).

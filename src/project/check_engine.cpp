@@ -15,7 +15,6 @@
 #include "project/file_fingerprint.h"
 #include "project/folder_recursion.h"
 #include "project/hash_table.h"
-#include "text/lang_text.h"
 
 namespace bw {
 
@@ -373,7 +372,7 @@ std::optional<DuplicateOutcome> GroupDuplicates(FileSystem& fs, const DublicateC
                                                 const StopToken& stop, ProgressSink& progress) {
   DuplicateOutcome out;
   if (crc_groups.Count() == 0) return out;
-  progress.AddTask(LangText("TXT_DUPLICATED_FILES2"));
+  progress.AddTask("TXT_DUPLICATED_FILES2");
   ContentComparer compare(fs, stop);
   for (const auto& group : crc_groups) {
     if (stop.Requested()) return std::nullopt;
@@ -406,12 +405,12 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   CheckResult result;
   // Every stage ends here on a stop: the project and the disk stay exactly as they were.
   auto stopped = [&]() -> CheckResult {
-    progress.AddTask(LangText("TXT_RESET_FILELIST"));
+    progress.AddTask("TXT_RESET_FILELIST");
     result.stopped = true;
     return std::move(result);
   };
   if (stop.Requested()) return stopped();
-  progress.AddTask(LangText("TXT_FILE_SEARCHING"));
+  progress.AddTask("TXT_FILE_SEARCHING");
   const std::string start_time =
       ModifiedText(std::chrono::duration_cast<std::chrono::nanoseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
@@ -427,7 +426,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
 
   // Only files of the project's types are read, each once, on every core.
   const std::vector<uint32_t> matched = MatchFileTypes(walk.paths, record);
-  progress.AddTask(LangText("TXT_FILE_PROSESSING"));
+  progress.AddTask("TXT_FILE_PROSESSING");
   progress.SetMax(static_cast<int64_t>(matched.size()));
   progress.SetValue(0);
   auto prints = FingerprintFiles(fs, walk.paths, matched, settings.include_null, env.threads, stop,

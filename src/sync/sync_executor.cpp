@@ -42,7 +42,7 @@ class Executor {
       result.problem = SyncRefusal(*problem);
       return result;
     }
-    status_.SetStatusText(true, LangText("TXT_SYNCRO2"));
+    status_.SetStatusText(true, "TXT_SYNCRO2");
     plan_.AddRemotePath(plan_.TargetRoot);
     progress_.SetMax(static_cast<int64_t>(plan_.Count()));
     progress_.SetValue(0);
@@ -94,7 +94,7 @@ class Executor {
       Set(entry, SyncOutcome::UpToDate, kNotOlder);
       return;
     }
-    progress_.SetFile(ReplacePlaceholder(LangText("TXT_COPYFILES"), "%FILENAME%", source));
+    progress_.SetAction("TXT_COPYFILES", source);
     if (rules_.SyncWarning && CanOpenFile(target, fs_) && !Ask(kOverwriteQuestion, target)) {
       Set(entry, SyncOutcome::Skipped, kDeclinedOverwrite);
       return;
@@ -114,7 +114,7 @@ class Executor {
 
   void Delete(const SyncClass& item, SyncLogEntry& entry) {
     const std::string& target = item.TargetFile;
-    progress_.SetFile(ReplacePlaceholder(LangText("TXT_DELETFILES"), "%FILENAME%", item.FileName));
+    progress_.SetAction("TXT_DELETFILES", item.FileName);
     if (!CanOpenFile(target, fs_)) {
       if (fs_.Stat(target)) {
         Set(entry, SyncOutcome::Skipped, kTargetNotFile);

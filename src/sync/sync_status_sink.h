@@ -9,8 +9,9 @@ namespace bw {
 class SyncStatusSink {
  public:
   virtual ~SyncStatusSink() = default;
-  // Shows `text` in the status bar's description pane, or empties it when `visible` is false.
-  virtual void SetStatusText(bool /*visible*/, const std::string& /*text*/) {}
+  // Shows the text of message key `key` in the status bar's description pane, or empties it when
+  // `visible` is false.
+  virtual void SetStatusText(bool /*visible*/, const std::string& /*key*/) {}
 };
 
 inline SyncStatusSink& NullSyncStatus() {

@@ -2,7 +2,6 @@
 
 #include "platform/path_text.h"
 #include "sync/sync_roots.h"
-#include "text/lang_text.h"
 
 namespace bw {
 
@@ -16,14 +15,14 @@ SyncResult StartSynchronization(const ProjectState& state, const SyncRules& rule
     result.stopped = true;
     return result;
   }
-  progress.AddTask(LangText("TXT_SYNC_COLLECTION"));
-  status.SetStatusText(true, LangText("TXT_SYNCRO1"));
+  progress.AddTask("TXT_SYNC_COLLECTION");
+  status.SetStatusText(true, "TXT_SYNCRO1");
 
   if (auto problem =
           SyncFoldersProblem(env.fs, state.record.Path, state.record.TargetPath, options.style)) {
     result.problem = SyncRefusal(*problem);
   } else if (auto plan = BuildSyncPlan(state, rules, options, &progress, &env.stop)) {
-    progress.AddTask(LangText("TXT_SYNC_COLL2"));
+    progress.AddTask("TXT_SYNC_COLL2");
     result = SyncExecutor(*plan, rules, env);
     result.deletions_withheld = plan->DeletionsWithheld;
   } else {

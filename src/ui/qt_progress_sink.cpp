@@ -1,9 +1,14 @@
 #include "ui/qt_progress_sink.h"
 
+#include "text/lang_text.h"
+
 namespace bw {
 
-void QtProgressSink::AddTask(const std::string& text) {
-  Push(Kind::Task, 0, text);
+void QtProgressSink::AddTask(const std::string& key) {
+  Push(Kind::Task, 0, LangText(key));
+}
+void QtProgressSink::SetAction(const std::string& key, const std::string& path) {
+  Push(Kind::Files, 1, ReplacePlaceholder(LangText(key), "%FILENAME%", path));
 }
 void QtProgressSink::SetFile(const std::string& path) {
   Push(Kind::Files, 1, path);

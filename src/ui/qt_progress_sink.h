@@ -19,7 +19,9 @@ class QtProgressSink : public QObject, public ProgressSink {
   // Create it on the window thread; the signals are emitted there.
   QtProgressSink() = default;
 
-  void AddTask(const std::string& text) override;
+  // Stages and actions come as message keys; the pane shows their texts.
+  void AddTask(const std::string& key) override;
+  void SetAction(const std::string& key, const std::string& path) override;
   void SetFile(const std::string& path) override;
   void SetMax(int64_t max) override;
   void SetValue(int64_t value) override;

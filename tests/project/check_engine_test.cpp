@@ -14,7 +14,6 @@
 #include "support/faulty_file_system.h"
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
-#include "text/lang_text.h"
 
 namespace bw {
 namespace {
@@ -214,9 +213,9 @@ TEST(CheckSync, StopAtEveryStageLeavesTheProjectAsItWas) {
     std::string task;    // stop when this task starts
     bool at_comparison;  // stop when a file is opened the second time (the byte comparison)
   } cases[] = {
-      {"walk", LangText("TXT_FILE_SEARCHING"), false},
-      {"fingerprinting", LangText("TXT_FILE_PROSESSING"), false},
-      {"duplicate grouping", LangText("TXT_DUPLICATED_FILES2"), false},
+      {"walk", "TXT_FILE_SEARCHING", false},
+      {"fingerprinting", "TXT_FILE_PROSESSING", false},
+      {"duplicate grouping", "TXT_DUPLICATED_FILES2", false},
       {"byte comparison", "", true},
   };
   for (const auto& c : cases) {

@@ -169,7 +169,9 @@ TEST(ProjectFile, BooleansAcceptOnlyDigitsAndWords) {
     FileCollection files;
     ProjectDefinition r;
     EXPECT_EQ(ParseProject(text, files, r), ok) << value;
-    if (ok) EXPECT_EQ(r.IncludeSubfolders, expected) << value;
+    if (ok) {
+      EXPECT_EQ(r.IncludeSubfolders, expected) << value;
+    }
   }
 }
 
@@ -193,7 +195,9 @@ TEST(ProjectFile, FileLines) {
     FileCollection files;
     ProjectDefinition r;
     EXPECT_EQ(ParseProject(WithFiles(c.lines), files, r), c.ok) << c.name;
-    if (c.ok) EXPECT_EQ(files.Count(), c.count) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(files.Count(), c.count) << c.name;
+    }
   }
   FileCollection files;
   ProjectDefinition r;

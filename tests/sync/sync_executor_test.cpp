@@ -32,10 +32,13 @@ class RecordingProgress : public ProgressSink {
   std::vector<std::string> files;
   std::function<void(const std::string&)> on_file;
   std::function<void(int64_t)> on_value;
-  void AddTask(const std::string& text) override { tasks.push_back(text); }
+  void AddTask(const std::string& key) override { tasks.push_back(key); }
   void SetFile(const std::string& path) override {
     files.push_back(path);
     if (on_file) on_file(path);
+  }
+  void SetAction(const std::string& key, const std::string& path) override {
+    SetFile(key + " " + path);
   }
   void SetValue(int64_t value) override {
     if (on_value) on_value(value);
@@ -144,13 +147,11 @@ TEST_F(SyncFixture, FirstSyncCopiesEveryNewFileAndMakesTheFolders) {
   EXPECT_EQ(MtimeNs(M("a/b/c/deep.bin")), MtimeNs(D("a/b/c/deep.bin")));
   EXPECT_EQ(MtimeNs(M("a/b/c/deep.bin")), 1000000000123456789);
 
-  EXPECT_EQ(progress.tasks, (std::vector<std::string>{"Creating Synchronization list",
-                                                      "Run file synchronization"}));
+  EXPECT_EQ(progress.tasks, (std::vector<std::string>{"TXT_SYNC_COLLECTION", "TXT_SYNC_COLL2"}));
   ASSERT_FALSE(progress.files.empty());
-  EXPECT_EQ(progress.files[0].substr(0, 5), "Copy ");
-  EXPECT_EQ(status.events,
-            (std::vector<std::string>{"status Collection data for synchronization",
-                                      "status Processing data synchronization", "status cleared"}));
+  EXPECT_EQ(progress.files[0].substr(0, 14), "TXT_COPYFILES ");
+  EXPECT_EQ(status.events, (std::vector<std::string>{"status TXT_SYNCRO1", "status TXT_SYNCRO2",
+                                                     "status cleared"}));
   EXPECT_TRUE(prompter.shown.empty());
 }
 
@@ -161,7 +162,7 @@ TEST_F(SyncFixture, EmptyPlanShowsTheStatusBrieflyAndSucceeds) {
   EXPECT_TRUE(r.completed);
   EXPECT_TRUE(r.actions.empty());
   EXPECT_EQ(Mirror(), Tree());
-  EXPECT_EQ(status.events[1], "status Processing data synchronization");
+  EXPECT_EQ(status.events[1], "status TXT_SYNCRO2");
   EXPECT_EQ(status.events[2], "status cleared");
 }
 
@@ -385,8 +386,7 @@ TEST_F(SyncFixture, StopDuringExecutionFinishesTheCurrentActionOnly) {
   EXPECT_EQ(r.copied, 1);
   EXPECT_EQ(Mirror().size(), 1u);
   // The status text stays after a stop.
-  EXPECT_EQ(status.events, (std::vector<std::string>{"status Collection data for synchronization",
-                                                     "status Processing data synchronization"}));
+  EXPECT_EQ(status.events, (std::vector<std::string>{"status TXT_SYNCRO1", "status TXT_SYNCRO2"}));
 }
 
 TEST_F(SyncFixture, FailuresAreReportedPerFileAndTheRunGoesOn) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/settings_location.h"
+#include "text/lang_text.h"
 #include "text/problem_text.h"
 
 namespace bw::cli {
@@ -76,9 +77,9 @@ TerminalProgress::~TerminalProgress() {
   Finish();
 }
 
-void TerminalProgress::AddTask(const std::string& text) {
+void TerminalProgress::AddTask(const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
-  task_ = text;
+  task_ = LangText(key);
   value_ = 0;
   max_ = 0;
   Draw(true);

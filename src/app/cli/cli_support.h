@@ -49,7 +49,7 @@ class TerminalProgress : public ProgressSink {
  public:
   TerminalProgress();
   ~TerminalProgress() override;
-  void AddTask(const std::string& text) override;
+  void AddTask(const std::string& key) override;
   void SetMax(int64_t max) override;
   void SetValue(int64_t value) override;
   void AddBytes(int64_t bytes) override;
