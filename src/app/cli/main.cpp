@@ -1,4 +1,5 @@
 // brindlewick-cli: the checks, projects and settings of Brindlewick without a window.
+#include <exception>
 #include <iostream>
 
 #include "app/cli/commands.h"
@@ -28,6 +29,11 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
+  } catch (const std::exception& e) {
+    // Out of memory, or a library giving up: say so rather than end without a word.
+    std::cout.flush();
+    std::cerr << "brindlewick-cli: error: " << e.what() << '\n';
+    return static_cast<int>(bw::cli::ExitStatus::Error);
   }
   std::cout.flush();
   return static_cast<int>(ctx.exit_code);
