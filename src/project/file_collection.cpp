@@ -93,7 +93,8 @@ FileCollection FileCollection::Copy() const {
   FileCollection copy(policy_);
   copy.Reserve(live_);
   for (const FileClass& f : *this) {
-    if (FileClass* c = copy.Add(f.FileName, f.FileSize, f.CRC, f.FileModified, f.DoExist)) *c = f;
+    // The key goes in through Add; every field, the previous version included, is then copied once.
+    if (FileClass* c = copy.Add(f.FileName, 0, {}, {}, false)) *c = f;
   }
   return copy;
 }

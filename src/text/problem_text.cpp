@@ -21,4 +21,8 @@ std::string ProblemText(const Problem& problem) {
   return text + detail;
 }
 
+void ShowProblem(Prompter& prompter, const Problem& problem, MessageIcon icon) {
+  ShowMessage(prompter, ProblemText(problem), "", MessageButtons::Ok, icon);
+}
+
 }  // namespace bw

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/problem.h"
+#include "platform/prompter.h"
 
 namespace bw {
 
@@ -15,5 +16,9 @@ std::string ProblemDetail(const Problem& problem);
 // is empty. A key text with "%FOLDER%" and "%REASON%" gets the path and the reason in their
 // places instead.
 std::string ProblemText(const Problem& problem);
+
+// Shows ProblemText in a message box with an OK button and the default title.
+void ShowProblem(Prompter& prompter, const Problem& problem,
+                 MessageIcon icon = MessageIcon::Critical);
 
 }  // namespace bw

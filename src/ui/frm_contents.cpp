@@ -248,8 +248,7 @@ void FrmContents::StopSync() {
 
 void FrmContents::RunSync() {
   if (auto problem = CheckPreconditions(main_.Fs(), state_.record)) {
-    ShowMessage(main_.prompter(), ProblemText(*problem), "", MessageButtons::Ok,
-                MessageIcon::Critical);
+    ShowProblem(main_.prompter(), *problem);
     return;
   }
   // One task at a time: an automatic check of another window waits for the next tick.
@@ -299,8 +298,7 @@ void FrmContents::RunCheckTask(Frm_Progress& progress) {
     state_ = std::move(work);
     showFilter(state_.CurrentView);
   } else if (result.problem) {
-    ShowMessage(main_.prompter(), ProblemText(*result.problem), "", MessageButtons::Ok,
-                MessageIcon::Critical);
+    ShowProblem(main_.prompter(), *result.problem);
   }
   result.rows.clear();  // they point into the copy when the run did not complete
   last_check_ = std::move(result);
@@ -351,8 +349,7 @@ void FrmContents::ShowSyncOutcome(const SyncResult& result, bool minimised) {
     // A target that is no folder path at all is only worth a box for someone watching; a
     // refusal of the folders is told even to the tray.
     if (result.problem->key != "TXT_FOLDER_NOT_EXIST2" || !minimised) {
-      ShowMessage(prompter, ProblemText(*result.problem), "", MessageButtons::Ok,
-                  MessageIcon::Critical);
+      ShowProblem(prompter, *result.problem);
     }
     return;
   }
@@ -377,8 +374,7 @@ bool FrmContents::Save(bool accept, bool save_as) {
   if (saved.done() && accept) state_.Accept(accepted);
   showFilter(state_.CurrentView);
   if (saved.status == ProjectFileStatus::Failed) {
-    ShowMessage(main_.prompter(), ProblemText(saved.problem), "", MessageButtons::Ok,
-                MessageIcon::None);
+    ShowProblem(main_.prompter(), saved.problem, MessageIcon::None);
   }
   return saved.done();
 }

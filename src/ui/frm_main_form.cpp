@@ -383,8 +383,7 @@ bool FrmMainForm::OpenProject(const std::string& path) {
   LoadedProject loaded;
   const ProjectFileOutcome read = ReadProjectFile(path, *file_host_, Fs(), loaded);
   if (read.status == ProjectFileStatus::Failed) {
-    ShowMessage(prompter_, ProblemText(read.problem), "", MessageButtons::Ok,
-                MessageIcon::Critical);
+    ShowProblem(prompter_, read.problem);
   }
   if (!read.done()) return false;
   FrmContents* contents = NewWindow();

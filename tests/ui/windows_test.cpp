@@ -47,14 +47,18 @@ namespace {
 
 using bw::test::RecordingOpener;
 
-// A disk on which every file read waits until `release` is set, so a task can be caught running.
+// A disk on which file reads wait until `release` is set, so a task can be caught running. With
+// `from_open` 2, a file is held only when it is opened the second time (a check reads each file
+// once, then again only to compare duplicates byte by byte).
 struct HeldDisk {
   bw::test::FaultyFileSystem fs;
   std::atomic<bool> reading{false};
   std::atomic<bool> release{false};
+  std::map<std::string, int> opens;  // written by the worker only
 
-  explicit HeldDisk(FrmMainForm& main) {
-    fs.on_open = [this](const std::string&) {
+  explicit HeldDisk(FrmMainForm& main, int from_open = 1) {
+    fs.on_open = [this, from_open](const std::string& path) {
+      if (++opens[path] < from_open) return;
       reading = true;
       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
@@ -1025,16 +1029,9 @@ void WindowsTest::cancelDuringTheDuplicateComparisonIsHeard() {
   const std::string stamp = contents->State().record.LastRefresh;
 
   // The worker holds when a file is opened the second time: the comparison has begun.
-  bw::test::FaultyFileSystem fs;
-  std::map<std::string, int> opens;
-  std::atomic<bool> comparing{false};
-  std::atomic<bool> release{false};
-  fs.on_open = [&](const std::string& path) {
-    if (++opens[path] < 2) return;
-    comparing = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
-  h.main->SetFileSystem(fs);
+  HeldDisk disk(*h.main, 2);
+  std::atomic<bool>& comparing = disk.reading;
+  std::atomic<bool>& release = disk.release;
   bool pressed = false;
   QTimer poll;
   connect(&poll, &QTimer::timeout, [&] {

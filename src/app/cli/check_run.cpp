@@ -5,8 +5,6 @@
 #include "app/cli/cli_support.h"
 #include "platform/file_system.h"
 #include "platform/path_style.h"
-#include "text/lang_text.h"
-#include "text/problem_text.h"
 
 namespace bw::cli {
 namespace {
@@ -23,14 +21,12 @@ AppSettingsRecord CurrentSettings(const CliContext& ctx) {
 
 bool RunCheck(const std::string& project, const CheckRunOptions& options, CliContext& ctx,
               CheckRun& run) {
-  TerminalPrompter prompter(*ctx.err);
   LoadedProject loaded;
   if (!ReadNamedProject(project, ctx, loaded)) return false;
   run.settings = CurrentSettings(ctx);
   // The same preconditions the window checks before it starts a run.
   if (auto problem = CheckPreconditions(*ctx.fs, loaded.record)) {
-    ShowMessage(prompter, ProblemText(*problem), "", MessageButtons::Ok, MessageIcon::Critical);
-    ctx.exit_code = ExitStatus::Error;
+    Fail(ctx, *problem);
     return false;
   }
 
@@ -59,9 +55,10 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   }
   if (!run.result.completed) {
     if (run.result.problem) {
-      *ctx.err << "brindlewick-cli: error: " << ProblemText(*run.result.problem) << '\n';
+      Fail(ctx, *run.result.problem);
+    } else {
+      ctx.exit_code = ExitStatus::Error;
     }
-    ctx.exit_code = ExitStatus::Error;
     return true;  // the caller may still print what it has (the errors)
   }
   if (!run.result.report_path.empty()) {

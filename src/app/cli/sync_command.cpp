@@ -165,7 +165,7 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   const SyncResult result = StartSynchronization(run.state, rules, plan_options, env);
   progress.Finish();
   if (result.problem) {
-    Fail(ctx, "error: " + ProblemText(*result.problem));
+    Fail(ctx, *result.problem);
     return;
   }
   if (!result.deletions_withheld.empty()) {
