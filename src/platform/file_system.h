@@ -25,6 +25,17 @@ struct FileStat {
   EntryKind kind = EntryKind::Other;
   int64_t size = 0;
   int64_t mtime_ns = 0;  // last-write time, nanoseconds since the Unix epoch
+  // Together they name one file or folder of the host, whatever path reaches it (0 when unknown).
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// Why an operation on a folder handle failed. `missing` is set only when the system said the
+// thing does not exist: every other failure (no access, a link on the way, a name too long) says
+// nothing about whether it exists, and must never be taken for a deletion.
+struct FsError {
+  std::string reason;
+  bool missing = false;
 };
 
 // A file opened for reading. Read returns the byte count, 0 at the end, -1 on failure.
@@ -34,6 +45,41 @@ class FileReader {
   virtual int64_t Read(uint8_t* buffer, size_t size) = 0;
   // Status of the open file (not of whatever the path names now).
   virtual std::optional<FileStat> Stat() = 0;
+};
+
+// An open folder. Every name given to it is a relative path below it ("a/b/c.txt": '/' between
+// levels, no empty level, no "." or ".."); "" is the folder itself. Nothing is ever resolved
+// through a symbolic link, on the way or at the end, and the handle stays on the folder it opened
+// whatever later happens to the folder's name: a level swapped for a link makes the operation fail,
+// it never carries it somewhere else. Safe to use from several threads at once.
+class FolderHandle {
+ public:
+  virtual ~FolderHandle() = default;
+  // The path the folder was opened by, for messages; `relative` joined to it with the separator.
+  virtual std::string PathOf(std::string_view relative) const = 0;
+
+  // The entries of `relative` (a folder) without "." and "..", in the order the host returns them.
+  virtual bool List(std::string_view relative, std::vector<FolderEntry>& entries,
+                    FsError* error = nullptr) = 0;
+  // Status of `relative`; a link is reported as itself (EntryKind::Other).
+  virtual std::optional<FileStat> Stat(std::string_view relative, FsError* error = nullptr) = 0;
+  virtual std::unique_ptr<FileReader> OpenRead(std::string_view relative,
+                                               FsError* error = nullptr) = 0;
+  // A handle on the folder `relative`; a folder that can be entered but not listed opens too.
+  virtual std::unique_ptr<FolderHandle> OpenFolder(std::string_view relative,
+                                                   FsError* error = nullptr) = 0;
+  // Creates the one missing folder `relative` (its parent must exist).
+  virtual bool CreateFolder(std::string_view relative, FsError* error = nullptr) = 0;
+  // Removes the file (or link) `relative`; never a folder.
+  virtual bool RemoveFile(std::string_view relative, FsError* error = nullptr) = 0;
+  // Copies the regular file `from_relative` of `from` to `relative` here, as CopyFileAtomic does:
+  // through a temporary beside it (TemporaryName), with the source's permission bits and
+  // last-write time, renamed over the old file only when complete and unchanged. A folder at
+  // `relative` is never replaced.
+  virtual bool CopyFileFrom(FolderHandle& from, std::string_view from_relative,
+                            std::string_view relative, FsError* error = nullptr) = 0;
+  // Writes everything still cached for the file system that holds this folder to disk.
+  virtual bool Flush(FsError* error = nullptr) = 0;
 };
 
 class FileSystem {
@@ -68,6 +114,10 @@ class FileSystem {
   // not exist. Lets two folder names be recognised as the same folder, or one inside the other.
   virtual std::optional<std::string> RealPath(const std::string& path,
                                               std::string* why = nullptr) = 0;
+  // Opens the folder `path` as the root of a walk or a synchronisation. Links in `path` itself are
+  // followed (the user named it); nothing below it ever is.
+  virtual std::unique_ptr<FolderHandle> OpenFolderRoot(const std::string& path,
+                                                       FsError* error = nullptr) = 0;
 };
 
 // The host's real file system.

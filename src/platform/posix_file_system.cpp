@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix_folder_resolution.h"
+#include "platform/temporary_name.h"
 
 namespace bw {
 namespace {
@@ -33,6 +37,8 @@ FileStat StatOf(const struct stat& st) {
   out.kind = KindOf(st.st_mode);
   out.size = static_cast<int64_t>(st.st_size);
   out.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  out.device = static_cast<uint64_t>(st.st_dev);
+  out.inode = static_cast<uint64_t>(st.st_ino);
   return out;
 }
 
@@ -65,17 +71,10 @@ class PosixReader final : public FileReader {
   int reads_ = 0;
 };
 
-// Temporary names are unique within the process and carry the pid, so two writers never collide.
-// A long name is shortened so the temporary name still fits the host's name limit.
 std::string TempNameBeside(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  static const pid_t kPid = ::getpid();
-  constexpr size_t kNameRoom = 200;
   auto slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.size() > kNameRoom) name.resize(kNameRoom);
-  return folder + "." + name + ".bwtmp-" + std::to_string(kPid) + "-" + std::to_string(counter++);
+  if (slash == std::string::npos) return TemporaryName(path);
+  return path.substr(0, slash + 1) + TemporaryName(std::string_view(path).substr(slash + 1));
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -147,53 +146,377 @@ bool SameVersion(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
+std::atomic<bool> g_stepwise{false};
+
+bool IsDotName(std::string_view name) {
+  return name.empty() || name == "." || name == "..";
+}
+
+// Splits "a/b/c" into the parent "a/b" and the last level "c".
+std::pair<std::string, std::string> SplitLast(std::string_view relative) {
+  const size_t slash = relative.rfind('/');
+  if (slash == std::string_view::npos) return {std::string(), std::string(relative)};
+  return {std::string(relative.substr(0, slash)), std::string(relative.substr(slash + 1))};
+}
+
+bool ValidRelative(std::string_view relative) {
+  if (relative.empty()) return true;
+  if (relative.front() == '/') return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = relative.find('/', start);
+    if (IsDotName(relative.substr(start, slash - start))) return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+void Fail(FsError* error, int err) {
+  if (!error) return;
+  error->missing = err == ENOENT || err == ENOTDIR;
+  switch (err) {
+    case ELOOP:
+      error->reason = "a symbolic link is in the way, and links are never followed";
+      break;
+    case EXDEV:
+      error->reason = "it lies outside the folder";
+      break;
+    default:
+      error->reason = ErrnoText(err);
+  }
+}
+
+// One level opened relative to `dir` without following a link. A link in the way fails with
+// ELOOP whatever the flags (O_PATH alone would open the link itself).
+int OpenLevel(int dir, const char* name, int flags, mode_t mode) {
+  int fd = ::openat(dir, name, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd >= 0 || errno != ENOTDIR) return fd;
+  struct stat st;
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) errno = ELOOP;
+  return -1;
+}
+
+int OpenStepwise(int dir, std::string_view relative, int flags, mode_t mode) {
+  int current = dir;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = relative.find('/', start);
+    const std::string level(relative.substr(start, slash - start));
+    if (slash == std::string_view::npos) {
+      const int fd = OpenLevel(current, level.c_str(), flags, mode);
+      const int err = errno;
+      if (current != dir) ::close(current);
+      errno = err;
+      return fd;
+    }
+    const int next = OpenLevel(current, level.c_str(), O_PATH | O_DIRECTORY, 0);
+    const int err = errno;
+    if (current != dir) ::close(current);
+    if (next < 0) {
+      errno = err;
+      return -1;
+    }
+    current = next;
+    start = slash + 1;
+  }
+}
+
+// Opens `relative` below `dir` with nothing resolved through a link; -1 with errno set on failure.
+int OpenBeneath(int dir, std::string_view relative, int flags, mode_t mode = 0) {
+  if (!ValidRelative(relative)) {
+    errno = EXDEV;
+    return -1;
+  }
+  if (relative.empty()) return ::openat(dir, ".", flags | O_CLOEXEC, mode);
+  static std::atomic<bool> kernel_lacks_openat2{false};
+  if (!g_stepwise.load(std::memory_order_relaxed) &&
+      !kernel_lacks_openat2.load(std::memory_order_relaxed)) {
+    const std::string path(relative);
+    struct open_how how {};
+    how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
+    if (flags & O_CREAT) how.mode = mode;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      const long fd = ::syscall(SYS_openat2, dir, path.c_str(), &how, sizeof how);
+      if (fd >= 0) return static_cast<int>(fd);
+      if (errno == EAGAIN || errno == EINTR) continue;  // a rename raced the lookup
+      // "Not a folder" may be a link at the end that O_PATH opened as itself; the level-by-level
+      // way tells the two apart.
+      if (errno == ENOTDIR) return OpenStepwise(dir, relative, flags, mode);
+      if (errno != ENOSYS) return -1;
+      kernel_lacks_openat2.store(true, std::memory_order_relaxed);
+      break;
+    }
+    if (!kernel_lacks_openat2.load(std::memory_order_relaxed)) return -1;
+  }
+  return OpenStepwise(dir, relative, flags, mode);
+}
+
+// Opens the folder holding `relative`'s last level and hands back that level's name.
+int OpenParent(int dir, std::string_view relative, std::string& last) {
+  auto [parent, name] = SplitLast(relative);
+  last = std::move(name);
+  if (IsDotName(last) || !ValidRelative(parent)) {
+    errno = EXDEV;
+    return -1;
+  }
+  return OpenBeneath(dir, parent, O_PATH | O_DIRECTORY);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err) {
+  entries.clear();
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    err = errno;
+    ::close(fd);
+    return false;
+  }
+  const int dfd = ::dirfd(dir);
+  bool ok = true;
+  for (;;) {
+    errno = 0;
+    struct dirent* e = ::readdir(dir);
+    if (!e) {
+      if (errno != 0) {
+        err = errno;
+        ok = false;
+      }
+      break;
+    }
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    FolderEntry entry;
+    entry.name = n;
+    switch (e->d_type) {
+      case DT_REG:
+        entry.kind = EntryKind::File;
+        break;
+      case DT_DIR:
+        entry.kind = EntryKind::Folder;
+        break;
+      case DT_UNKNOWN: {
+        // Some file systems do not fill d_type; ask without following links.
+        struct stat st;
+        entry.kind = ::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0 ? KindOf(st.st_mode)
+                                                                      : EntryKind::Other;
+        break;
+      }
+      default:
+        entry.kind = EntryKind::Other;
+    }
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  return ok;
+}
+
+// Copies the open regular file `in` to `name` in the folder `dir`, through a temporary beside it
+// that is renamed over `name` only when the copy is whole and the source did not change.
+bool CopyIntoFolder(int in, int dir, const std::string& name, std::string& failure) {
+  struct stat before;
+  if (::fstat(in, &before) != 0 || !S_ISREG(before.st_mode)) {
+    failure = "the source is not a regular file";
+    return false;
+  }
+  struct stat existing;
+  if (::fstatat(dir, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(existing.st_mode)) {
+    failure = "a folder stands where the file must go";
+    return false;
+  }
+  const std::string temp = TemporaryName(name);
+  int out = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out < 0) {
+    failure = ErrnoText(errno);
+    return false;
+  }
+  int64_t copied = 0;
+  int err = 0;
+  struct stat after;
+  if (!CopyContents(in, out, static_cast<int64_t>(before.st_size), copied, err)) {
+    failure = ErrnoText(err);
+  } else if (::fstat(in, &after) != 0 || !SameVersion(before, after) ||
+             copied != static_cast<int64_t>(before.st_size)) {
+    failure = "the source changed while it was being copied";
+  } else {
+    ::fchmod(out, before.st_mode & 0777);  // a file system without modes keeps its own
+    const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    if (::futimens(out, times) != 0) {
+      failure = "the last-write time could not be kept: " + ErrnoText(errno);
+    }
+    // No flush per file: the caller flushes the target's file system once at the end of a
+    // run. A crash before that can cost a copy in the target, never the source it came from,
+    // and the next synchronisation copies it again; a flush per replaced file made an ordinary
+    // run several times slower than the copying itself.
+  }
+  if (::close(out) != 0 && failure.empty()) failure = ErrnoText(errno);
+  if (failure.empty() && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+    failure = ErrnoText(errno);
+  }
+  if (failure.empty()) return true;
+  ::unlinkat(dir, temp.c_str(), 0);
+  return false;
+}
+
+class PosixFolder final : public FolderHandle {
+ public:
+  PosixFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFolder() override { ::close(fd_); }
+  PosixFolder(const PosixFolder&) = delete;
+  PosixFolder& operator=(const PosixFolder&) = delete;
+
+  std::string PathOf(std::string_view relative) const override {
+    if (relative.empty()) return path_;
+    std::string out = path_;
+    if (out.empty() || out.back() != '/') out += '/';
+    out += relative;
+    return out;
+  }
+
+  bool List(std::string_view relative, std::vector<FolderEntry>& entries, FsError* error) override {
+    const int fd = OpenBeneath(fd_, relative, O_RDONLY | O_DIRECTORY);
+    int err = errno;
+    if (fd < 0 || !ListOpenFolder(fd, entries, err)) {
+      Fail(error, err);
+      return false;
+    }
+    return true;
+  }
+
+  std::optional<FileStat> Stat(std::string_view relative, FsError* error) override {
+    struct stat st;
+    if (relative.empty()) {
+      if (::fstat(fd_, &st) != 0) {
+        Fail(error, errno);
+        return std::nullopt;
+      }
+      return StatOf(st);
+    }
+    std::string last;
+    Fd parent(OpenParent(fd_, relative, last));
+    if (!parent.ok() || ::fstatat(parent.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      Fail(error, errno);
+      return std::nullopt;
+    }
+    return StatOf(st);
+  }
+
+  std::unique_ptr<FileReader> OpenRead(std::string_view relative, FsError* error) override {
+    // O_NONBLOCK keeps a FIFO that took a file's place from hanging the open.
+    const int fd = OpenBeneath(fd_, relative, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+      Fail(error, errno);
+      return nullptr;
+    }
+    return std::make_unique<PosixReader>(fd);
+  }
+
+  std::unique_ptr<FolderHandle> OpenFolder(std::string_view relative, FsError* error) override {
+    const int fd = OpenBeneath(fd_, relative, O_PATH | O_DIRECTORY);
+    if (fd < 0) {
+      Fail(error, errno);
+      return nullptr;
+    }
+    return std::make_unique<PosixFolder>(fd, PathOf(relative));
+  }
+
+  bool CreateFolder(std::string_view relative, FsError* error) override {
+    std::string last;
+    Fd parent(OpenParent(fd_, relative, last));
+    if (!parent.ok() || ::mkdirat(parent.get(), last.c_str(), 0777) != 0) {
+      Fail(error, errno);
+      return false;
+    }
+    return true;
+  }
+
+  bool RemoveFile(std::string_view relative, FsError* error) override {
+    std::string last;
+    Fd parent(OpenParent(fd_, relative, last));
+    if (!parent.ok() || ::unlinkat(parent.get(), last.c_str(), 0) != 0) {
+      Fail(error, errno);
+      return false;
+    }
+    return true;
+  }
+
+  bool CopyFileFrom(FolderHandle& from, std::string_view from_relative, std::string_view relative,
+                    FsError* error) override {
+    auto* source = dynamic_cast<PosixFolder*>(&from);
+    if (!source) {
+      if (error) *error = FsError{"the source lies on another kind of file system", false};
+      return false;
+    }
+    Fd in(OpenBeneath(source->fd_, from_relative, O_RDONLY | O_NONBLOCK));
+    if (!in.ok()) {
+      Fail(error, errno);
+      if (error && !error->missing) error->reason = "the source: " + error->reason;
+      return false;
+    }
+    std::string last;
+    Fd parent(OpenParent(fd_, relative, last));
+    if (!parent.ok()) {
+      Fail(error, errno);
+      return false;
+    }
+    std::string failure;
+    if (CopyIntoFolder(in.get(), parent.get(), last, failure)) return true;
+    if (error) *error = FsError{failure, false};
+    return false;
+  }
+
+  bool Flush(FsError* error) override {
+    Fd fd(::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.ok() || ::syncfs(fd.get()) != 0) {
+      Fail(error, errno);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+// What a killed save left beside `path` goes once a later save there succeeds.
+void ClearStaleTemporariesBeside(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  PosixFolder posix(fd, folder);
+  FolderHandle& handle = posix;
+  std::vector<FolderEntry> entries;
+  if (handle.List("", entries)) RemoveStaleTemporaries(handle, "", entries);
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries,
                   std::string& why) override {
-    entries.clear();
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
-      why = ErrnoText(errno);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int err = errno;
+    if (fd < 0 || !ListOpenFolder(fd, entries, err)) {
+      why = ErrnoText(err);
       return false;
     }
-    const int dfd = ::dirfd(dir);
-    bool ok = true;
-    for (;;) {
-      errno = 0;
-      struct dirent* e = ::readdir(dir);
-      if (!e) {
-        if (errno != 0) {
-          why = ErrnoText(errno);
-          ok = false;
-        }
-        break;
-      }
-      const char* n = e->d_name;
-      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-      FolderEntry entry;
-      entry.name = n;
-      switch (e->d_type) {
-        case DT_REG:
-          entry.kind = EntryKind::File;
-          break;
-        case DT_DIR:
-          entry.kind = EntryKind::Folder;
-          break;
-        case DT_UNKNOWN: {
-          // Some file systems do not fill d_type; ask without following links.
-          struct stat st;
-          entry.kind = ::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0 ? KindOf(st.st_mode)
-                                                                        : EntryKind::Other;
-          break;
-        }
-        default:
-          entry.kind = EntryKind::Other;
-      }
-      entries.push_back(std::move(entry));
-    }
-    ::closedir(dir);
-    return ok;
+    return true;
   }
 
   std::optional<FileStat> Stat(const std::string& path, std::string* why) override {
@@ -236,8 +559,10 @@ class PosixFileSystem final : public FileSystem {
     if (!ok) {
       ::unlink(temp.c_str());
       SetWhy(why, ErrnoText(err));
+      return false;
     }
-    return ok;
+    ClearStaleTemporariesBeside(path);
+    return true;
   }
 
   bool CreateFolder(const std::string& path, std::string* why) override {
@@ -253,49 +578,20 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool CopyFileAtomic(const std::string& from, const std::string& to, std::string* why) override {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (in < 0) {
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!in.ok()) {
       SetWhy(why, errno == ELOOP ? "the source is a symbolic link" : ErrnoText(errno));
       return false;
     }
-    struct stat before;
-    if (::fstat(in, &before) != 0 || !S_ISREG(before.st_mode)) {
-      SetWhy(why, "the source is not a regular file");
-      ::close(in);
-      return false;
-    }
-    const std::string temp = TempNameBeside(to);
-    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
+    const auto slash = to.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+    Fd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.ok()) {
       SetWhy(why, ErrnoText(errno));
-      ::close(in);
       return false;
     }
     std::string failure;
-    int64_t copied = 0;
-    int err = 0;
-    struct stat after;
-    if (!CopyContents(in, out, static_cast<int64_t>(before.st_size), copied, err)) {
-      failure = ErrnoText(err);
-    } else if (::fstat(in, &after) != 0 || !SameVersion(before, after) ||
-               copied != static_cast<int64_t>(before.st_size)) {
-      failure = "the source changed while it was being copied";
-    } else {
-      ::fchmod(out, before.st_mode & 0777);  // a file system without modes keeps its own
-      const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
-      if (::futimens(out, times) != 0) {
-        failure = "the last-write time could not be kept: " + ErrnoText(errno);
-      }
-      // No flush per file: the caller flushes the target's file system once at the end of a
-      // run (FlushFileSystem). A crash before that can cost a copy in the target, never the
-      // source it came from, and the next synchronisation copies it again; a flush per replaced
-      // file made an ordinary run several times slower than the copying itself.
-    }
-    ::close(in);
-    if (::close(out) != 0 && failure.empty()) failure = ErrnoText(errno);
-    if (failure.empty() && ::rename(temp.c_str(), to.c_str()) != 0) failure = ErrnoText(errno);
-    if (failure.empty()) return true;
-    ::unlink(temp.c_str());
+    if (CopyIntoFolder(in.get(), dir.get(), to.substr(slash + 1), failure)) return true;
     SetWhy(why, failure);
     return false;
   }
@@ -322,9 +618,22 @@ class PosixFileSystem final : public FileSystem {
     ::free(resolved);
     return out;
   }
+
+  std::unique_ptr<FolderHandle> OpenFolderRoot(const std::string& path, FsError* error) override {
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      Fail(error, errno);
+      return nullptr;
+    }
+    return std::make_unique<PosixFolder>(fd, path);
+  }
 };
 
 }  // namespace
+
+void UseStepwiseResolution(bool stepwise) {
+  g_stepwise.store(stepwise, std::memory_order_relaxed);
+}
 
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs;

@@ -69,7 +69,11 @@ std::unique_ptr<FileReader> FaultyFileSystem::OpenRead(const std::string& path, 
     if (why) *why = vanished.count(path) ? "No such file or directory" : "Permission denied";
     return nullptr;
   }
-  auto reader = inner_.OpenRead(path, why);
+  return Wrap(inner_.OpenRead(path, why), path);
+}
+
+std::unique_ptr<FileReader> FaultyFileSystem::Wrap(std::unique_ptr<FileReader> reader,
+                                                   const std::string& path) {
   if (reader && on_open) on_open(path);
   if (reader && failing_reads.count(path)) {
     return std::make_unique<FailingReader>(std::move(reader));
@@ -78,6 +82,116 @@ std::unique_ptr<FileReader> FaultyFileSystem::OpenRead(const std::string& path, 
     return std::make_unique<HookedReader>(std::move(reader), [this, path] { during_read(path); });
   }
   return reader;
+}
+
+// A folder handle in front of the real one, failing as its file system is told to by full path.
+class FaultyFolder final : public FolderHandle {
+ public:
+  FaultyFolder(FaultyFileSystem& owner, std::unique_ptr<FolderHandle> inner)
+      : owner_(owner), inner_(std::move(inner)) {}
+
+  std::string PathOf(std::string_view relative) const override { return inner_->PathOf(relative); }
+
+  bool List(std::string_view relative, std::vector<FolderEntry>& entries, FsError* error) override {
+    const std::string path = Before("list", relative);
+    if (owner_.unlistable_folders.count(path)) return Fail(error, "Permission denied", false);
+    if (Lookup(path, error)) return false;
+    return inner_->List(relative, entries, error);
+  }
+
+  std::optional<FileStat> Stat(std::string_view relative, FsError* error) override {
+    if (Lookup(Before("stat", relative), error)) return std::nullopt;
+    return inner_->Stat(relative, error);
+  }
+
+  std::unique_ptr<FileReader> OpenRead(std::string_view relative, FsError* error) override {
+    const std::string path = Before("read", relative);
+    if (Lookup(path, error)) return nullptr;
+    if (owner_.unreadable.count(path)) {
+      Fail(error, "Permission denied", false);
+      return nullptr;
+    }
+    return owner_.Wrap(inner_->OpenRead(relative, error), path);
+  }
+
+  std::unique_ptr<FolderHandle> OpenFolder(std::string_view relative, FsError* error) override {
+    if (Lookup(Before("open-folder", relative), error)) return nullptr;
+    auto inner = inner_->OpenFolder(relative, error);
+    if (!inner) return nullptr;
+    return std::make_unique<FaultyFolder>(owner_, std::move(inner));
+  }
+
+  bool CreateFolder(std::string_view relative, FsError* error) override {
+    const std::string path = Before("create", relative);
+    if (owner_.failing_writes.count(path)) return Fail(error, "injected write failure", false);
+    return inner_->CreateFolder(relative, error);
+  }
+
+  bool RemoveFile(std::string_view relative, FsError* error) override {
+    const std::string path = Before("remove", relative);
+    if (owner_.failing_writes.count(path)) return Fail(error, "injected write failure", false);
+    return inner_->RemoveFile(relative, error);
+  }
+
+  bool CopyFileFrom(FolderHandle& from, std::string_view from_relative, std::string_view relative,
+                    FsError* error) override {
+    const std::string target = Before("copy", relative);
+    auto* source = dynamic_cast<FaultyFolder*>(&from);
+    if (!source) return Fail(error, "the source lies on another kind of file system", false);
+    const std::string source_path = source->PathOf(from_relative);
+    if (Lookup(source_path, error)) return false;
+    if (owner_.unreadable.count(source_path)) return Fail(error, "Permission denied", false);
+    if (auto it = owner_.failing_copies.find(target); it != owner_.failing_copies.end()) {
+      return Fail(error, it->second, false);
+    }
+    if (owner_.failing_writes.count(target)) return Fail(error, "injected write failure", false);
+    return inner_->CopyFileFrom(*source->inner_, from_relative, relative, error);
+  }
+
+  bool Flush(FsError* error) override { return inner_->Flush(error); }
+
+ private:
+  std::string Before(std::string_view operation, std::string_view relative) {
+    std::string path = inner_->PathOf(relative);
+    if (owner_.before_operation) owner_.before_operation(operation, path);
+    return path;
+  }
+
+  static bool Fail(FsError* error, std::string reason, bool missing) {
+    if (error) *error = FsError{std::move(reason), missing};
+    return false;
+  }
+
+  // True (with the error set) when `path` is made vanished or unreachable.
+  bool Lookup(const std::string& path, FsError* error) const {
+    if (owner_.vanished.count(path)) {
+      Fail(error, "No such file or directory", true);
+      return true;
+    }
+    if (owner_.unreachable.count(path)) {
+      Fail(error, "Permission denied", false);
+      return true;
+    }
+    return false;
+  }
+
+  FaultyFileSystem& owner_;
+  std::unique_ptr<FolderHandle> inner_;
+};
+
+std::unique_ptr<FolderHandle> FaultyFileSystem::OpenFolderRoot(const std::string& path,
+                                                               FsError* error) {
+  if (vanished.count(path)) {
+    if (error) *error = FsError{"No such file or directory", true};
+    return nullptr;
+  }
+  if (unreachable.count(path)) {
+    if (error) *error = FsError{"Permission denied", false};
+    return nullptr;
+  }
+  auto inner = inner_.OpenFolderRoot(path, error);
+  if (!inner) return nullptr;
+  return std::make_unique<FaultyFolder>(*this, std::move(inner));
 }
 
 bool FaultyFileSystem::WriteFileAtomic(const std::string& path, std::string_view bytes,

@@ -28,6 +28,13 @@ class FaultyFileSystem : public FileSystem {
   std::function<void(const std::string&)> on_open;
   // Called after the first block of a file was read, e.g. to change the file while it is read.
   std::function<void(const std::string&)> during_read;
+  // Folder handles: a lookup of these full paths fails with "Permission denied", which says
+  // nothing about whether they exist (a folder that lists but cannot be entered, for instance).
+  std::set<std::string> unreachable;
+  // Folder handles: called with the operation ("list", "stat", "read", "open-folder", "create",
+  // "remove", "copy") and the full path just before the operation, e.g. to swap a folder for a
+  // link between two calls. A copy passes its target path.
+  std::function<void(std::string_view, const std::string&)> before_operation;
 
   bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries,
                   std::string& why) override;
@@ -39,9 +46,13 @@ class FaultyFileSystem : public FileSystem {
   bool CopyFileAtomic(const std::string& from, const std::string& to, std::string* why) override;
   bool FlushFileSystem(const std::string& path, std::string* why) override;
   std::optional<std::string> RealPath(const std::string& path, std::string* why) override;
+  std::unique_ptr<FolderHandle> OpenFolderRoot(const std::string& path, FsError* error) override;
 
  private:
+  friend class FaultyFolder;
   bool Fails(const std::string& path, std::string* why) const;
+  // The reader OpenRead hands out for `path`, with the hooks and failures asked for.
+  std::unique_ptr<FileReader> Wrap(std::unique_ptr<FileReader> reader, const std::string& path);
   FileSystem& inner_;
 };
 
