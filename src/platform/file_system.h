@@ -80,6 +80,9 @@ class FolderHandle {
                             std::string_view relative, FsError* error = nullptr) = 0;
   // Writes everything still cached for the file system that holds this folder to disk.
   virtual bool Flush(FsError* error = nullptr) = 0;
+  // Whether a new file can be made here: creates an empty temporary and removes it again, so a
+  // read-only mount or a folder without write access is found before any real work starts.
+  virtual bool CanCreateFiles(FsError* error = nullptr) = 0;
 };
 
 class FileSystem {

@@ -489,6 +489,19 @@ class PosixFolder final : public FolderHandle {
     return true;
   }
 
+  bool CanCreateFiles(FsError* error) override {
+    const std::string probe = TemporaryName("probe");
+    const int fd =
+        ::openat(fd_, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      Fail(error, errno);
+      return false;
+    }
+    ::close(fd);
+    ::unlinkat(fd_, probe.c_str(), 0);
+    return true;
+  }
+
  private:
   int fd_;
   std::string path_;

@@ -1,6 +1,10 @@
 #include "sync/sync_roots.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "platform/path_text.h"
+#include "platform/temporary_name.h"
 
 namespace bw {
 namespace {
@@ -45,6 +49,56 @@ std::optional<std::string> Resolved(FileSystem& fs, const std::string& folder) {
   auto root = fs.RealPath("/");
   if (!root) return std::nullopt;
   return SyncRootForm(*root) + rest;
+}
+
+struct FolderIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+struct IdentityHash {
+  size_t operator()(const FolderIdentity& id) const {
+    return std::hash<uint64_t>()(id.device * 0x9E3779B97F4A7C15ull ^ id.inode);
+  }
+};
+
+std::optional<FolderIdentity> IdentityOf(FolderHandle& root, std::string_view relative) {
+  auto st = root.Stat(relative);
+  if (!st || st->kind != EntryKind::Folder || (st->device == 0 && st->inode == 0)) {
+    return std::nullopt;
+  }
+  return FolderIdentity{st->device, st->inode};
+}
+
+using IdentitySet = std::unordered_set<FolderIdentity, IdentityHash>;
+
+// Walks every folder below `root`, hidden ones included, without following a link; `visit` gets
+// each one's relative path and identity, and ends the walk by returning true. A folder met twice (a
+// bind mount of an ancestor) is not entered again. With `clear_temporaries`, stale temporaries go
+// on the way. The relative path `visit` ended the walk at, if it did.
+template <class Visit>
+std::optional<std::string> WalkFolders(FolderHandle& root, bool clear_temporaries,
+                                       const StopToken& stop, Visit visit) {
+  IdentitySet seen;
+  if (auto id = IdentityOf(root, "")) seen.insert(*id);
+  std::vector<std::string> pending = {std::string()};
+  std::vector<FolderEntry> entries;
+  while (!pending.empty() && !stop.Requested()) {
+    const std::string folder = std::move(pending.back());
+    pending.pop_back();
+    if (!root.List(folder, entries)) continue;
+    if (clear_temporaries) RemoveStaleTemporaries(root, folder, entries);
+    for (const FolderEntry& entry : entries) {
+      if (entry.kind != EntryKind::Folder) continue;
+      std::string child = folder.empty() ? entry.name : folder + '/' + entry.name;
+      auto id = IdentityOf(root, child);
+      if (!id) continue;
+      if (visit(*id)) return child;
+      if (seen.insert(*id).second) pending.push_back(std::move(child));
+    }
+  }
+  return std::nullopt;
 }
 
 bool SameOrNested(std::string_view a, std::string_view b, PathStyle style) {
@@ -117,6 +171,39 @@ std::optional<std::string> SyncFoldersProblem(FileSystem& fs, std::string_view s
 
 Problem SyncRefusal(const std::string& why) {
   return Problem{{}, {}, "synchronise", kSyncRefusedMessage + why + "."};
+}
+
+std::optional<Problem> SyncRootsProblem(FolderHandle& source, FolderHandle& target,
+                                        const StopToken& stop, bool writes) {
+  const std::string source_path = source.PathOf("");
+  const std::string target_path = target.PathOf("");
+  auto nested = [&](const std::string& because) {
+    return SyncRefusal("the target folder " + target_path + " and the watched folder " +
+                       source_path + " are the same folder or one lies inside the other (" +
+                       because + ")");
+  };
+  // Every folder of the watched tree, then the target tree searched for any of them: that finds
+  // the target inside the watched folder, the watched folder inside the target, and a watched
+  // sub-folder mounted anywhere in the target.
+  IdentitySet watched;
+  if (auto id = IdentityOf(source, "")) watched.insert(*id);
+  WalkFolders(source, false, stop, [&](const FolderIdentity& id) {
+    watched.insert(id);
+    return false;
+  });
+  if (auto id = IdentityOf(target, ""); id && watched.count(*id)) {
+    return nested(target_path + " is a folder of the watched tree under another name");
+  }
+  auto shared = WalkFolders(target, true, stop,
+                            [&](const FolderIdentity& id) { return watched.count(id) > 0; });
+  if (shared) {
+    return nested(target.PathOf(*shared) + " is a folder of the watched tree under another name");
+  }
+  FsError error;
+  if (writes && !stop.Requested() && !target.CanCreateFiles(&error)) {
+    return Problem{"TXT_TARGET_NOT_WRITTEN", target_path, "write", error.reason};
+  }
+  return std::nullopt;
 }
 
 }  // namespace bw

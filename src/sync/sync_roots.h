@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/path_style.h"
 #include "platform/problem.h"
+#include "platform/stop_token.h"
 
 namespace bw {
 
@@ -53,5 +54,17 @@ Problem SyncRefusal(const std::string& why);
 std::optional<std::string> SyncFoldersProblem(FileSystem& fs, std::string_view source,
                                               std::string_view target,
                                               PathStyle style = NativePathStyle());
+
+// Why the two open roots of a run must not be synchronised, found by what the folders are rather
+// than by their names: one folder of the watched tree met anywhere in the target tree, or the
+// target among the watched folders (a bind mount or a second mount of one file system hides that
+// from every name). Both trees are walked without following links; a folder that cannot be listed
+// is passed over. The walk of the
+// target also removes the stale temporaries an interrupted run left there (TemporaryName). With
+// `writes`, a target root that takes no new file (a read-only mount, no write access) is refused
+// too, with "TXT_TARGET_NOT_WRITTEN". nullopt when nothing stands in the way, and when stopped (the
+// caller polls the stop request before its first action).
+std::optional<Problem> SyncRootsProblem(FolderHandle& source, FolderHandle& target,
+                                        const StopToken& stop, bool writes = true);
 
 }  // namespace bw

@@ -170,6 +170,7 @@ TXT_FILTER_NOT_VALID, "The filter you entered is not valid. Enter file types sep
 TXT_FOLDER_NOT_READ, "The folder %FOLDER% could not be read (%REASON%). The check did not complete, so no file has been marked as deleted."
 TXT_COPYRIGHT, "Copyright (c) Orvellan. All rights reserved."
 TXT_WARNING, "Warning: this program is protected by copyright law and international treaties. It is provided as is, without warranty of any kind."
+TXT_TARGET_NOT_WRITTEN, "The target folder %FOLDER% could not be created or written (%REASON%). Nothing has been copied or deleted."
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

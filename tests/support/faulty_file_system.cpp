@@ -100,8 +100,16 @@ class FaultyFolder final : public FolderHandle {
   }
 
   std::optional<FileStat> Stat(std::string_view relative, FsError* error) override {
-    if (Lookup(Before("stat", relative), error)) return std::nullopt;
-    return inner_->Stat(relative, error);
+    const std::string path = Before("stat", relative);
+    if (Lookup(path, error)) return std::nullopt;
+    auto st = inner_->Stat(relative, error);
+    if (auto alias = owner_.aliases.find(path); st && alias != owner_.aliases.end()) {
+      if (auto real = owner_.inner_.Stat(alias->second)) {
+        st->device = real->device;
+        st->inode = real->inode;
+      }
+    }
+    return st;
   }
 
   std::unique_ptr<FileReader> OpenRead(std::string_view relative, FsError* error) override {
@@ -149,6 +157,13 @@ class FaultyFolder final : public FolderHandle {
   }
 
   bool Flush(FsError* error) override { return inner_->Flush(error); }
+
+  bool CanCreateFiles(FsError* error) override {
+    if (owner_.failing_writes.count(Before("probe", ""))) {
+      return Fail(error, "Read-only file system", false);
+    }
+    return inner_->CanCreateFiles(error);
+  }
 
  private:
   std::string Before(std::string_view operation, std::string_view relative) {

@@ -20,7 +20,8 @@ class FaultyFileSystem : public FileSystem {
   std::set<std::string> vanished;            // Stat and OpenRead say "no such file"
   std::set<std::string> unreadable;          // OpenRead fails
   std::set<std::string> failing_reads;       // the first Read succeeds, the next fails
-  std::set<std::string> failing_writes;      // WriteFileAtomic, RemoveFile... fail
+  std::set<std::string> failing_writes;      // WriteFileAtomic, RemoveFile... fail (for a folder
+                                             // handle's path: it takes no new file)
   // CopyFileAtomic to this target fails with this reason ("No space left on device", ...) and
   // leaves the target as it was.
   std::map<std::string, std::string> failing_copies;
@@ -32,9 +33,12 @@ class FaultyFileSystem : public FileSystem {
   // nothing about whether they exist (a folder that lists but cannot be entered, for instance).
   std::set<std::string> unreachable;
   // Folder handles: called with the operation ("list", "stat", "read", "open-folder", "create",
-  // "remove", "copy") and the full path just before the operation, e.g. to swap a folder for a
-  // link between two calls. A copy passes its target path.
+  // "remove", "copy", "probe") and the full path just before the operation, e.g. to swap a folder
+  // for a link between two calls. A copy passes its target path.
   std::function<void(std::string_view, const std::string&)> before_operation;
+  // Folder handles: the folder at the key reports the device and inode of the folder at the value,
+  // as a bind mount makes one folder appear under a second name.
+  std::map<std::string, std::string> aliases;
 
   bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries,
                   std::string& why) override;
@@ -46,7 +50,8 @@ class FaultyFileSystem : public FileSystem {
   bool CopyFileAtomic(const std::string& from, const std::string& to, std::string* why) override;
   bool FlushFileSystem(const std::string& path, std::string* why) override;
   std::optional<std::string> RealPath(const std::string& path, std::string* why) override;
-  std::unique_ptr<FolderHandle> OpenFolderRoot(const std::string& path, FsError* error) override;
+  std::unique_ptr<FolderHandle> OpenFolderRoot(const std::string& path,
+                                               FsError* error = nullptr) override;
 
  private:
   friend class FaultyFolder;

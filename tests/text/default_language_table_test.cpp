@@ -179,6 +179,8 @@ const std::vector<std::string> kExpectedKeys = {
     // The About window's ownership line and legal notice.
     "TXT_COPYRIGHT",
     "TXT_WARNING",
+    // A synchronisation's target folder that cannot be created or takes no new file.
+    "TXT_TARGET_NOT_WRITTEN",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
