@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -55,6 +56,25 @@ TEST(ApiSaveFile, CreatesAndReplacesLeavingNoTemporaryFile) {
   auto names = FolderNames(tree.root());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"fresh.wfp", "p.wfp"}));
+}
+
+// A save killed half-way leaves its temporary; the next save beside it clears what is stale and
+// leaves what may still be written (a running process's, a recent one).
+TEST(ApiSaveFile, ClearsStaleTemporariesAKilledSaveLeft) {
+  const std::string stale = ".p.wfp.bwtmp-4194999-0";    // no such process
+  const std::string recent = ".p.wfp.bwtmp-4194999-1";   // no such process, written just now
+  const std::string running = ".p.wfp.bwtmp-1-0";        // init always runs
+  const std::string lookalike = ".p.wfp.bwtmp-4194999";  // not of the program's form
+  TempTree tree(
+      Files{{"p.wfp", "old"}, {stale, "x"}, {recent, "x"}, {running, "x"}, {lookalike, "x"}});
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const auto& name : {stale, running, lookalike}) {
+    std::filesystem::last_write_time(tree.Path(name), old);
+  }
+  ASSERT_TRUE(clsApi(RealFileSystem()).apiSaveFile(tree.Path("p.wfp"), "new"));
+  std::vector<std::string> names = FolderNames(tree.root());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{running, lookalike, recent, "p.wfp"}));
 }
 
 TEST(ApiSaveFile, FolderThatDoesNotExistFails) {
