@@ -507,10 +507,43 @@ class PosixFolder final : public FolderHandle {
   std::string path_;
 };
 
+std::string FolderPart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// Where `path` leads when its last level is a link (followed to the end, a relative link from the
+// link's own folder); `path` itself when it is not a link. A dangling link leads to the file it
+// names, which a save then creates.
+std::string FinalTarget(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
+    target.resize(static_cast<size_t>(n));
+    const auto slash = current.find_last_of('/');
+    current = target.front() == '/' || slash == std::string::npos
+                  ? target
+                  : current.substr(0, slash + 1) + target;
+  }
+  return current;
+}
+
+// After a rename, the folder's entry is what must reach the disk for the new file to survive a
+// crash.
+void FlushFolderOf(const std::string& path) {
+  const int fd = ::open(FolderPart(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 // What a killed save left beside `path` goes once a later save there succeeds.
 void ClearStaleTemporariesBeside(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string folder = FolderPart(path);
   const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   PosixFolder posix(fd, folder);
@@ -553,11 +586,24 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why) override {
-    const std::string temp = TempNameBeside(path);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // A file the user reached through a link is written where the link leads, so the link stays
+    // a link and the real file is the one that changes.
+    const std::string real = FinalTarget(path);
+    struct stat old;
+    const bool replaces = ::stat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const std::string temp = TempNameBeside(real);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
       SetWhy(why, ErrnoText(errno));
       return false;
+    }
+    if (replaces) {
+      // The owner first: changing it may clear set-id bits the mode then puts back. Only an
+      // owner this process may give is given; a file someone else owns stays readable as before.
+      if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        (void)::fchown(fd, old.st_uid, old.st_gid);
+      }
+      ::fchmod(fd, old.st_mode & 07777);
     }
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
@@ -565,7 +611,7 @@ class PosixFileSystem final : public FileSystem {
       ok = false;
       err = errno;
     }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && ::rename(temp.c_str(), real.c_str()) != 0) {
       ok = false;
       err = errno;
     }
@@ -574,7 +620,8 @@ class PosixFileSystem final : public FileSystem {
       SetWhy(why, ErrnoText(err));
       return false;
     }
-    ClearStaleTemporariesBeside(path);
+    FlushFolderOf(real);
+    ClearStaleTemporariesBeside(real);
     return true;
   }
 

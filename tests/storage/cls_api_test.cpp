@@ -1,6 +1,8 @@
 #include "storage/cls_api.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -75,6 +77,35 @@ TEST(ApiSaveFile, ClearsStaleTemporariesAKilledSaveLeft) {
   std::vector<std::string> names = FolderNames(tree.root());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{running, lookalike, recent, "p.wfp"}));
+}
+
+// A save replaces the contents only: the file keeps its mode and owner, and a link to it stays a
+// link, with the file it leads to changed.
+TEST(ApiSaveFile, KeepsModeOwnerAndLinks) {
+  TempTree tree(Files{{"private.wfp", "old"}, {"real/p.wfp", "old"}});
+  ASSERT_EQ(::chmod(tree.Path("private.wfp").c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown(tree.Path("private.wfp").c_str(), 4321, 4321), 0);
+  std::filesystem::create_symlink("real/p.wfp", tree.Path("link.wfp"));
+  std::filesystem::create_symlink(tree.Path("real/new.wfp"), tree.Path("dangling.wfp"));
+  clsApi api(RealFileSystem());
+
+  ASSERT_TRUE(api.apiSaveFile(tree.Path("private.wfp"), "new"));
+  struct stat st;
+  ASSERT_EQ(::stat(tree.Path("private.wfp").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  if (root) EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(tree.Read("private.wfp"), "new");
+
+  ASSERT_TRUE(api.apiSaveFile(tree.Path("link.wfp"), "through the link"));
+  EXPECT_TRUE(std::filesystem::is_symlink(tree.Path("link.wfp")));
+  EXPECT_EQ(tree.Read("real/p.wfp"), "through the link");
+  ASSERT_TRUE(api.apiSaveFile(tree.Path("dangling.wfp"), "created"));
+  EXPECT_TRUE(std::filesystem::is_symlink(tree.Path("dangling.wfp")));
+  EXPECT_EQ(tree.Read("real/new.wfp"), "created");
+  auto names = FolderNames(tree.Path("real"));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"new.wfp", "p.wfp"})) << "no temporary left";
 }
 
 TEST(ApiSaveFile, FolderThatDoesNotExistFails) {
