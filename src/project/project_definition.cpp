@@ -4,6 +4,7 @@ namespace bw {
 
 bool ValidFileTypes(const std::string& file_types) {
   if (file_types.empty()) return false;
+  if (file_types.find_first_of(".* \t\r\n\v\f") != std::string::npos) return false;
   size_t start = 0;
   for (;;) {
     size_t end = file_types.find(';', start);

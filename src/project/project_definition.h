@@ -35,8 +35,9 @@ struct ProjectDefinition {
   bool RunNow = false;
 };
 
-// Whether a file-type list is usable: not empty and without empty entries (so a doubled or
-// trailing ";" is refused).
+// Whether a file-type list is usable: not empty, without empty entries (so a doubled or trailing
+// ";" is refused), and without dots, asterisks or blanks, which no extension the check compares
+// with can hold.
 bool ValidFileTypes(const std::string& file_types);
 
 // The open projects, indexed by window id. A content window owns its project's record and attaches

@@ -42,6 +42,8 @@ TEST(CliNew, BadInput) {
   } cases[] = {
       {{"--folder", "/d", "--types", "GIF;"}, "The filter"},
       {{"--folder", "/d", "--types", ";"}, "The filter"},
+      {{"--folder", "/d", "--types", "*.txt"}, "The filter"},
+      {{"--folder", "/d", "--types", ".log"}, "The filter"},
       {{"--folder", "/d"}, "--all-files"},
       {{"--folder", "/d/x\ny", "--all-files"}, "cannot be stored"},
       // The write fails: the message names the file and the system's reason.

@@ -459,12 +459,16 @@ TEST(ReadProjectFile, OpensTheChosenOrNamedFile) {
   EXPECT_EQ(loaded.path, t.Path("good.wfp"));
 }
 
-TEST(ValidFileTypes, EntriesMustNotBeEmpty) {
+// The check matches extensions exactly, so an entry with a dot, a wildcard or a blank would match
+// nothing: it is refused, as the refusal's message says.
+TEST(ValidFileTypes, EntriesAreBareExtensions) {
   struct Case {
     const char* text;
     bool ok;
-  } cases[] = {{"GIF", true}, {"GIF;JPG", true}, {"*.gif;.x", true}, {"", false},
-               {";", false},  {"GIF;", false},   {";GIF", false},    {"A;;B", false}};
+  } cases[] = {{"GIF", true},    {"GIF;JPG", true}, {"tar;Gz;é", true}, {"", false},
+               {";", false},     {"GIF;", false},   {";GIF", false},    {"A;;B", false},
+               {"*.gif", false}, {".x", false},     {"GIF;*", false},   {"GIF; JPG", false},
+               {"GIF ", false},  {"G\tIF", false},  {"tar.gz", false}};
   for (const auto& c : cases) EXPECT_EQ(ValidFileTypes(c.text), c.ok) << c.text;
 }
 

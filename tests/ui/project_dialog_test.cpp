@@ -179,8 +179,8 @@ class ProjectDialogTest : public QObject {
     Field("txtFolder")->setText(QString::fromUtf8(" /srv/Fotos Ü "));
     Box("chkSubfolders")->setChecked(subfolders);
     Box("chkAllFiles")->setChecked(all_files);
-    // Odd but valid: kept exactly as typed, spaces, case and wildcard included.
-    Field("txtFileTypes")->setText(QStringLiteral("gif; *.Jpg"));
+    // Odd but valid: kept exactly as typed, letter case included.
+    Field("txtFileTypes")->setText(QStringLiteral("gif;Jpg;é"));
     Field("txtTarget")->setText(QStringLiteral("/mnt/other target/"));
     Box("chkRunNow")->setChecked(run_now);
     Click("cmdOK");
@@ -189,7 +189,7 @@ class ProjectDialogTest : public QObject {
     expected.Path = " /srv/Fotos Ü ";
     expected.IncludeSubfolders = subfolders;
     expected.AllFiles = all_files;
-    expected.FileTypes = "gif; *.Jpg";
+    expected.FileTypes = "gif;Jpg;é";
     expected.TargetPath = "/mnt/other target/";
     expected.RunNow = run_now;
     QCOMPARE(Stored(), Describe(expected));
@@ -256,6 +256,9 @@ class ProjectDialogTest : public QObject {
     QTest::newRow("trailing separator") << QStringLiteral("GIF;");
     QTest::newRow("leading separator") << QStringLiteral(";GIF");
     QTest::newRow("separator only") << QStringLiteral(";");
+    QTest::newRow("wildcard") << QStringLiteral("GIF;*.JPG");
+    QTest::newRow("dot") << QStringLiteral(".log");
+    QTest::newRow("blank") << QStringLiteral("GIF; JPG");
   }
 
   void invalidFileTypesKeepTheDialogOpen() {
@@ -289,7 +292,7 @@ class ProjectDialogTest : public QObject {
     QTest::addColumn<QString>("types");
     QTest::newRow("two types") << QStringLiteral("GIF;JPG");
     QTest::newRow("one type") << QStringLiteral("gif");
-    QTest::newRow("blanks, dots and wildcards") << QStringLiteral(" gif ;.jpg;*");
+    QTest::newRow("any letters, any case") << QStringLiteral("gif;Jpg;é;7z");
   }
 
   void validFileTypesPass() {
