@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/case_fold.h"
 #include "platform/make_path.h"
 #include "platform/time_text.h"
 #include "project/check_stages.h"
@@ -82,8 +83,8 @@ class FoundFilesListener : public FolderRecursionListener {
   Clock::time_point last_{};
 };
 
-// The file types of a project as the check matches them: upper-cased entries, compared exactly
-// with the upper-cased extension, so "gif" matches a.GIF but ".gif" or "*.gif" match nothing.
+// The file types of a project as the check matches them: entries as their CaseKey, compared
+// exactly with the extension's, so "gif" matches a.GIF but ".gif" or "*.gif" match nothing.
 class TypeMatcher {
  public:
   explicit TypeMatcher(const ProjectDefinition& record) : all_(record.AllFiles) {
@@ -92,7 +93,7 @@ class TypeMatcher {
     size_t start = 0;
     for (;;) {
       size_t end = record.FileTypes.find(';', start);
-      entries.push_back(ToUpper(record.FileTypes.substr(start, end - start)));
+      entries.push_back(CaseKey(record.FileTypes.substr(start, end - start)));
       if (end == std::string::npos) break;
       start = end + 1;
     }

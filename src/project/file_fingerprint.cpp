@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/case_fold.h"
 #include "platform/path_text.h"
 #include "project/cls_crc.h"
 
@@ -23,7 +24,7 @@ std::string FileExtension(std::string_view name, PathStyle style) {
   auto sep = name.find_last_of(Separator(style));
   std::string_view file = sep == std::string_view::npos ? name : name.substr(sep + 1);
   auto dot = file.find_last_of('.');
-  return ToUpper(dot == std::string_view::npos ? file : file.substr(dot + 1));
+  return CaseKey(dot == std::string_view::npos ? file : file.substr(dot + 1));
 }
 
 }  // namespace bw

@@ -17,9 +17,9 @@ std::string CrcText(std::optional<int32_t> value);
 // The CRC-32 text of a file ("0" when it is empty or cannot be read).
 std::string FileCrcText(const std::string& path, FileSystem& fs);
 
-// The upper-cased text after the last "." of the file-name part; the whole upper-cased file name
-// when it has no ".". Only the file-name part counts, so a dot in a folder name cannot make a
-// file without extension look like one.
+// The text after the last "." of the file-name part, as its CaseKey (ASCII upper-cased, other
+// letters folded alike); the whole file name's key when it has no ".". Only the file-name part
+// counts, so a dot in a folder name cannot make a file without extension look like one.
 std::string FileExtension(std::string_view name, PathStyle style = NativePathStyle());
 
 }  // namespace bw
