@@ -7,6 +7,7 @@
 #include "project/size_text.h"
 #include "text/lang_text.h"
 #include "ui/image_list.h"
+#include "ui/qt_path.h"
 
 namespace bw {
 
@@ -120,7 +121,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-      if (index.column() == kName) return QString::fromStdString(DisplayName(row));
+      if (index.column() == kName) return PathToQt(DisplayName(row));
       if (header || !file) return {};
       if (index.column() == kSize) {
         return file->FileSize >= 1 ? QString::fromStdString(SizeText(file->FileSize)) : QString();

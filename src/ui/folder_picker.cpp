@@ -3,14 +3,15 @@
 #include <QFileDialog>
 
 #include "text/lang_text.h"
+#include "ui/qt_path.h"
 
 namespace bw {
 
 std::string BrowseForFolder(QWidget* owner, const std::string& start, const std::string& title) {
   const QString chosen = QFileDialog::getExistingDirectory(
-      owner, QString::fromStdString(title), QString::fromStdString(start),
+      owner, QString::fromStdString(title), PathToQt(start),
       QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-  return chosen.toStdString();
+  return PathFromQt(chosen);
 }
 
 std::string PickFolder(QWidget* owner, const std::string& start, const FolderChooser& chooser) {
@@ -19,8 +20,8 @@ std::string PickFolder(QWidget* owner, const std::string& start, const FolderCho
 }
 
 void BrowseInto(QLineEdit& field, QWidget* owner, const FolderChooser& chooser) {
-  const std::string chosen = PickFolder(owner, field.text().toStdString(), chooser);
-  if (!chosen.empty()) field.setText(QString::fromStdString(chosen));
+  const std::string chosen = PickFolder(owner, PathFromQt(field.text()), chooser);
+  if (!chosen.empty()) field.setText(PathToQt(chosen));
 }
 
 }  // namespace bw

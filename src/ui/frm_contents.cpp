@@ -11,6 +11,7 @@
 #include "text/lang_text.h"
 #include "text/problem_text.h"
 #include "ui/frm_main_form.h"
+#include "ui/qt_path.h"
 #include "ui/qt_progress_sink.h"
 #include "ui/task_runner.h"
 
@@ -160,8 +161,7 @@ bool FrmContents::Search(std::string& text, int direction) {
 
   const QString needle = QString::fromStdString(text);
   auto matches = [&](int row1) {
-    return QString::fromStdString(SearchText(row1 - 1, field))
-        .contains(needle, Qt::CaseInsensitive);
+    return PathToQt(SearchText(row1 - 1, field)).contains(needle, Qt::CaseInsensitive);
   };
   int hit = 0;
   if (direction == 1) {

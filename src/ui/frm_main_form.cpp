@@ -25,6 +25,7 @@
 #include "ui/image_list.h"
 #include "ui/main_form_tray_host.h"
 #include "ui/program_icon.h"
+#include "ui/qt_path.h"
 #include "ui/tray_controller.h"
 #include "ui/tray_icon.h"
 #include "ui/update_check.h"
@@ -302,7 +303,7 @@ void FrmMainForm::FillRecentFiles() {
   recent_menu_->clear();
   for (const auto& entry : settings_.RecentFiles().getFileList()) {
     if (entry->Key.empty()) continue;
-    const QString path = QString::fromStdString(entry->Key);
+    const QString path = PathToQt(entry->Key);
     QAction* action = recent_menu_->addAction(path);
     action->setObjectName("Recentfile");
     action->setData(path);
@@ -332,7 +333,7 @@ std::string FrmMainForm::ChooseProjectFile(bool save) {
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first().toStdString();
+  return PathFromQt(dialog.selectedFiles().first());
 }
 
 FrmContents* FrmMainForm::NewWindow() {
@@ -358,10 +359,10 @@ void FrmMainForm::UpdateDocumentTitle(QMdiSubWindow* window) {
   const std::string& file = contents->State().record.ProjectFile;
   QString title = file.empty()
                       ? QString::number(contents->WindowID()) + " - " + Text("TXT_NEW").remove('&')
-                      : QFileInfo(QString::fromStdString(file)).fileName();
+                      : QFileInfo(PathToQt(file)).fileName();
   if (contents->State().record.Modified) title += " *";
   window->setWindowTitle(title);
-  window->setToolTip(QString::fromStdString(file));
+  window->setToolTip(PathToQt(file));
 }
 
 void FrmMainForm::NewProject() {

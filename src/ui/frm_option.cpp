@@ -10,6 +10,7 @@
 #include "text/lang_text.h"
 #include "ui/frm_main_form.h"
 #include "ui/orv_frame.h"
+#include "ui/qt_path.h"
 
 namespace bw {
 
@@ -338,7 +339,7 @@ void FrmOption::InitialiseSettings(bool direction) {
     chk_logging_->setChecked(s.LOGGING);
     chk_show_log_->setChecked(s.SHOWLOG);
     chk_local_log_->setChecked(s.LOCALLOG);
-    txt_log_path_->setText(QString::fromStdString(s.LOGPATH));
+    txt_log_path_->setText(PathToQt(s.LOGPATH));
     chk_check_double_->setChecked(s.CHECKDOUBLE);
     chk_inc_null_->setChecked(s.INCNULL);
     chk_inc_root_->setChecked(s.INCROOT);
@@ -356,7 +357,7 @@ void FrmOption::InitialiseSettings(bool direction) {
   s.LOGGING = chk_logging_->isChecked();
   s.SHOWLOG = chk_show_log_->isChecked();
   s.LOCALLOG = chk_local_log_->isChecked();
-  s.LOGPATH = txt_log_path_->text().toStdString();
+  s.LOGPATH = PathFromQt(txt_log_path_->text());
   s.CHECKDOUBLE = chk_check_double_->isChecked();
   s.INCNULL = chk_inc_null_->isChecked();
   s.INCROOT = chk_inc_root_->isChecked();

@@ -12,6 +12,7 @@
 
 #include "text/lang_text.h"
 #include "ui/frm_main_form.h"
+#include "ui/qt_path.h"
 
 namespace bw {
 
@@ -160,12 +161,12 @@ void FrmProject::LoadProject() {
   ProjectDefinition empty;
   const ProjectDefinition* record = Record();
   if (!record) record = &empty;
-  folder_->setText(QString::fromStdString(record->Path));
+  folder_->setText(PathToQt(record->Path));
   subfolders_->setChecked(record->IncludeSubfolders);
   all_files_->setChecked(record->AllFiles);
   run_now_->setChecked(record->RunNow);
   types_->setText(QString::fromStdString(record->FileTypes));
-  target_->setText(QString::fromStdString(record->TargetPath));
+  target_->setText(PathToQt(record->TargetPath));
   SizeToContent();
   RefreshState();
 }
@@ -217,11 +218,11 @@ void FrmProject::Ok() {
     types_->selectAll();
     return;
   }
-  record->Path = folder_->text().toStdString();
+  record->Path = PathFromQt(folder_->text());
   record->IncludeSubfolders = Ticked(*subfolders_);
   record->AllFiles = Ticked(*all_files_);
   record->FileTypes = file_types;
-  record->TargetPath = target_->text().toStdString();
+  record->TargetPath = PathFromQt(target_->text());
   record->RunNow = Ticked(*run_now_);
   ok_ = true;
   accept();

@@ -13,6 +13,7 @@
 #include "text/lang_text.h"
 #include "ui/frm_main_form.h"
 #include "ui/orv_frame.h"
+#include "ui/qt_path.h"
 
 namespace bw {
 namespace {
@@ -187,9 +188,9 @@ void FrmSyncronize::Initialise() {
   previews_.clear();
   ProjectDefinition shown;
   if (HasProject()) shown = Projects()[static_cast<size_t>(window_id_)];
-  project_->setText(QString::fromStdString(shown.ProjectFile));
-  source_->setText(QString::fromStdString(shown.Path));
-  target_->setText(QString::fromStdString(shown.TargetPath));
+  project_->setText(PathToQt(shown.ProjectFile));
+  source_->setText(PathToQt(shown.Path));
+  target_->setText(PathToQt(shown.TargetPath));
   const std::pair<QCheckBox*, bool> boxes[] = {
       {new_, shown.Rules.SyncNew},
       {modified_, shown.Rules.SyncModified},
@@ -240,7 +241,7 @@ void FrmSyncronize::accept() {
     ProjectDefinition& project = Projects()[static_cast<size_t>(window_id_)];
     project.Rules = TickedRules();
     // As typed: StartSync is the one place a target folder is judged.
-    project.TargetPath = target_->text().toStdString();
+    project.TargetPath = PathFromQt(target_->text());
   }
   do_continue_ = true;
   QDialog::accept();

@@ -12,6 +12,7 @@
 
 #include "text/lang_text.h"
 #include "ui/image_list.h"
+#include "ui/qt_path.h"
 
 namespace bw {
 
@@ -175,7 +176,7 @@ void HelpWindow::FollowLink(const QUrl& link) {
     if (QFileInfo(target.toLocalFile()).isFile()) browser_->setSource(target);
     return;
   }
-  opener_.OpenDocument(target.isLocalFile() ? target.toLocalFile().toStdString()
+  opener_.OpenDocument(target.isLocalFile() ? PathFromQt(target.toLocalFile())
                                             : target.toString().toStdString());
 }
 

@@ -7,6 +7,7 @@
 #include "ui/frm_contents.h"
 #include "ui/frm_main_form.h"
 #include "ui/maker_pages.h"
+#include "ui/qt_path.h"
 
 namespace bw {
 
@@ -232,7 +233,7 @@ std::span<const MainCommand> FrmMainForm::Commands() {
       {.keys = {"Recentfile"},
        .enabled = R::NotWhileRunning,
        .per_entry = true,
-       .run = [](Call call) { call.main.OpenPath(call.argument.toStdString()); }},
+       .run = [](Call call) { call.main.OpenPath(PathFromQt(call.argument)); }},
   };
   return kCommands;
 }

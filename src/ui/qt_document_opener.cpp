@@ -4,12 +4,14 @@
 #include <QThread>
 #include <QUrl>
 
+#include "ui/qt_path.h"
+
 namespace bw {
 
 namespace {
 
 QUrl UrlOf(const std::string& path) {
-  QString text = QString::fromStdString(path);
+  QString text = PathToQt(path);
   if (text.startsWith("http://") || text.startsWith("https://")) return QUrl(text);
   return QUrl::fromLocalFile(text);
 }

@@ -249,6 +249,22 @@ class ProjectDialogTest : public QObject {
     QVERIFY(!dialog_->OkFlag());
   }
 
+  // Folders whose names are not UTF-8 (an old Latin-1 disk, say) survive the dialog untouched,
+  // typed into nothing or chosen with the folder picker.
+  void foldersWithNamesThatAreNotUtf8ComeBackByteForByte() {
+    ProjectDefinition record = Sample();
+    record.Path = "/srv/caf\xe9";
+    record.TargetPath = "/mnt/\xff\xfe copy";
+    Open(record);
+    chooser_answers_.push_back("/srv/r\xe9sum\xe9s");
+    Click("cmdBrowseFolder");
+    QCOMPARE(chooser_calls_.size(), size_t{1});
+    QCOMPARE(chooser_calls_[0].start, std::string("/srv/caf\xe9"));
+    Click("cmdOK");
+    QCOMPARE(Projects()[kIndex].Path, std::string("/srv/r\xe9sum\xe9s"));
+    QCOMPARE(Projects()[kIndex].TargetPath, std::string("/mnt/\xff\xfe copy"));
+  }
+
   void invalidFileTypesKeepTheDialogOpen_data() {
     QTest::addColumn<QString>("types");
     QTest::newRow("empty") << QString();
