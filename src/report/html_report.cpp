@@ -13,8 +13,10 @@ namespace bw {
 namespace {
 
 // The page is plain concatenation of these fixed pieces; it has no line breaks. The attribute-less
-// '#808080' in the spacer cell is part of the page as readers of older reports know it.
-constexpr std::string_view kF1 = "<html><body>";
+// '#808080' in the spacer cell is part of the page as readers of older reports know it. The
+// charset is declared, as names are written as the disk holds them (UTF-8 on this host) and a
+// browser would otherwise guess.
+constexpr std::string_view kF1 = "<html><head><meta charset='utf-8'></head><body>";
 constexpr std::string_view kF2 = "<style type='text/css'>";
 constexpr std::string_view kF3 =
     "body{font-size: 10px;font-family: Verdana, arial, sans-serif; margin-left:5px; "

@@ -21,7 +21,7 @@ using test::TempTree;
 // The page's fixed pieces, written out here on their own so the page is checked against the
 // layout rather than against the code that builds it.
 const std::map<int, std::string> kF = {
-    {1, "<html><body>"},
+    {1, "<html><head><meta charset='utf-8'></head><body>"},
     {2, "<style type='text/css'>"},
     {3,
      "body{font-size: 10px;font-family: Verdana, arial, sans-serif; margin-left:5px; "
