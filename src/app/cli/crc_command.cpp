@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/cli/commands.h"
+#include "app/cli/name_text.h"
 #include "platform/file_system.h"
 #include "project/cls_crc.h"
 #include "project/file_fingerprint.h"
@@ -22,18 +23,18 @@ void RunCrc(const CrcOptions& opt, CliContext& ctx) {
     std::string why;
     auto st = fs.Stat(path, &why);
     if (!st) {
-      *ctx.err << "brindlewick-cli: " << path << ": no such file (" << why << ")\n";
+      *ctx.err << "brindlewick-cli: " << EscapedName(path) << ": no such file (" << why << ")\n";
       ctx.exit_code = ExitStatus::Error;
       continue;
     }
     if (st->kind == EntryKind::Folder) {
-      *ctx.err << "brindlewick-cli: " << path << ": is a folder, not a file\n";
+      *ctx.err << "brindlewick-cli: " << EscapedName(path) << ": is a folder, not a file\n";
       ctx.exit_code = ExitStatus::Error;
       continue;
     }
     clsCRC crc;
     crc.Algorithm(opt.crc16 ? clsCRC::kCrc16 : clsCRC::kCrc32);
-    *ctx.out << CrcText(crc.CalculateFile(path, fs)) << "  " << path << '\n';
+    *ctx.out << CrcText(crc.CalculateFile(path, fs)) << "  " << EscapedName(path) << '\n';
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/cli/cli_support.h"
 #include "app/cli/commands.h"
+#include "app/cli/name_text.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
 #include "project/project_file.h"
@@ -88,9 +89,10 @@ void RunNew(const NewOptions& opt, CliContext& ctx) {
     Fail(ctx, saved.problem);
     return;
   }
-  *ctx.out << "created " << record.ProjectFile << '\n';
+  *ctx.out << "created " << EscapedName(record.ProjectFile) << '\n';
   if (!ctx.fs->Stat(record.Path)) {
-    *ctx.err << "brindlewick-cli: note: the folder " << record.Path << " does not exist yet\n";
+    *ctx.err << "brindlewick-cli: note: the folder " << EscapedName(record.Path)
+             << " does not exist yet\n";
   }
 }
 
@@ -103,11 +105,13 @@ void RunShow(const std::string& project, CliContext& ctx) {
   if (!ReadNamedProject(project, ctx, loaded)) return;
   const ProjectDefinition& r = loaded.record;
   std::ostream& out = *ctx.out;
-  out << "Project file:   " << r.ProjectFile << '\n'
-      << "Folder:         " << r.Path << '\n'
+  out << "Project file:   " << EscapedName(r.ProjectFile) << '\n'
+      << "Folder:         " << EscapedName(r.Path) << '\n'
       << "Sub-folders:    " << YesNo(r.IncludeSubfolders) << '\n'
-      << "File types:     " << (r.AllFiles ? "all files" : r.FileTypes) << '\n'
-      << "Target folder:  " << (r.TargetPath.empty() ? "(none)" : r.TargetPath) << '\n'
+      << "File types:     " << (r.AllFiles ? std::string("all files") : EscapedName(r.FileTypes))
+      << '\n'
+      << "Target folder:  "
+      << (r.TargetPath.empty() ? std::string("(none)") : EscapedName(r.TargetPath)) << '\n'
       << "Last check:     " << (r.LastRefresh.empty() ? LangText("TXT_NOT_RUNNED") : r.LastRefresh)
       << '\n'
       << "Sync rules:     copy new " << YesNo(r.Rules.SyncNew) << ", copy modified "

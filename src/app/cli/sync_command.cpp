@@ -7,6 +7,7 @@
 #include "app/cli/check_run.h"
 #include "app/cli/cli_support.h"
 #include "app/cli/commands.h"
+#include "app/cli/name_text.h"
 #include "platform/path_text.h"
 #include "sync/sync_roots.h"
 #include "sync/sync_tasks.h"
@@ -49,10 +50,11 @@ void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
   if (json) {
     nlohmann::json out = {{"dry_run", true}, {"actions", nlohmann::json::array()}};
     for (const auto& item : plan) {
-      out["actions"].push_back({{"action", SyncActionWord(item->Action)},
-                                {"source", item->FileName},
-                                {"target", item->TargetFile},
-                                {"skip_reason", item->SkipReason}});
+      nlohmann::json action = {{"action", SyncActionWord(item->Action)},
+                               {"skip_reason", item->SkipReason}};
+      SetName(action, "source", item->FileName);
+      SetName(action, "target", item->TargetFile);
+      out["actions"].push_back(std::move(action));
     }
     out["deletions_withheld"] = plan.DeletionsWithheld;
     *ctx.out << Dump(out) << '\n';
@@ -60,8 +62,9 @@ void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
   }
   for (const auto& item : plan) {
     if (!item->SkipReason.empty()) *ctx.out << "skipped\t";
-    *ctx.out << SyncActionWord(item->Action) << '\t' << item->FileName << '\t' << item->TargetFile;
-    if (!item->SkipReason.empty()) *ctx.out << '\t' << item->SkipReason;
+    *ctx.out << SyncActionWord(item->Action) << '\t' << EscapedName(item->FileName) << '\t'
+             << EscapedName(item->TargetFile);
+    if (!item->SkipReason.empty()) *ctx.out << '\t' << EscapedName(item->SkipReason);
     *ctx.out << '\n';
   }
 }
@@ -74,11 +77,12 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
                           {"error", result.problem ? ProblemText(*result.problem) : ""},
                           {"actions", nlohmann::json::array()}};
     for (const auto& a : result.actions) {
-      out["actions"].push_back({{"action", SyncActionWord(a.action)},
-                                {"source", a.source},
-                                {"target", a.target},
-                                {"outcome", SyncOutcomeWord(a.outcome)},
-                                {"reason", a.reason}});
+      nlohmann::json action = {{"action", SyncActionWord(a.action)},
+                               {"outcome", SyncOutcomeWord(a.outcome)},
+                               {"reason", a.reason}};
+      SetName(action, "source", a.source);
+      SetName(action, "target", a.target);
+      out["actions"].push_back(std::move(action));
     }
     out["counts"] = {{"copied", result.copied},
                      {"deleted", result.deleted},
@@ -92,14 +96,15 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
   for (const auto& a : result.actions) {
     switch (a.outcome) {
       case SyncOutcome::Copied:
-        out << "copied\t" << a.source << '\t' << a.target << '\n';
+        out << "copied\t" << EscapedName(a.source) << '\t' << EscapedName(a.target) << '\n';
         break;
       case SyncOutcome::Deleted:
-        out << "deleted\t" << a.target << '\n';
+        out << "deleted\t" << EscapedName(a.target) << '\n';
         break;
       default:
-        out << SyncOutcomeWord(a.outcome) << '\t' << SyncActionWord(a.action) << '\t' << a.source
-            << '\t' << a.target << '\t' << a.reason << '\n';
+        out << SyncOutcomeWord(a.outcome) << '\t' << SyncActionWord(a.action) << '\t'
+            << EscapedName(a.source) << '\t' << EscapedName(a.target) << '\t'
+            << EscapedName(a.reason) << '\n';
     }
   }
   out << "copied " << result.copied << ", deleted " << result.deleted << ", skipped "
