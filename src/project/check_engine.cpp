@@ -243,11 +243,11 @@ WalkOutcome WalkProjectFolder(FileSystem& fs, const ProjectDefinition& record,
   FolderRecursion walk(fs);
   FoundFilesListener found(walk, stop, progress, outcome.paths);
   walk.SetListener(&found);
-  outcome.completed =
-      walk.RecurseFolder(record.Path, false, record.IncludeSubfolders) && !stop.Requested();
-  if (!outcome.completed && !stop.Requested()) {
-    outcome.problem =
-        Problem{"TXT_FOLDER_NOT_READ", walk.FailedFolder(), "list", walk.FailureReason()};
+  outcome.completed = walk.RecurseFolder(record.Path, false, record.IncludeSubfolders) &&
+                      walk.Failures().empty() && !stop.Requested();
+  if (!outcome.completed && !stop.Requested() && !walk.Failures().empty()) {
+    const FolderFailure& failed = walk.Failures().front();
+    outcome.problem = Problem{"TXT_FOLDER_NOT_READ", failed.folder, "list", failed.reason};
   }
   return outcome;
 }
