@@ -78,6 +78,7 @@ void ProjectState::AddLoadedFiles(const FileCollection& files) {
     }
   }
   WorkingFromCheck = false;
+  CheckHadErrors = false;
 }
 
 void ProjectState::SetBaseline(FileCollection&& files) {
@@ -88,6 +89,7 @@ void ProjectState::SetBaseline(FileCollection&& files) {
   }
   WorkingFiles = FileCollection(BaselineFiles.policy());
   WorkingFromCheck = false;
+  CheckHadErrors = false;
 }
 
 void ProjectState::RebuildWorkingFromBaseline() {
@@ -98,6 +100,7 @@ void ProjectState::RebuildWorkingFromBaseline() {
   }
   WorkingFiles = std::move(working);
   WorkingFromCheck = false;
+  CheckHadErrors = false;
 }
 
 ProjectState ProjectState::CopyForTask(bool with_results) const {
@@ -109,6 +112,7 @@ ProjectState ProjectState::CopyForTask(bool with_results) const {
   if (with_results) {
     copy.WorkingFiles = WorkingFiles.Copy();
     copy.WorkingFromCheck = WorkingFromCheck;
+    copy.CheckHadErrors = CheckHadErrors;
   }
   return copy;
 }
