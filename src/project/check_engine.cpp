@@ -251,6 +251,29 @@ bool TypeMatcher::Matches(std::string_view path) {
   return all_ || table_.IsInCollection(FileExtension(path), {}, false);
 }
 
+CheckScope::CheckScope(const ProjectDefinition& record, PathKeyPolicy policy)
+    : prefix_(WalkPrefix(record.Path)),
+      policy_(policy),
+      subfolders_(record.IncludeSubfolders),
+      types_(record) {}
+
+bool CheckScope::Examines(std::string_view path) {
+  if (path.size() <= prefix_.size() || !policy_.Equal(path.substr(0, prefix_.size()), prefix_)) {
+    return true;
+  }
+  const std::string_view relative = path.substr(prefix_.size());
+  constexpr char kSep = Separator(NativePathStyle());
+  if (!subfolders_ && relative.find(kSep) != std::string_view::npos) return false;
+  // Hidden at any level: the walk never enters a hidden folder nor reports a hidden file.
+  for (size_t start = 0;;) {
+    if (start < relative.size() && relative[start] == '.') return false;
+    const size_t sep = relative.find(kSep, start);
+    if (sep == std::string_view::npos) break;
+    start = sep + 1;
+  }
+  return types_.Matches(path);
+}
+
 WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
                               const ProjectDefinition& record, const StopToken& stop,
                               ProgressSink& progress) {
@@ -340,7 +363,7 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
   return out;
 }
 
-std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline,
+std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, CheckScope& scope,
                                               const WalkOutcome& walk,
                                               const std::vector<uint32_t>& matched,
                                               const Fingerprints& fingerprints, bool check_double,
@@ -351,7 +374,8 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline,
   FileCollection& working = out.working;
   working.Reserve(baseline.Count() + matched.size() / 8);
   for (const FileClass& b : baseline) {
-    working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
+    if (scope.Examines(b.FileName))
+      working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
   }
   for (const FolderFailure& folder : walk.unread)
     out.errors.push_back({folder.folder, folder.reason});
@@ -367,8 +391,12 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline,
     if (stop.Requested()) return std::nullopt;
     const std::string path(paths[matched[i]]);
     const Fingerprint& fp = prints[i];
-    if (fp.outcome == ReadOutcome::Vanished || fp.outcome == ReadOutcome::SkippedEmpty) continue;
+    if (fp.outcome == ReadOutcome::Vanished) continue;
     if (fp.outcome == ReadOutcome::Stopped) return std::nullopt;
+    if (fp.outcome == ReadOutcome::SkippedEmpty) {
+      working.Remove(path);  // there, but no longer examined
+      continue;
+    }
     FileClass* w = working.Item(path);
     if (fp.outcome == ReadOutcome::Unstable || fp.outcome == ReadOutcome::Unreadable) {
       std::string reason = kChangedWhileRead;
@@ -507,8 +535,9 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
                                  stop, progress, result.bytes_read);
   if (!prints) return stopped();
 
-  auto compared =
-      CompareWithBaseline(state.BaselineFiles, walk, matched, *prints, settings.check_double, stop);
+  CheckScope scope(record, state.BaselineFiles.policy());
+  auto compared = CompareWithBaseline(state.BaselineFiles, scope, walk, matched, *prints,
+                                      settings.check_double, stop);
   if (!compared) return stopped();
   prints.reset();
 

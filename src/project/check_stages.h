@@ -80,6 +80,24 @@ class TypeMatcher {
   HashTable table_;
 };
 
+// What the project's current selection examines below its watched folder: what the walk reports
+// (files in sub-folders only when they are included, nothing hidden at any level) of the watched
+// types. A baseline record the selection leaves out is no longer looked at, which says nothing
+// about the file: it leaves the result rather than being reported deleted.
+class CheckScope {
+ public:
+  CheckScope(const ProjectDefinition& record, PathKeyPolicy policy);
+  // False for a path below the watched folder that the selection leaves out. A path elsewhere (the
+  // watched folder was changed) is not the selection's to judge: true.
+  bool Examines(std::string_view path);
+
+ private:
+  std::string prefix_;  // WalkPrefix of the watched folder
+  PathKeyPolicy policy_;
+  bool subfolders_;
+  TypeMatcher types_;
+};
+
 // The indexes of the paths whose type the project watches, in the walk's order.
 std::vector<uint32_t> MatchFileTypes(const PathList& paths, const ProjectDefinition& record);
 
@@ -113,17 +131,18 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
                                              const StopToken& stop, ProgressSink& progress,
                                              int64_t& bytes_read);
 
-// Stage 3: a working list made anew from the baseline, each found file matched against it in
-// the walk's order, and the files that share a CRC text (candidates for duplicates). Unread
-// sub-folders, unreadable files and files that changed while read are errors, and the records the
-// baseline has for them keep their last state (seen, examined, unchanged); an unreadable file the
-// baseline lacks is not added.
+// Stage 3: a working list made anew from the baseline records `scope` examines, each found file
+// matched against it in the walk's order, and the files that share a CRC text (candidates for
+// duplicates). A zero-byte file left out by INCNULL leaves the list as well. Unread sub-folders,
+// unreadable files and files that changed while read are errors, and the records the baseline has
+// for them keep their last state (seen, examined, unchanged); an unreadable file the baseline
+// lacks is not added.
 struct Comparison {
   FileCollection working;
   DublicateClass crc_groups;
   std::vector<CheckError> errors;  // the unread folders first, then the files in the walk's order
 };
-std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline,
+std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, CheckScope& scope,
                                               const WalkOutcome& walk,
                                               const std::vector<uint32_t>& matched,
                                               const Fingerprints& prints, bool check_double,

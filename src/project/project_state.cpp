@@ -1,5 +1,8 @@
 #include "project/project_state.h"
 
+#include <string_view>
+#include <unordered_set>
+
 namespace bw {
 
 FileStatus StatusOf(const FileClass& w, bool from_check) {
@@ -194,6 +197,20 @@ void ProjectState::Accept(const std::vector<AcceptedFile>& accepted) {
         break;
     }
   }
+  // The file just written lists exactly the accepted files that exist. A baseline record it left
+  // out (one the current selection no longer examines, so the check left it out of the working
+  // list) leaves the baseline too, as the file on disk no longer holds it.
+  const PathKeyPolicy& policy = BaselineFiles.policy();
+  std::unordered_set<std::string_view, PathKeyHash, PathKeyEqual> written(
+      accepted.size() * 2, PathKeyHash{policy}, PathKeyEqual{policy});
+  for (const AcceptedFile& a : accepted) {
+    if (a.exists) written.insert(a.name);
+  }
+  std::vector<std::string> dropped;
+  for (const FileClass& b : BaselineFiles) {
+    if (!written.count(b.FileName)) dropped.push_back(b.FileName);
+  }
+  for (const std::string& name : dropped) BaselineFiles.Remove(name);
 }
 
 }  // namespace bw

@@ -97,7 +97,8 @@ class ProjectState {
   // "unchanged|changed|new|deleted|duplicates"
   std::string getStatString() const;
 
-  // After a successful save: every pending change becomes part of the baseline.
+  // After a successful save: every pending change becomes part of the baseline, which from then on
+  // holds exactly the files the save wrote (`accepted` entries that exist).
   void Accept(const std::vector<AcceptedFile>& accepted);
 };
 

@@ -18,6 +18,7 @@
 #include "support/file_permissions.h"
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
+#include "sync/sync_plan.h"
 
 namespace bw {
 namespace {
@@ -175,16 +176,6 @@ TEST(CheckSync, FileTypesMatchUpperCasedExtensionsExactly) {
     for (const auto& [rel, status] : Statuses(s, t)) got.push_back(rel);
     EXPECT_EQ(got, c.expected) << c.types;
   }
-}
-
-TEST(CheckSync, RemovedTypeTurnsItsBaselineFilesDeleted) {
-  test::TempTree t({{"a.gif", "1"}, {"b.jpg", "2"}});
-  ProjectState s = NewProject(t, false, "GIF;JPG");
-  ASSERT_TRUE(Check(s, Quiet()).completed);
-  AcceptAll(s);
-  s.record.FileTypes = "GIF";
-  ASSERT_TRUE(Check(s, Quiet()).completed);
-  EXPECT_EQ(Statuses(s, t), (std::map<std::string, std::string>{{"a.gif", "99"}, {"b.jpg", "0"}}));
 }
 
 // A progress sink that asks for a stop as soon as the given task starts.
@@ -433,6 +424,79 @@ TEST(CheckSync, WhatCannotBeReadKeepsItsStateAndIsNamed) {
       EXPECT_NE(text.find(t.Path(rel) + "|2|"), std::string::npos) << c.name << " " << rel;
     }
     EXPECT_EQ(text.find(t.Path("gone") + "|"), std::string::npos) << c.name;
+  }
+}
+
+// A baseline file the current selection no longer examines (its type taken out, sub-folders
+// turned off, an empty file with INCNULL off, anything hidden) still exists: it is not reported
+// deleted, it leaves the result (so nothing counts, lists or synchronises it), and accepting takes
+// it out of the baseline, so it comes back as new if the selection takes it in again.
+TEST(CheckSync, FilesOutsideTheSelectionAreNotDeletions) {
+  struct Case {
+    const char* name;
+    std::function<void(ProjectState&, CheckSettings&)> narrow;
+    std::vector<std::string> left_out;  // besides the hidden files, always left out
+  } cases[] = {
+      {"type taken out",
+       [](ProjectState& s, CheckSettings&) { s.record.FileTypes = "GIF"; },
+       {"b.jpg"}},
+      {"sub-folders off",
+       [](ProjectState& s, CheckSettings&) { s.record.IncludeSubfolders = false; },
+       {"sub/c.gif"}},
+      {"INCNULL off",
+       [](ProjectState&, CheckSettings& settings) { settings.include_null = false; },
+       {"empty.gif"}},
+      {"nothing else", [](ProjectState&, CheckSettings&) {}, {}},
+  };
+  const std::vector<std::string> hidden = {".hidden.gif", ".cache/d.gif", "sub/.e.gif"};
+  for (const auto& c : cases) {
+    test::TempTree t({{"a.gif", "a"},
+                      {"b.jpg", "b"},
+                      {"sub/c.gif", "c"},
+                      {"empty.gif", ""},
+                      {".hidden.gif", "h"},
+                      {".cache/d.gif", "d"},
+                      {"sub/.e.gif", "e"}});
+    ProjectState s = NewProject(t, false, "GIF;JPG");
+    ASSERT_TRUE(Check(s, Quiet()).completed);
+    AcceptAll(s);
+    // A project file from elsewhere may list hidden files; the walk never reports them.
+    for (const auto& rel : hidden) s.BaselineFiles.Add(t.Path(rel), 1, "X", "2020", false);
+    ASSERT_EQ(s.BaselineFiles.Count(), 7u);
+
+    CheckSettings settings = Quiet();
+    c.narrow(s, settings);
+    CheckResult r = Check(s, settings);
+    ASSERT_TRUE(r.completed) << c.name;
+    EXPECT_TRUE(r.errors.empty()) << c.name;
+    EXPECT_EQ(s.counts.Deleted, 0) << c.name;
+    EXPECT_EQ(s.counts.Unchanged, static_cast<int64_t>(4 - c.left_out.size())) << c.name;
+    std::vector<std::string> out = hidden;
+    out.insert(out.end(), c.left_out.begin(), c.left_out.end());
+    for (const auto& rel : out) {
+      EXPECT_EQ(s.WorkingFiles.Item(t.Path(rel)), nullptr) << c.name << " " << rel;
+    }
+    SyncRules rules;
+    rules.SyncDelete = true;
+    s.record.TargetPath = t.Path("mirror");
+    auto plan = BuildSyncPlan(s, rules);
+    ASSERT_TRUE(plan) << c.name;
+    EXPECT_EQ(plan->Count(), 0u) << c.name;  // nothing to delete, nothing to copy
+
+    const std::string text = SaveAccepted(s, t);
+    for (const auto& rel : out) {
+      EXPECT_EQ(s.BaselineFiles.Item(t.Path(rel)), nullptr) << c.name << " " << rel;
+      EXPECT_EQ(text.find(t.Path(rel) + "|"), std::string::npos) << c.name << " " << rel;
+    }
+    EXPECT_EQ(s.BaselineFiles.Count(), 4 - c.left_out.size()) << c.name;
+
+    // Taken in again, they are new files, not changed ones.
+    s.RebuildWorkingFromBaseline();
+    s.record.FileTypes = "GIF;JPG";
+    s.record.IncludeSubfolders = true;
+    ASSERT_TRUE(Check(s, Quiet()).completed) << c.name;
+    EXPECT_EQ(s.counts.New, static_cast<int64_t>(c.left_out.size())) << c.name;
+    EXPECT_EQ(s.counts.Changed, 0) << c.name;
   }
 }
 
