@@ -16,11 +16,26 @@
 #include "project/file_fingerprint.h"
 #include "project/folder_recursion.h"
 #include "project/hash_table.h"
+#include "text/lang_text.h"
 
 namespace bw {
 
 bool IsChanged(const FileClass& a, const FileClass& b) {
   return a.FileSize != b.FileSize || a.CRC != b.CRC;
+}
+
+std::string CheckErrorsText(const std::vector<CheckError>& errors, size_t max_listed) {
+  if (errors.empty()) return {};
+  std::string text =
+      ReplacePlaceholder(LangText("TXT_CHECK_NOT_READ"), "%COUNT%", std::to_string(errors.size()));
+  text += '\n';
+  const size_t listed = std::min(errors.size(), max_listed);
+  for (size_t i = 0; i < listed; ++i) text += "\n" + errors[i].path + ": " + errors[i].reason;
+  if (listed < errors.size()) {
+    text += "\n" + ReplacePlaceholder(LangText("TXT_CHECK_NOT_READ_MORE"), "%COUNT%",
+                                      std::to_string(errors.size() - listed));
+  }
+  return text;
 }
 
 CheckSettings CheckSettingsOf(const AppSettingsRecord& app) {

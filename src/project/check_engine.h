@@ -84,6 +84,11 @@ struct CheckResult {
 CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
                       const CheckEnvironment& env);
 
+// What the window tells whoever started a check that met errors: how many files and folders it
+// could not read, and the first `max_listed` of them, each with its reason
+// ("TXT_CHECK_NOT_READ", then "TXT_CHECK_NOT_READ_MORE" for the rest). Empty without errors.
+std::string CheckErrorsText(const std::vector<CheckError>& errors, size_t max_listed = 5);
+
 // Whether two records differ in size or CRC text (the modified time is never compared).
 bool IsChanged(const FileClass& a, const FileClass& b);
 

@@ -19,6 +19,7 @@
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
 #include "sync/sync_plan.h"
+#include "text/lang_text.h"
 
 namespace bw {
 namespace {
@@ -742,6 +743,27 @@ TEST(CheckSync, HostileNamesAndLinkLoopComplete) {
   ProjectState s = NewProject(t);
   ASSERT_TRUE(Check(s, Quiet()).completed);
   EXPECT_EQ(s.counts.New, 7);
+}
+
+TEST(CheckErrorsText, CountsAllListsTheFirstFewWithTheirReasons) {
+  std::vector<CheckError> errors;
+  EXPECT_EQ(CheckErrorsText(errors), "");
+  for (int i = 1; i <= 7; ++i)
+    errors.push_back({"/d/f" + std::to_string(i), "reason " + std::to_string(i)});
+  const std::string header =
+      ReplacePlaceholder(LangText("TXT_CHECK_NOT_READ"), "%COUNT%", "7") + "\n";
+  struct Case {
+    size_t max_listed;
+    std::string tail;
+  } cases[] = {
+      {7,
+       "\n/d/f1: reason 1\n/d/f2: reason 2\n/d/f3: reason 3\n/d/f4: reason 4\n/d/f5: reason "
+       "5\n/d/f6: reason 6\n/d/f7: reason 7"},
+      {2, "\n/d/f1: reason 1\n/d/f2: reason 2\n" +
+              ReplacePlaceholder(LangText("TXT_CHECK_NOT_READ_MORE"), "%COUNT%", "5")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckErrorsText(errors, c.max_listed), header + c.tail);
+  EXPECT_NE(header.find("7 files or folders could not be read."), std::string::npos);
 }
 
 TEST(ClassifyFiles, ViewsExcludeAndUnexaminedRecords) {

@@ -179,6 +179,9 @@ const std::vector<std::string> kExpectedKeys = {
     // The About window's ownership line and legal notice.
     "TXT_COPYRIGHT",
     "TXT_WARNING",
+    // What a check could not read, told after a check started by hand.
+    "TXT_CHECK_NOT_READ",
+    "TXT_CHECK_NOT_READ_MORE",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
