@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "platform/case_fold.h"
 #include "platform/make_path.h"
@@ -16,11 +17,26 @@
 #include "project/file_fingerprint.h"
 #include "project/folder_recursion.h"
 #include "project/hash_table.h"
+#include "text/lang_text.h"
 
 namespace bw {
 
 bool IsChanged(const FileClass& a, const FileClass& b) {
   return a.FileSize != b.FileSize || a.CRC != b.CRC;
+}
+
+std::string CheckErrorsText(const std::vector<CheckError>& errors, size_t max_listed) {
+  if (errors.empty()) return {};
+  std::string text =
+      ReplacePlaceholder(LangText("TXT_CHECK_NOT_READ"), "%COUNT%", std::to_string(errors.size()));
+  text += '\n';
+  const size_t listed = std::min(errors.size(), max_listed);
+  for (size_t i = 0; i < listed; ++i) text += "\n" + errors[i].path + ": " + errors[i].reason;
+  if (listed < errors.size()) {
+    text += "\n" + ReplacePlaceholder(LangText("TXT_CHECK_NOT_READ_MORE"), "%COUNT%",
+                                      std::to_string(errors.size() - listed));
+  }
+  return text;
 }
 
 CheckSettings CheckSettingsOf(const AppSettingsRecord& app) {
@@ -83,52 +99,42 @@ class FoundFilesListener : public FolderRecursionListener {
   Clock::time_point last_{};
 };
 
-// The file types of a project as the check matches them: entries as their CaseKey, compared
-// exactly with the extension's, so "gif" matches a.GIF but ".gif" or "*.gif" match nothing.
-class TypeMatcher {
- public:
-  explicit TypeMatcher(const ProjectDefinition& record) : all_(record.AllFiles) {
-    if (all_) return;
-    std::vector<std::string> entries;
-    size_t start = 0;
-    for (;;) {
-      size_t end = record.FileTypes.find(';', start);
-      entries.push_back(CaseKey(record.FileTypes.substr(start, end - start)));
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    table_.MaxSize(static_cast<int64_t>(entries.size()) * 5);
-    for (const auto& e : entries) table_.PutItem(e, e, 1);
-  }
+constexpr char kChangedWhileRead[] = "the file changed while it was being read";
 
-  bool Matches(std::string_view path) {
-    return all_ || table_.IsInCollection(FileExtension(path), {}, false);
-  }
-
- private:
-  bool all_;
-  HashTable table_;
-};
-
-std::string Reason(const Fingerprint& fp) {
-  return fp.outcome == ReadOutcome::Unstable ? "the file changed while it was being read"
-                                             : "the file could not be read";
-}
-
-Fingerprint TakeFingerprint(FileSystem& fs, const std::string& path, bool include_null,
-                            const StopToken& stop, std::atomic<int64_t>& bytes) {
+// Reads one file below the root. Only the system's "does not exist" makes a file Vanished: a
+// file that cannot be reached or opened for any other reason is Unreadable, with the system's
+// reason in `reason`, and keeps its last state.
+Fingerprint TakeFingerprint(FolderHandle& root, std::string_view relative, bool include_null,
+                            const StopToken& stop, std::atomic<int64_t>& bytes,
+                            std::string& reason) {
   Fingerprint fp;
-  auto reader = fs.OpenRead(path);
-  std::optional<FileStat> before = reader ? reader->Stat() : fs.Stat(path);
-  if (!before || before->kind != EntryKind::File) return fp;  // vanished (or replaced)
-  fp.size = before->size;
-  fp.mtime_ns = before->mtime_ns;
-  if (fp.size == 0 && !include_null) {
-    fp.outcome = ReadOutcome::SkippedEmpty;
-    return fp;
+  FsError error;
+  auto reader = root.OpenRead(relative, &error);
+  std::optional<FileStat> before;
+  if (reader) {
+    before = reader->Stat();
+  } else {
+    if (error.missing) return fp;
+    // Its status may still say it is an empty file, which INCNULL off leaves out anyway.
+    FsError stat_error;
+    before = root.Stat(relative, &stat_error);
+    if (!before && stat_error.missing) return fp;
   }
-  if (!reader) {
+  if (before && before->kind == EntryKind::File) {
+    fp.size = before->size;
+    fp.mtime_ns = before->mtime_ns;
+    if (fp.size == 0 && !include_null) {
+      fp.outcome = ReadOutcome::SkippedEmpty;
+      return fp;
+    }
+  }
+  if (!reader || !before || before->kind != EntryKind::File) {
     fp.outcome = ReadOutcome::Unreadable;
+    if (!reader) {
+      reason = error.reason;
+    } else {
+      reason = before ? "it is no longer a regular file" : "its status could not be read";
+    }
     return fp;
   }
   if (fp.size == 0) {
@@ -149,6 +155,7 @@ Fingerprint TakeFingerprint(FileSystem& fs, const std::string& path, bool includ
   }
   if (!read.ok) {
     fp.outcome = ReadOutcome::Unreadable;
+    reason = "the file could not be read to the end";
     return fp;
   }
   // A file written to while it was read would get the CRC of no version of it.
@@ -170,13 +177,14 @@ class ContentComparer {
  public:
   enum class Verdict { Same, Different, Stopped };
 
-  ContentComparer(FileSystem& fs, const StopToken& stop)
-      : fs_(fs), stop_(stop), a_(kBlock), b_(kBlock) {}
+  ContentComparer(const CheckRoot& root, const StopToken& stop)
+      : root_(root), stop_(stop), a_(kBlock), b_(kBlock) {}
 
-  // Different as well when either file cannot be read to the end.
+  // Different as well when either file cannot be read to the end. `a` and `b` are paths the walk
+  // reported; both are opened below the root.
   Verdict Compare(const std::string& a, const std::string& b) {
-    auto ra = fs_.OpenRead(a);
-    auto rb = fs_.OpenRead(b);
+    auto ra = root_.folder().OpenRead(root_.RelativeOf(a));
+    auto rb = root_.folder().OpenRead(root_.RelativeOf(b));
     if (!ra || !rb) return Verdict::Different;
     for (;;) {
       if (stop_.Requested()) return Verdict::Stopped;
@@ -200,7 +208,7 @@ class ContentComparer {
 
  private:
   static constexpr size_t kBlock = 1 << 18;
-  FileSystem& fs_;
+  const CheckRoot& root_;
   const StopToken& stop_;
   std::vector<uint8_t> a_, b_;
 };
@@ -238,17 +246,66 @@ std::optional<std::vector<std::vector<std::string>>> SplitByContents(
 
 }  // namespace
 
-WalkOutcome WalkProjectFolder(FileSystem& fs, const ProjectDefinition& record,
-                              const StopToken& stop, ProgressSink& progress) {
+CheckRoot::CheckRoot(FolderHandle& folder)
+    : folder_(folder), prefix_size_(WalkPrefix(folder.PathOf({})).size()) {}
+
+TypeMatcher::TypeMatcher(const ProjectDefinition& record) : all_(record.AllFiles) {
+  if (all_) return;
+  std::vector<std::string> entries;
+  size_t start = 0;
+  for (;;) {
+    size_t end = record.FileTypes.find(';', start);
+    entries.push_back(CaseKey(record.FileTypes.substr(start, end - start)));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  table_.MaxSize(static_cast<int64_t>(entries.size()) * 5);
+  for (const auto& e : entries) table_.PutItem(e, e, 1);
+}
+
+bool TypeMatcher::Matches(std::string_view path) {
+  return all_ || table_.IsInCollection(FileExtension(path), {}, false);
+}
+
+CheckScope::CheckScope(const ProjectDefinition& record, PathKeyPolicy policy)
+    : prefix_(WalkPrefix(record.Path)),
+      policy_(policy),
+      subfolders_(record.IncludeSubfolders),
+      types_(record) {}
+
+bool CheckScope::Examines(std::string_view path) {
+  if (path.size() <= prefix_.size() || !policy_.Equal(path.substr(0, prefix_.size()), prefix_)) {
+    return true;
+  }
+  const std::string_view relative = path.substr(prefix_.size());
+  constexpr char kSep = Separator(NativePathStyle());
+  if (!subfolders_ && relative.find(kSep) != std::string_view::npos) return false;
+  // Hidden at any level: the walk never enters a hidden folder nor reports a hidden file.
+  for (size_t start = 0;;) {
+    if (start < relative.size() && relative[start] == '.') return false;
+    const size_t sep = relative.find(kSep, start);
+    if (sep == std::string_view::npos) break;
+    start = sep + 1;
+  }
+  return types_.Matches(path);
+}
+
+WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
+                              const ProjectDefinition& record, const StopToken& stop,
+                              ProgressSink& progress) {
   WalkOutcome outcome;
   FolderRecursion walk(fs);
   FoundFilesListener found(walk, stop, progress, outcome.paths);
   walk.SetListener(&found);
-  outcome.completed =
-      walk.RecurseFolder(record.Path, false, record.IncludeSubfolders) && !stop.Requested();
-  if (!outcome.completed && !stop.Requested()) {
-    outcome.problem =
-        Problem{"TXT_FOLDER_NOT_READ", walk.FailedFolder(), "list", walk.FailureReason()};
+  const bool reached_end = walk.RecurseFolder(root.folder(), false, record.IncludeSubfolders);
+  outcome.completed = reached_end && !stop.Requested();
+  if (stop.Requested()) return outcome;
+  if (!reached_end) {
+    // Only the watched folder itself failing ends the walk; it is its one failure.
+    const FolderFailure& failed = walk.Failures().front();
+    outcome.problem = Problem{"TXT_FOLDER_NOT_READ", failed.folder, "list", failed.reason};
+  } else {
+    outcome.unread = walk.Failures();
   }
   return outcome;
 }
@@ -265,10 +322,14 @@ std::vector<uint32_t> MatchFileTypes(const PathList& paths, const ProjectDefinit
 
 // Results are indexed like `matched`, so what follows runs in the walk's order whatever the
 // number of threads; the calling thread reports progress meanwhile.
-std::optional<std::vector<Fingerprint>> FingerprintFiles(
-    FileSystem& fs, const PathList& paths, const std::vector<uint32_t>& matched, bool include_null,
-    unsigned threads, const StopToken& stop, ProgressSink& progress, int64_t& bytes_read) {
-  std::vector<Fingerprint> results(matched.size());
+std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
+                                             const std::vector<uint32_t>& matched,
+                                             bool include_null, unsigned threads,
+                                             const StopToken& stop, ProgressSink& progress,
+                                             int64_t& bytes_read) {
+  Fingerprints out;
+  std::vector<Fingerprint>& results = out.prints;
+  results.resize(matched.size());
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   std::atomic<int64_t> bytes{0};
@@ -281,10 +342,17 @@ std::optional<std::vector<Fingerprint>> FingerprintFiles(
   unsigned running = threads;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&] {
+      std::string reason;
       for (;;) {
         size_t i = next.fetch_add(1, std::memory_order_relaxed);
         if (i >= matched.size() || stop.Requested()) break;
-        results[i] = TakeFingerprint(fs, std::string(paths[matched[i]]), include_null, stop, bytes);
+        reason.clear();
+        results[i] = TakeFingerprint(root.folder(), root.RelativeOf(paths[matched[i]]),
+                                     include_null, stop, bytes, reason);
+        if (results[i].outcome == ReadOutcome::Unreadable) {
+          std::lock_guard<std::mutex> lock(mutex);
+          out.reasons.emplace(static_cast<uint32_t>(i), std::move(reason));
+        }
         done.fetch_add(1, std::memory_order_relaxed);
       }
       std::lock_guard<std::mutex> lock(mutex);
@@ -308,37 +376,56 @@ std::optional<std::vector<Fingerprint>> FingerprintFiles(
   for (auto& w : workers) w.join();
   bytes_read = bytes.load();
   if (stop.Requested()) return std::nullopt;
-  return results;
+  return out;
 }
 
-std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, const PathList& paths,
+std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, CheckScope& scope,
+                                              const WalkOutcome& walk,
                                               const std::vector<uint32_t>& matched,
-                                              const std::vector<Fingerprint>& prints,
-                                              bool check_double, const StopToken& stop) {
+                                              const Fingerprints& fingerprints, bool check_double,
+                                              const StopToken& stop) {
+  const PathList& paths = walk.paths;
+  const std::vector<Fingerprint>& prints = fingerprints.prints;
   Comparison out{FileCollection(baseline.policy()), {}, {}};
   FileCollection& working = out.working;
   working.Reserve(baseline.Count() + matched.size() / 8);
   for (const FileClass& b : baseline) {
-    working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
+    if (scope.Examines(b.FileName))
+      working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
   }
+  for (const FolderFailure& folder : walk.unread)
+    out.errors.push_back({folder.folder, folder.reason});
+  // A record the check saw but could not fingerprint keeps the state it had: it exists, it was
+  // looked at (so a save does not look again by path), and nothing about it changed.
+  const auto keep = [](FileClass& w) {
+    w.DoExist = true;
+    w.IsDirty = true;
+  };
   HashTable dup_table;
   dup_table.MaxSize(static_cast<int64_t>(paths.size()) * 5);
   for (size_t i = 0; i < matched.size(); ++i) {
     if (stop.Requested()) return std::nullopt;
     const std::string path(paths[matched[i]]);
     const Fingerprint& fp = prints[i];
-    if (fp.outcome == ReadOutcome::Vanished || fp.outcome == ReadOutcome::SkippedEmpty) continue;
+    if (fp.outcome == ReadOutcome::Vanished) continue;
     if (fp.outcome == ReadOutcome::Stopped) return std::nullopt;
-    FileClass* w = working.Item(path);
-    if (fp.outcome == ReadOutcome::Unstable) {
-      out.errors.push_back({path, Reason(fp)});
-      if (w) w->DoExist = true;  // seen, but keeps the state it had
+    if (fp.outcome == ReadOutcome::SkippedEmpty) {
+      working.Remove(path);  // there, but no longer examined
       continue;
     }
-    if (fp.outcome == ReadOutcome::Unreadable) out.errors.push_back({path, Reason(fp)});
+    FileClass* w = working.Item(path);
+    if (fp.outcome == ReadOutcome::Unstable || fp.outcome == ReadOutcome::Unreadable) {
+      std::string reason = kChangedWhileRead;
+      if (fp.outcome == ReadOutcome::Unreadable) {
+        const auto found = fingerprints.reasons.find(static_cast<uint32_t>(i));
+        reason = found != fingerprints.reasons.end() ? found->second : std::string();
+      }
+      out.errors.push_back({path, std::move(reason)});
+      if (w) keep(*w);
+      continue;
+    }
     std::string crc = fp.CrcText();
-    // Files that could not be read never form a duplicate group.
-    if (check_double && fp.outcome == ReadOutcome::Ok) {
+    if (check_double) {
       if (dup_table.IsInCollection(crc, {}, false)) {
         FileHolder* group = out.crc_groups.Item(crc);
         if (!group) group = out.crc_groups.Add(crc, std::string(dup_table.ReturnValue()));
@@ -364,17 +451,38 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, co
     }
     w->IsDirty = true;
   }
+  if (!walk.unread.empty()) {
+    // Nothing below an unread folder was seen: what the baseline lists there is not missing.
+    const PathKeyPolicy& policy = working.policy();
+    std::unordered_set<std::string_view, PathKeyHash, PathKeyEqual> unread(
+        walk.unread.size() * 2, PathKeyHash{policy}, PathKeyEqual{policy});
+    for (const FolderFailure& folder : walk.unread) unread.insert(folder.folder);
+    constexpr char kSep = Separator(NativePathStyle());
+    for (FileClass& w : working) {
+      if (w.DoExist) continue;
+      std::string_view folder = w.FileName;
+      for (size_t sep = folder.rfind(kSep); sep != std::string_view::npos && sep > 0;
+           sep = folder.rfind(kSep)) {
+        folder = folder.substr(0, sep);
+        if (unread.count(folder)) {
+          keep(w);
+          break;
+        }
+      }
+    }
+  }
   if (stop.Requested()) return std::nullopt;
   return out;
 }
 
-std::optional<DuplicateOutcome> GroupDuplicates(FileSystem& fs, const DublicateClass& crc_groups,
+std::optional<DuplicateOutcome> GroupDuplicates(const CheckRoot& root,
+                                                const DublicateClass& crc_groups,
                                                 const FileCollection& working,
                                                 const StopToken& stop, ProgressSink& progress) {
   DuplicateOutcome out;
   if (crc_groups.Count() == 0) return out;
   progress.AddTask("TXT_DUPLICATED_FILES2");
-  ContentComparer compare(fs, stop);
+  ContentComparer compare(root, stop);
   for (const auto& group : crc_groups) {
     if (stop.Requested()) return std::nullopt;
     std::vector<std::string> members = {group->FileName};
@@ -417,7 +525,16 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
                        std::chrono::system_clock::now().time_since_epoch())
                        .count());
 
-  WalkOutcome walk = WalkProjectFolder(fs, record, stop, progress);
+  // Everything the check lists and reads lies below this one open folder.
+  FsError open_error;
+  std::unique_ptr<FolderHandle> folder = fs.OpenFolderRoot(record.Path, &open_error);
+  if (!folder) {
+    result.problem = Problem{"TXT_FOLDER_NOT_READ", record.Path, "open", open_error.reason};
+    return result;
+  }
+  const CheckRoot root(*folder);
+
+  WalkOutcome walk = WalkProjectFolder(fs, root, record, stop, progress);
   result.files_found = static_cast<int64_t>(walk.paths.size());
   if (stop.Requested()) return stopped();
   if (!walk.completed) {
@@ -430,18 +547,19 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   progress.AddTask("TXT_FILE_PROSESSING");
   progress.SetMax(static_cast<int64_t>(matched.size()));
   progress.SetValue(0);
-  auto prints = FingerprintFiles(fs, walk.paths, matched, settings.include_null, env.threads, stop,
-                                 progress, result.bytes_read);
+  auto prints = FingerprintFiles(root, walk.paths, matched, settings.include_null, env.threads,
+                                 stop, progress, result.bytes_read);
   if (!prints) return stopped();
 
-  auto compared = CompareWithBaseline(state.BaselineFiles, walk.paths, matched, *prints,
+  CheckScope scope(record, state.BaselineFiles.policy());
+  auto compared = CompareWithBaseline(state.BaselineFiles, scope, walk, matched, *prints,
                                       settings.check_double, stop);
   if (!compared) return stopped();
   prints.reset();
 
   DuplicateOutcome duplicates;
   if (settings.check_double) {
-    auto grouped = GroupDuplicates(fs, compared->crc_groups, compared->working, stop, progress);
+    auto grouped = GroupDuplicates(root, compared->crc_groups, compared->working, stop, progress);
     if (!grouped) return stopped();
     duplicates = std::move(*grouped);
   }
@@ -451,6 +569,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   if (stop.Requested()) return stopped();
   state.WorkingFiles = std::move(compared->working);
   state.WorkingFromCheck = true;
+  state.CheckHadErrors = !compared->errors.empty();
   state.DuplicateGroups = std::move(duplicates.groups);
   state.record.LastRefresh = RefreshStamp();
   state.record.Checked = true;

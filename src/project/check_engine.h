@@ -47,18 +47,26 @@ struct CheckEnvironment {
 // look for (or all files are watched). The problem carries the message key to show.
 std::optional<Problem> CheckPreconditions(FileSystem& fs, const ProjectDefinition& record);
 
-// A file the check could not fingerprint as it should: it is reported and keeps its last state.
+// Something the check could not read as it should: a sub-folder it could not list or enter, a
+// file it could not open or read (for any reason but "does not exist"), or a file that changed
+// while it was read. What the baseline lists there keeps its last state (never deleted, never
+// changed), and the result counts as incomplete (ProjectState::CheckHadErrors).
 struct CheckError {
   std::string path;
-  std::string reason;
+  std::string reason;  // the system's reason, or the check's own words
 };
 
 struct CheckResult {
-  bool completed = false;  // the walk read every folder and no stop was requested
+  // The result was handed over: no stop came and the watched folder itself could be read. It may
+  // still have `errors`.
+  bool completed = false;
   bool stopped = false;
-  // Why the run could not complete, when it was not stopped: a folder the walk could not read
-  // ("TXT_FOLDER_NOT_READ", with the folder and the reason), or a precondition that failed.
+  // Why the run could not complete, when it was not stopped: the watched folder could not be
+  // opened or listed ("TXT_FOLDER_NOT_READ", with the folder and the reason), or a precondition
+  // failed.
   std::optional<Problem> problem;
+  // What could not be read, in the order met: the unread sub-folders first, then the files in the
+  // walk's order.
   std::vector<CheckError> errors;
   LogCollection log;             // one entry per new, changed or deleted file (with logging on)
   std::string report_path;       // the report written, if any
@@ -67,12 +75,19 @@ struct CheckResult {
   int64_t bytes_read = 0;
 };
 
-// Runs a check of `state`. When it completes, the state's working list, duplicate groups and
-// counts are the new result and its record is marked checked and modified. When it does not
-// (stopped at any stage, or a folder could not be read), `state` is left exactly as it was, no
-// report is written, and `problem` says what failed. Nothing is shown to the user.
+// Runs a check of `state`, reading everything through one handle on the watched folder, so
+// nothing below it is reached through a link. When it completes, the state's working list,
+// duplicate groups and counts are the new result, CheckHadErrors says whether it met errors, and
+// its record is marked checked and modified. When it does not (stopped at any stage, or the
+// watched folder could not be read), `state` is left exactly as it was, no report is written, and
+// `problem` says what failed. Nothing is shown to the user.
 CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
                       const CheckEnvironment& env);
+
+// What the window tells whoever started a check that met errors: how many files and folders it
+// could not read, and the first `max_listed` of them, each with its reason
+// ("TXT_CHECK_NOT_READ", then "TXT_CHECK_NOT_READ_MORE" for the rest). Empty without errors.
+std::string CheckErrorsText(const std::vector<CheckError>& errors, size_t max_listed = 5);
 
 // Whether two records differ in size or CRC text (the modified time is never compared).
 bool IsChanged(const FileClass& a, const FileClass& b);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@
 #include "project/check_engine.h"
 #include "project/dublicate_class.h"
 #include "project/file_collection.h"
+#include "project/folder_recursion.h"
+#include "project/hash_table.h"
 #include "project/project_definition.h"
 #include "project/text_arena.h"
 
@@ -35,56 +38,125 @@ class PathList {
   std::deque<std::string_view> paths_;  // grows in blocks, never copies what it holds
 };
 
+// The watched folder, opened once for the whole check. The walk lists, the fingerprinting reads
+// and the duplicate comparison compares every file through it, by the path below it, so a
+// sub-folder swapped for a link on the way makes those files errors and is never read through.
+// Records keep the full paths the walk reported (WalkPrefix of the folder, then the path below).
+class CheckRoot {
+ public:
+  explicit CheckRoot(FolderHandle& folder);
+  FolderHandle& folder() const { return folder_; }
+  // The path below the folder of a path the walk reported.
+  std::string_view RelativeOf(std::string_view walked) const { return walked.substr(prefix_size_); }
+
+ private:
+  FolderHandle& folder_;
+  size_t prefix_size_;
+};
+
 // Stage 1: every regular, non-hidden file under the project's folder.
 struct WalkOutcome {
   PathList paths;
+  // The folder itself was listed and no stop came; sub-folders may still be in `unread`.
   bool completed = false;
-  std::optional<Problem> problem;  // the folder that could not be read ("TXT_FOLDER_NOT_READ")
+  std::optional<Problem> problem;  // the watched folder could not be read ("TXT_FOLDER_NOT_READ")
+  // Sub-folders that could not be listed or entered, with the system's reason: nothing below them
+  // was seen, so the files the baseline lists there keep their last state.
+  std::vector<FolderFailure> unread;
 };
-WalkOutcome WalkProjectFolder(FileSystem& fs, const ProjectDefinition& record,
-                              const StopToken& stop, ProgressSink& progress);
+WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
+                              const ProjectDefinition& record, const StopToken& stop,
+                              ProgressSink& progress);
+
+// The file types of a project as the check matches them: entries as their CaseKey, compared
+// exactly with the extension's (letter case set aside in any script), so "gif" matches a.GIF and
+// "é" a.É, but ".gif" or "*.gif" match nothing.
+class TypeMatcher {
+ public:
+  explicit TypeMatcher(const ProjectDefinition& record);
+  bool Matches(std::string_view path);
+
+ private:
+  bool all_;
+  HashTable table_;
+};
+
+// What the project's current selection examines below its watched folder: what the walk reports
+// (files in sub-folders only when they are included, nothing hidden at any level) of the watched
+// types. A baseline record the selection leaves out is no longer looked at, which says nothing
+// about the file: it leaves the result rather than being reported deleted.
+class CheckScope {
+ public:
+  CheckScope(const ProjectDefinition& record, PathKeyPolicy policy);
+  // False for a path below the watched folder that the selection leaves out. A path elsewhere (the
+  // watched folder was changed) is not the selection's to judge: true.
+  bool Examines(std::string_view path);
+
+ private:
+  std::string prefix_;  // WalkPrefix of the watched folder
+  PathKeyPolicy policy_;
+  bool subfolders_;
+  TypeMatcher types_;
+};
 
 // The indexes of the paths whose type the project watches, in the walk's order.
 std::vector<uint32_t> MatchFileTypes(const PathList& paths, const ProjectDefinition& record);
 
-// How reading one file ended.
+// How reading one file ended. Vanished only when the system said it does not exist; every other
+// failure is Unreadable and keeps the file's last state.
 enum class ReadOutcome : uint8_t { Ok, Vanished, SkippedEmpty, Unreadable, Unstable, Stopped };
 
 // Kept for every matched file until the comparison, so it stays small: the CRC as a number and
-// the reason of a failure as an outcome.
+// the failure as an outcome (its reason is kept apart, see Fingerprints).
 struct Fingerprint {
   int64_t size = 0;
   int64_t mtime_ns = 0;
   uint32_t crc = 0;
   ReadOutcome outcome = ReadOutcome::Vanished;
-  bool has_crc = false;  // false: empty or unreadable, whose CRC text is "0"
+  bool has_crc = false;  // false: an empty file, whose CRC text is "0"
   std::string CrcText() const;
 };
 
-// Stage 2: the fingerprint of each matched path, indexed like `matched`, on `threads` workers
-// (0: one per core). nullopt when stopped.
-std::optional<std::vector<Fingerprint>> FingerprintFiles(
-    FileSystem& fs, const PathList& paths, const std::vector<uint32_t>& matched, bool include_null,
-    unsigned threads, const StopToken& stop, ProgressSink& progress, int64_t& bytes_read);
+struct Fingerprints {
+  std::vector<Fingerprint> prints;  // indexed like `matched`
+  // The system's reason for each Unreadable print, by its index. Failures are few, so their texts
+  // live here rather than in every print.
+  std::map<uint32_t, std::string> reasons;
+};
 
-// Stage 3: a working list made anew from the baseline, each found file matched against it in
-// the walk's order, and the files that share a CRC text (candidates for duplicates).
+// Stage 2: the fingerprint of each matched path, read through `root`, indexed like `matched`, on
+// `threads` workers (0: one per core). nullopt when stopped.
+std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
+                                             const std::vector<uint32_t>& matched,
+                                             bool include_null, unsigned threads,
+                                             const StopToken& stop, ProgressSink& progress,
+                                             int64_t& bytes_read);
+
+// Stage 3: a working list made anew from the baseline records `scope` examines, each found file
+// matched against it in the walk's order, and the files that share a CRC text (candidates for
+// duplicates). A zero-byte file left out by INCNULL leaves the list as well. Unread sub-folders,
+// unreadable files and files that changed while read are errors, and the records the baseline has
+// for them keep their last state (seen, examined, unchanged); an unreadable file the baseline
+// lacks is not added.
 struct Comparison {
   FileCollection working;
   DublicateClass crc_groups;
-  std::vector<CheckError> errors;
+  std::vector<CheckError> errors;  // the unread folders first, then the files in the walk's order
 };
-std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, const PathList& paths,
+std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, CheckScope& scope,
+                                              const WalkOutcome& walk,
                                               const std::vector<uint32_t>& matched,
-                                              const std::vector<Fingerprint>& prints,
-                                              bool check_double, const StopToken& stop);
+                                              const Fingerprints& prints, bool check_double,
+                                              const StopToken& stop);
 
-// Stage 4: within each CRC group, only files of equal size and equal bytes form a group.
+// Stage 4: within each CRC group, only files of equal size and equal bytes (read through `root`)
+// form a group.
 struct DuplicateOutcome {
   DublicateClass groups;
   int64_t files = 0;  // files that belong to a group
 };
-std::optional<DuplicateOutcome> GroupDuplicates(FileSystem& fs, const DublicateClass& crc_groups,
+std::optional<DuplicateOutcome> GroupDuplicates(const CheckRoot& root,
+                                                const DublicateClass& crc_groups,
                                                 const FileCollection& working,
                                                 const StopToken& stop, ProgressSink& progress);
 

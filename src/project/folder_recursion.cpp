@@ -12,17 +12,18 @@ bool IsHidden(const std::string& name) {
   return !name.empty() && name[0] == '.';
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == kSep) return folder + name;  // the root folder
-  return folder + kSep + name;
-}
-
-std::string WithSeparator(const std::string& folder) {
-  if (!folder.empty() && folder.back() == kSep) return folder;
-  return folder + kSep;
+// A path below the walked folder as a folder handle takes it.
+std::string Below(const std::string& relative, const std::string& name) {
+  return relative.empty() ? name : relative + '/' + name;
 }
 
 }  // namespace
+
+std::string WalkPrefix(std::string_view folder) {
+  std::string top = WithoutTrailingSeparator(folder);
+  if (top.empty() || top.back() != kSep) top += kSep;
+  return top;
+}
 
 FolderRecursion::FolderRecursion(FileSystem& fs) : fs_(fs) {}
 
@@ -34,17 +35,25 @@ bool FolderRecursion::Matches(const std::string& name, Mode mode,
   return extension_.empty() || extension_ == FileExtension(name);
 }
 
+std::string FolderRecursion::FullPath(const std::string& relative) const {
+  if (!relative.empty()) return prefix_ + relative;
+  return prefix_.size() > 1 ? prefix_.substr(0, prefix_.size() - 1) : prefix_;
+}
+
 // Lists one folder: its files are kept for the reporting pass; with collect_subfolders its
 // visible sub-folders are appended after it, in listing order, each announced by SearchPath.
-bool FolderRecursion::ListFolder(std::string path, Mode mode, bool collect_subfolders,
+// A sub-folder that cannot be listed is noted and left out; only the walked folder itself, or a
+// stop, ends the walk (false).
+bool FolderRecursion::ListFolder(FolderHandle& root, Mode mode, bool collect_subfolders,
                                  std::vector<Folder>& folders, size_t index) {
   std::vector<FolderEntry> entries;
-  std::string why;
-  if (!fs_.ListFolder(path, entries, why)) {
-    failed_folder_ = path;
-    failure_reason_ = why;
-    return false;
+  FsError error;
+  const std::string relative = folders[index].relative;
+  if (!root.List(relative, entries, &error)) {
+    failures_.push_back({FullPath(relative), error.reason});
+    return index != 0;
   }
+  folders[index].listed = true;
   std::vector<std::string> subfolders;
   for (auto& e : entries) {
     if (e.kind == EntryKind::File) {
@@ -52,8 +61,8 @@ bool FolderRecursion::ListFolder(std::string path, Mode mode, bool collect_subfo
         folders[index].files.push_back(std::move(e.name));
     } else if (e.kind == EntryKind::Folder && collect_subfolders && !IsHidden(e.name)) {
       if (StopRequested()) break;
-      std::string sub = Join(path, e.name);
-      if (listener_) listener_->SearchPath(sub);
+      std::string sub = Below(relative, e.name);
+      if (listener_) listener_->SearchPath(FullPath(sub));
       subfolders.push_back(std::move(sub));
     }
   }
@@ -61,46 +70,62 @@ bool FolderRecursion::ListFolder(std::string path, Mode mode, bool collect_subfo
   for (auto& sub : subfolders) {
     if (StopRequested()) return false;
     folders.push_back(Folder{std::move(sub), {}});
-    if (!ListFolder(folders.back().path, mode, true, folders, folders.size() - 1)) return false;
+    if (!ListFolder(root, mode, true, folders, folders.size() - 1)) return false;
   }
   return true;
 }
 
-bool FolderRecursion::Walk(std::string folder, bool report_folders, bool include_subfolders,
-                           Mode mode, const std::string& extension_list) {
-  failed_folder_.clear();
-  failure_reason_.clear();
-  std::string top = WithoutTrailingSeparator(folder);
+bool FolderRecursion::Walk(const std::string& folder, FolderHandle* root, bool report_folders,
+                           bool include_subfolders, Mode mode, const std::string& extension_list) {
+  failures_.clear();
+  prefix_ = WalkPrefix(folder);
+  std::unique_ptr<FolderHandle> opened;
+  if (!root) {
+    FsError error;
+    opened = fs_.OpenFolderRoot(FullPath({}), &error);
+    if (!opened) {
+      failures_.push_back({FullPath({}), error.reason});
+      return false;
+    }
+    root = opened.get();
+  }
   std::vector<Folder> folders;
-  folders.push_back(Folder{top, {}});
-  if (!ListFolder(top, mode, include_subfolders, folders, 0)) return false;
+  folders.push_back(Folder{{}, {}});
+  if (!ListFolder(*root, mode, include_subfolders, folders, 0)) return false;
   if (StopRequested()) return false;
   if (mode == Mode::Check && listener_) listener_->FileStart();
 
   // The top folder is read last.
   for (size_t i = folders.size(); i-- > 0;) {
     const Folder& f = folders[i];
-    const std::string folder_text = WithSeparator(f.path);
+    const std::string folder_text = i == 0 ? prefix_ : prefix_ + f.relative + kSep;
     for (const std::string& name : f.files) {
       if (StopRequested()) return false;
       if (Matches(name, mode, extension_list) && listener_) {
-        listener_->FileFound(Join(f.path, name), folder_text);
+        listener_->FileFound(folder_text + name, folder_text);
       }
     }
-    if (mode == Mode::Check && report_folders && i != 0 && listener_) listener_->PathFound(f.path);
+    if (mode == Mode::Check && report_folders && i != 0 && f.listed && listener_) {
+      listener_->PathFound(FullPath(f.relative));
+    }
   }
   return !StopRequested();
 }
 
 bool FolderRecursion::RecurseFolder(std::string folder, bool report_folders,
                                     bool include_subfolders) {
-  return Walk(std::move(folder), report_folders, include_subfolders, Mode::Check, {});
+  return Walk(folder, nullptr, report_folders, include_subfolders, Mode::Check, {});
+}
+
+bool FolderRecursion::RecurseFolder(FolderHandle& root, bool report_folders,
+                                    bool include_subfolders) {
+  return Walk(root.PathOf({}), &root, report_folders, include_subfolders, Mode::Check, {});
 }
 
 void FolderRecursion::RecurseFileNames(std::string folder, const std::string& extension_list,
                                        bool include_subfolders) {
   stop_.store(false, std::memory_order_relaxed);
-  Walk(std::move(folder), false, include_subfolders, Mode::Names, extension_list);
+  Walk(folder, nullptr, false, include_subfolders, Mode::Names, extension_list);
 }
 
 bool FolderRecursion::StartSearch(std::string folder, bool report_folders) {

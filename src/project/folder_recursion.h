@@ -1,9 +1,12 @@
 // Walks a folder (optionally with its sub-folders) and reports every regular, non-hidden file to a
-// listener. It holds no results: the listener decides what to do with each file.
+// listener. It holds no results: the listener decides what to do with each file. Every listing
+// goes through a folder handle by the path below the walked folder, so a sub-folder swapped for a
+// link is never walked into.
 #pragma once
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -11,7 +14,7 @@
 
 namespace bw {
 
-// The walk's events. Every member has an empty default, so a listener overrides what it needs.
+// The events of a walk. Every member has an empty default, so a listener overrides what it needs.
 class FolderRecursionListener {
  public:
   virtual ~FolderRecursionListener() = default;
@@ -26,6 +29,17 @@ class FolderRecursionListener {
   virtual void FinishedSearching() {}
 };
 
+// A folder a walk could not list (or enter), and the system's reason.
+struct FolderFailure {
+  std::string folder;  // full path, without a trailing separator
+  std::string reason;
+};
+
+// The text every path a walk of `folder` reports starts with: the folder without a trailing
+// separator, then one separator ("/" stays "/"). A reported path is this text followed by the
+// path below the folder.
+std::string WalkPrefix(std::string_view folder);
+
 class FolderRecursion {
  public:
   explicit FolderRecursion(FileSystem& fs);
@@ -37,10 +51,14 @@ class FolderRecursion {
   void FileExtention(std::string extension) { extension_ = std::move(extension); }
   const std::string& FileExtention() const { return extension_; }
 
-  // Walks `folder`. True when every folder was read to the end; false when the walk was stopped
-  // or a folder could not be listed (FailedFolder() and FailureReason() then say which and why).
+  // Walks `folder`, opened with FileSystem::OpenFolderRoot. True when the walk got to its end: the
+  // folder itself was listed and no stop came. A sub-folder that cannot be listed does not end the
+  // walk: it is left out (with everything below it) and Failures() lists it. When the folder
+  // itself cannot be opened or listed, Failures() holds it alone and the result is false.
   // The top folder's own files come last; the deepest, last-discovered folder's files first.
   bool RecurseFolder(std::string folder, bool report_folders, bool include_subfolders);
+  // The same walk below a folder already open; reported paths start with WalkPrefix of its path.
+  bool RecurseFolder(FolderHandle& root, bool report_folders, bool include_subfolders);
 
   // A second kind of walk: clears the stop flag, includes hidden files, and reports a file when
   // its upper-cased extension occurs anywhere in `extension_list`.
@@ -54,29 +72,31 @@ class FolderRecursion {
   // PathStart, a walk with sub-folders, FinishedSearching.
   bool StartSearch(std::string folder, bool report_folders);
 
-  const std::string& FailedFolder() const { return failed_folder_; }
-  const std::string& FailureReason() const { return failure_reason_; }
+  // The folders the last walk could not read, in the order it met them.
+  const std::vector<FolderFailure>& Failures() const { return failures_; }
 
  private:
   struct Folder {
-    std::string path;                // without a trailing separator
+    std::string relative;            // below the walked folder, '/' between levels; "" for it
     std::vector<std::string> files;  // regular files, in listing order
+    bool listed = false;
   };
   enum class Mode { Check, Names };
 
-  bool Walk(std::string folder, bool report_folders, bool include_subfolders, Mode mode,
-            const std::string& extension_list);
-  bool ListFolder(std::string path, Mode mode, bool collect_subfolders,
+  bool Walk(const std::string& folder, FolderHandle* root, bool report_folders,
+            bool include_subfolders, Mode mode, const std::string& extension_list);
+  bool ListFolder(FolderHandle& root, Mode mode, bool collect_subfolders,
                   std::vector<Folder>& folders, size_t index);
-  bool AddSubfolders(std::vector<Folder>& folders, size_t index, Mode mode);
   bool Matches(const std::string& name, Mode mode, const std::string& extension_list) const;
+  // The full path of a folder of the walk, without a trailing separator.
+  std::string FullPath(const std::string& relative) const;
 
   FileSystem& fs_;
   FolderRecursionListener* listener_ = nullptr;
   std::string extension_;
   std::atomic<bool> stop_{false};
-  std::string failed_folder_;
-  std::string failure_reason_;
+  std::string prefix_;  // WalkPrefix of the walked folder
+  std::vector<FolderFailure> failures_;
 };
 
 }  // namespace bw

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/path_style.h"
+#include "platform/path_text.h"
 #include "platform/time_text.h"
 #include "storage/cls_api.h"
 #include "storage/xml_settings.h"
@@ -249,6 +250,22 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
   return ParseFilesBlock(std::move(block), files);
 }
 
+namespace {
+
+// Whether a file whose status could not be taken by its path is really missing: only the system's
+// "does not exist" says so. Any other failure (no access to its folder, a name too long) says
+// nothing, and the save keeps the record as it is.
+bool Missing(FileSystem& fs, const std::string& path) {
+  std::string folder = FolderPart(path);
+  if (folder.empty()) folder = ".";
+  FsError error;
+  std::unique_ptr<FolderHandle> handle = fs.OpenFolderRoot(folder, &error);
+  if (!handle) return error.missing;
+  return !handle->Stat(FileNamePart(path), &error) && error.missing;
+}
+
+}  // namespace
+
 bool CanOpenFile(const std::string& path, FileSystem& fs, std::string* why) {
   auto reader = fs.OpenRead(path, why);
   if (!reader) return false;
@@ -293,10 +310,19 @@ ProjectFileOutcome SaveFileList(ProjectDefinition& record, FileCollection& worki
   std::vector<ModifiedStamp> times;
   for (const FileClass& file : working) {
     if (stop_requested()) return stopped;
+    // What the check found missing is deleted, whatever the disk holds meanwhile: the baseline
+    // loses it on acceptance, so the file must not list it either.
+    if (file.Tag == FileStatus::Deleted) {
+      refreshed.push_back(false);
+      decided.push_back({file.FileName, false, FileStatus::Deleted});
+      continue;
+    }
     // One look at the disk serves both the refresh of unexamined records and the current time.
     std::optional<FileStat> st = fs.Stat(file.FileName);
     const bool on_disk = st && st->kind == EntryKind::File;
-    const bool exists = file.IsDirty ? file.DoExist : on_disk && CanOpenFile(file.FileName, fs);
+    // A record no check has examined (a list as loaded) is looked at again; only a file that
+    // does not exist, or is no longer a regular file, leaves the list.
+    const bool exists = file.IsDirty ? file.DoExist : st ? on_disk : !Missing(fs, file.FileName);
     refreshed.push_back(exists && on_disk);
     if (!exists) {
       decided.push_back({file.FileName, false, FileStatus::Deleted});

@@ -70,8 +70,11 @@ struct SaveOptions {
   const StopToken* stop = nullptr;
 };
 
-// Writes the project file from `record` and the working list. Records the last check did not
-// examine are looked at again on disk. Once the file is written, missing records leave the list,
+// Writes the project file from `record` and the working list. Records the last check found
+// deleted are not written. Records no check examined are looked at again on disk, and only one the
+// system says does not exist (or that is no longer a regular file) is dropped: one that cannot be
+// looked at for another reason is written as it is. Once the file is written, missing records
+// leave the list,
 // the others take the times on disk, previous fingerprints drop out of the "deleted" size
 // comparison, the record is no longer Modified and names the file written, and `accepted` holds
 // one entry per listed file. A save that failed (key kSaveFailedKey, the file, "write" and the

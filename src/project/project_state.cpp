@@ -1,5 +1,8 @@
 #include "project/project_state.h"
 
+#include <string_view>
+#include <unordered_set>
+
 namespace bw {
 
 FileStatus StatusOf(const FileClass& w, bool from_check) {
@@ -78,6 +81,7 @@ void ProjectState::AddLoadedFiles(const FileCollection& files) {
     }
   }
   WorkingFromCheck = false;
+  CheckHadErrors = false;
 }
 
 void ProjectState::SetBaseline(FileCollection&& files) {
@@ -88,6 +92,7 @@ void ProjectState::SetBaseline(FileCollection&& files) {
   }
   WorkingFiles = FileCollection(BaselineFiles.policy());
   WorkingFromCheck = false;
+  CheckHadErrors = false;
 }
 
 void ProjectState::RebuildWorkingFromBaseline() {
@@ -98,6 +103,7 @@ void ProjectState::RebuildWorkingFromBaseline() {
   }
   WorkingFiles = std::move(working);
   WorkingFromCheck = false;
+  CheckHadErrors = false;
 }
 
 ProjectState ProjectState::CopyForTask(bool with_results) const {
@@ -109,6 +115,7 @@ ProjectState ProjectState::CopyForTask(bool with_results) const {
   if (with_results) {
     copy.WorkingFiles = WorkingFiles.Copy();
     copy.WorkingFromCheck = WorkingFromCheck;
+    copy.CheckHadErrors = CheckHadErrors;
   }
   return copy;
 }
@@ -190,6 +197,20 @@ void ProjectState::Accept(const std::vector<AcceptedFile>& accepted) {
         break;
     }
   }
+  // The file just written lists exactly the accepted files that exist. A baseline record it left
+  // out (one the current selection no longer examines, so the check left it out of the working
+  // list) leaves the baseline too, as the file on disk no longer holds it.
+  const PathKeyPolicy& policy = BaselineFiles.policy();
+  std::unordered_set<std::string_view, PathKeyHash, PathKeyEqual> written(
+      accepted.size() * 2, PathKeyHash{policy}, PathKeyEqual{policy});
+  for (const AcceptedFile& a : accepted) {
+    if (a.exists) written.insert(a.name);
+  }
+  std::vector<std::string> dropped;
+  for (const FileClass& b : BaselineFiles) {
+    if (!written.count(b.FileName)) dropped.push_back(b.FileName);
+  }
+  for (const std::string& name : dropped) BaselineFiles.Remove(name);
 }
 
 }  // namespace bw

@@ -59,6 +59,13 @@ class ProjectState {
   // True while WorkingFiles holds the result of a completed check; false while it is the baseline
   // as loaded, whose records no check has looked at yet.
   bool WorkingFromCheck = false;
+  // The check behind WorkingFiles met errors (CheckResult::errors): a folder or a file it could
+  // not read, or a file that changed while it was read. Their records kept their last state, but
+  // the result is incomplete, so no synchronisation deletes anything after it.
+  bool CheckHadErrors = false;
+  // WorkingFiles holds the result of a completed check that read everything it looked for: the
+  // one result a synchronisation may delete after (SyncPlanOptions::check_completed).
+  bool CheckReadEverything() const { return WorkingFromCheck && !CheckHadErrors; }
 
   // Builds the baseline and the working list from a parsed file list; every file is unchanged.
   void AddLoadedFiles(const FileCollection& files);
@@ -90,7 +97,8 @@ class ProjectState {
   // "unchanged|changed|new|deleted|duplicates"
   std::string getStatString() const;
 
-  // After a successful save: every pending change becomes part of the baseline.
+  // After a successful save: every pending change becomes part of the baseline, which from then on
+  // holds exactly the files the save wrote (`accepted` entries that exist).
   void Accept(const std::vector<AcceptedFile>& accepted);
 };
 

@@ -15,8 +15,9 @@
 namespace bw {
 
 struct SyncPlanOptions {
-  // The check behind the statuses read every folder. When it did not, a folder it could not read
-  // looks as if its files had been deleted, so no deletion is planned.
+  // The check behind the statuses read every folder and file it looked for
+  // (ProjectState::CheckReadEverything). When it did not, what it found missing may only be
+  // unread, so no deletion is planned.
   bool check_completed = true;
   // Nobody watches this run (after an automatic check, or from a script). Then a check that found
   // the watched folder empty while the baseline holds files (as an unmounted drive looks) plans
@@ -33,7 +34,7 @@ inline constexpr char kOutsideTargetFolder[] =
 // Why deletions may be withheld from a plan. A withheld deletion is reported as "not deleted: "
 // and its cause.
 inline constexpr char kIncompleteCheckCause[] =
-    "the check could not read every folder, so a missing file may only be unread";
+    "the check could not read every folder and file, so a missing file may only be unread";
 inline constexpr char kEmptySourceCause[] =
     "the check found the watched folder empty while the project lists files (an unmounted drive "
     "looks like that)";

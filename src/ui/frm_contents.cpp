@@ -216,7 +216,7 @@ void FrmContents::Tick() {
   if (elapsed_ < wait_) return;
   timer_.stop();
   last_check_ = CheckResult();
-  RunSync();
+  RunSync(true);
   const AppSettingsRecord& settings = main_.Settings().AppSettings();
   if (settings.POPUPSUM) main_.ShowSummaryPopup(getStatString());
   // Nobody watches this synchronisation, so it only follows a check that read every folder.
@@ -229,7 +229,7 @@ std::optional<SyncPreview> FrmContents::PreviewSync(const SyncRules& rules) cons
   if (!state_.WorkingFromCheck) return std::nullopt;
   // The options the synchronisation task itself will use.
   SyncPlanOptions options;
-  options.check_completed = state_.WorkingFromCheck;
+  options.check_completed = state_.CheckReadEverything();
   options.unattended = false;
   return bw::PreviewSync(state_, rules, options);
 }
@@ -246,13 +246,14 @@ void FrmContents::StopSync() {
   stop_.Request();
 }
 
-void FrmContents::RunSync() {
+void FrmContents::RunSync(bool unattended) {
   if (auto problem = CheckPreconditions(main_.Fs(), state_.record)) {
     ShowProblem(main_.prompter(), *problem);
     return;
   }
   // One task at a time: an automatic check of another window waits for the next tick.
   if (main_.CommandMode() == CommandMode::Running) return;
+  check_unattended_ = unattended;
   LaunchRun(TaskKind::Check);
 }
 
@@ -297,6 +298,12 @@ void FrmContents::RunCheckTask(Frm_Progress& progress) {
     model_->Clear();
     state_ = std::move(work);
     showFilter(state_.CurrentView);
+    // Whoever started the check hears what it could not read; the automatic check never waits
+    // for an answer, and keeps the errors in LastCheck().
+    if (!result.errors.empty() && !check_unattended_) {
+      ShowMessage(main_.prompter(), CheckErrorsText(result.errors), "", MessageButtons::Ok,
+                  MessageIcon::Exclamation);
+    }
   } else if (result.problem) {
     ShowProblem(main_.prompter(), *result.problem);
   }
@@ -329,8 +336,9 @@ void FrmContents::RunSyncTask(Frm_Progress& progress) {
   // meanwhile (a synchronisation changes no status), so the worker reads a copy.
   const ProjectState work = state_.CopyForTask(true);
   SyncPlanOptions options;
-  // Statuses that no completed check produced say nothing about deletions.
-  options.check_completed = work.WorkingFromCheck;
+  // Statuses that no completed check produced, or that one produced without reading everything,
+  // say nothing sure about deletions.
+  options.check_completed = work.CheckReadEverything();
   options.unattended = sync_unattended_;
   SyncEnvironment env(main_.Fs(), stop_);
   env.progress = &sink;

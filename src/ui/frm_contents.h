@@ -37,8 +37,9 @@ class FrmContents : public QWidget {
   const ProjectState& State() const { return state_; }
 
   // Starts a check as a task after making sure the folder and the file types are usable. Returns
-  // when the task has ended.
-  void RunSync();
+  // when the task has ended. `unattended` (the automatic check): nobody is asked to read what the
+  // check could not read; LastCheck() keeps it.
+  void RunSync(bool unattended = false);
   // Brings the target folder in step with the project's rules as a task (the synchronisation
   // dialog and the automatic check call it). `unattended`: nobody watches, so a check that found
   // the watched folder empty deletes nothing. Returns when the task has ended.
@@ -111,6 +112,7 @@ class FrmContents : public QWidget {
   CheckResult last_check_;
   SyncResult last_sync_;
   bool sync_unattended_ = false;
+  bool check_unattended_ = false;
 
   std::string last_search_;
   int last_field_ = -1;

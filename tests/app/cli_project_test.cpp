@@ -169,11 +169,16 @@ TEST_F(CliCheck, ErrorsExitWithTwo) {
   EXPECT_NE(r.err.find("The folder to check is not valid."), std::string::npos);
   EXPECT_EQ(RunCli({"--settings", settings, "check", t.Path("missing.wfp")}).exit_code, 2);
   if (test::FilePermissionsAreEnforced()) {  // root with its override reads any folder
-    ASSERT_EQ(::chmod(t.Path("data/sub").c_str(), 0), 0);
+    // The watched folder itself unreadable: the check cannot start. (A sub-folder is only an
+    // error of the check: CliCheckErrors.)
+    ASSERT_EQ(::chmod(t.Path("data").c_str(), 0), 0);
     auto locked = Check();
+    ASSERT_EQ(::chmod(t.Path("data").c_str(), 0755), 0);
     EXPECT_EQ(locked.exit_code, 2);
-    EXPECT_NE(locked.err.find(t.Path("data/sub")), std::string::npos);
-    ASSERT_EQ(::chmod(t.Path("data/sub").c_str(), 0755), 0);
+    EXPECT_NE(locked.err.find("error: The folder " + t.Path("data") +
+                              " could not be read (Permission denied)."),
+              std::string::npos)
+        << locked.err;
 
     // A project file that cannot be replaced: the old one stays, and the message says why.
     const std::string before = t.Read("p.wfp");

@@ -187,16 +187,24 @@ TEST_F(CliSync, ErrorsBeforeAnyActionExitWithTwo) {
   EXPECT_NE(gone.err.find("The folder to check is not valid."), std::string::npos);
 }
 
-TEST_F(CliSync, AFolderTheCheckCannotReadStopsTheSync) {
+// A sub-folder the check cannot read keeps its files in the target, and neither that nor any
+// other file is deleted after such a check; what can be copied still is.
+TEST_F(CliSync, AFolderTheCheckCannotReadMakesTheSyncDeleteNothing) {
   if (!test::FilePermissionsAreEnforced()) GTEST_SKIP() << "this process reads any folder";
   Make({{"a", "1"}, {"locked/b", "2"}}, {"--sync-new", "--sync-delete"});
   ASSERT_EQ(Run("sync").exit_code, 0);
   ASSERT_EQ(Run("check", {"--accept"}).exit_code, 1);
   ASSERT_EQ(::chmod(D("locked").c_str(), 0), 0);
+  ::unlink(D("a").c_str());
+  t.Write("data/new", "3");
   auto r = Run("sync");
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(r.err.find(D("locked")), std::string::npos);
-  EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"locked/b", "2"}}));
+  ::chmod(D("locked").c_str(), 0755);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("brindlewick-cli: error: " + D("locked") + ": Permission denied\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Nothing will be deleted"), std::string::npos) << r.err;
+  EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"locked/b", "2"}, {"new", "3"}}));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "project/check_engine.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,8 +15,11 @@
 #include "project/crc_kernels.h"
 #include "project/project_file.h"
 #include "support/faulty_file_system.h"
+#include "support/file_permissions.h"
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
+#include "sync/sync_plan.h"
+#include "text/lang_text.h"
 
 namespace bw {
 namespace {
@@ -173,16 +179,6 @@ TEST(CheckSync, FileTypesMatchUpperCasedExtensionsExactly) {
   }
 }
 
-TEST(CheckSync, RemovedTypeTurnsItsBaselineFilesDeleted) {
-  test::TempTree t({{"a.gif", "1"}, {"b.jpg", "2"}});
-  ProjectState s = NewProject(t, false, "GIF;JPG");
-  ASSERT_TRUE(Check(s, Quiet()).completed);
-  AcceptAll(s);
-  s.record.FileTypes = "GIF";
-  ASSERT_TRUE(Check(s, Quiet()).completed);
-  EXPECT_EQ(Statuses(s, t), (std::map<std::string, std::string>{{"a.gif", "99"}, {"b.jpg", "0"}}));
-}
-
 // A progress sink that asks for a stop as soon as the given task starts.
 class StopAtTask : public ProgressSink {
  public:
@@ -263,41 +259,9 @@ TEST(CheckSync, StopRequestedBeforeTheStartReadsNothing) {
   EXPECT_EQ(s.WorkingFiles.Count(), 0u);
 }
 
-TEST(CheckSync, UnreadableFolderFailsTheRunAndSaysWhich) {
-  test::TempTree t({{"a", "1"}, {"locked/b", "2"}});
-  ProjectState s = NewProject(t);
-  ASSERT_TRUE(Check(s, Quiet()).completed);
-  AcceptAll(s);
-  test::FaultyFileSystem fs;
-  fs.unlistable_folders.insert(t.Path("locked"));
-  CheckResult r = Check(s, Quiet(), fs);
-  EXPECT_FALSE(r.completed);
-  EXPECT_FALSE(r.stopped);
-  ASSERT_TRUE(r.problem);
-  EXPECT_EQ(r.problem->key, "TXT_FOLDER_NOT_READ");
-  EXPECT_EQ(r.problem->path, t.Path("locked"));
-  EXPECT_FALSE(r.problem->reason.empty());
-  EXPECT_EQ(s.getStatString(), "2|0|0|0|0");  // nothing turned deleted
-}
-
-TEST(CheckSync, UnreadableAndVanishingFiles) {
-  test::TempTree t({{"ok", "fine"}, {"locked", "secret"}, {"vanishes", "soon"}});
-  test::FaultyFileSystem fs;
-  fs.unreadable.insert(t.Path("locked"));
-  fs.vanished.insert(t.Path("vanishes"));
-  ProjectState s = NewProject(t);
-  CheckResult r = Check(s, Quiet(), fs);
-  ASSERT_TRUE(r.completed);
-  const FileClass* locked = s.WorkingFiles.Item(t.Path("locked"));
-  ASSERT_NE(locked, nullptr);
-  EXPECT_EQ(locked->CRC, "0");
-  EXPECT_EQ(locked->FileSize, 6);
-  EXPECT_EQ(s.WorkingFiles.Item(t.Path("vanishes")), nullptr);
-  ASSERT_EQ(r.errors.size(), 1u);
-  EXPECT_EQ(r.errors[0].path, t.Path("locked"));
-}
-
-// A file written to while it is read would otherwise be stored with the CRC of half a file.
+// A file written to while it is read would otherwise be stored with the CRC of half a file. It
+// keeps its previous state and is an error like an unreadable file: something in the folder is
+// moving, so the check counts as incomplete and the synchronisation after it deletes nothing.
 TEST(CheckSync, FileChangingWhileReadKeepsItsPreviousState) {
   test::TempTree t({{"log.txt", "first"}, {"other", "x"}});
   ProjectState s = NewProject(t);
@@ -313,6 +277,7 @@ TEST(CheckSync, FileChangingWhileReadKeepsItsPreviousState) {
   CheckResult r = Check(s, Quiet(), fs);
   ASSERT_TRUE(r.completed);
   EXPECT_EQ(r.errors.size(), 2u);
+  EXPECT_TRUE(s.CheckHadErrors);
   EXPECT_EQ(Statuses(s, t),
             (std::map<std::string, std::string>{{"log.txt", "99"}, {"other", "99"}}));
   EXPECT_EQ(s.WorkingFiles.Item(t.Path("log.txt"))->CRC,
@@ -339,6 +304,339 @@ std::string ForceCrc(const std::string& data, uint32_t wanted) {
     reg = (reg >> 8) ^ table[idx[static_cast<size_t>(k)]];
   }
   return out;
+}
+
+// Saves the project with acceptance, the way the window and the command line do, and returns the
+// project file's text.
+std::string SaveAccepted(ProjectState& s, const test::TempTree& t,
+                         FileSystem& fs = RealFileSystem()) {
+  class Host : public ProjectFileHost {
+   public:
+    std::string ChooseProjectFile(bool) override { return {}; }
+  } host;
+  s.record.ProjectFile = t.Path("p.wfp");
+  std::vector<AcceptedFile> accepted;
+  EXPECT_TRUE(SaveFileList(s.record, s.WorkingFiles, host, accepted, {.fs = fs}).done());
+  s.Accept(accepted);
+  return t.Read("p.wfp");
+}
+
+std::vector<std::string> ErrorPaths(const CheckResult& r) {
+  std::vector<std::string> paths;
+  for (const CheckError& e : r.errors) paths.push_back(e.path);
+  return paths;
+}
+
+// What a check cannot read (a folder it cannot list, a folder it can list but not enter, a file
+// it cannot open or read to the end, a file that vanishes, a name the file system calls too
+// long) is never a deletion and never a change: the records keep their last state, the check
+// names each with the system's reason and counts as incomplete, and accepting keeps them as
+// they were. Only "does not exist" removes a file.
+TEST(CheckSync, WhatCannotBeReadKeepsItsStateAndIsNamed) {
+  using Arrange = std::function<void(const test::TempTree&, test::FaultyFileSystem&)>;
+  struct Case {
+    const char* name;
+    Arrange arrange;
+    std::vector<std::string> errors;  // relative paths named, besides fresh-secret
+    std::vector<std::string> kept;    // baseline files that keep their state
+    const char* reason;
+  } cases[] = {
+      {"folder not listable",
+       [](const test::TempTree& t, test::FaultyFileSystem& fs) {
+         fs.unlistable_folders.insert(t.Path("locked"));
+       },
+       {"locked"},
+       {"locked/b", "locked/deeper/c"},
+       "Permission denied"},
+      {"folder listable, not enterable",
+       [](const test::TempTree& t, test::FaultyFileSystem& fs) {
+         fs.unreachable = {t.Path("locked/b"), t.Path("locked/deeper")};
+       },
+       {"locked/deeper", "locked/b"},
+       {"locked/b", "locked/deeper/c"},
+       "Permission denied"},
+      {"file cannot be opened",
+       [](const test::TempTree& t, test::FaultyFileSystem& fs) {
+         fs.unreadable.insert(t.Path("secret"));
+       },
+       {"secret"},
+       {"secret"},
+       "Permission denied"},
+      {"file cannot be read to the end",
+       [](const test::TempTree& t, test::FaultyFileSystem& fs) {
+         fs.failing_reads.insert(t.Path("secret"));
+       },
+       {"secret"},
+       {"secret"},
+       "the file could not be read to the end"},
+  };
+  for (const auto& c : cases) {
+    test::TempTree t({{"a", "alpha"},
+                      {"secret", "s1"},
+                      {"gone", "g"},
+                      {"locked/b", "b1"},
+                      {"locked/deeper/c", "c1"}});
+    ProjectState s = NewProject(t);
+    ASSERT_TRUE(Check(s, Quiet()).completed);
+    AcceptAll(s);
+    // Had these been read, each would be changed.
+    for (const char* rel : {"secret", "locked/b", "locked/deeper/c"}) {
+      t.Write(rel, std::string(40, 'z'));  // more than the failing read's one good block
+    }
+    ::unlink(t.Path("gone").c_str());
+    t.Write("locked/fresh", "not in the baseline");
+    t.Write("fresh-secret", "not in the baseline either");
+    test::FaultyFileSystem fs;
+    c.arrange(t, fs);
+    fs.unreadable.insert(t.Path("fresh-secret"));
+
+    CheckResult r = Check(s, Quiet(), fs);
+    ASSERT_TRUE(r.completed) << c.name;
+    EXPECT_TRUE(s.CheckHadErrors) << c.name;
+    EXPECT_FALSE(s.CheckReadEverything()) << c.name;
+    std::vector<std::string> expected_errors = {t.Path("fresh-secret")};
+    for (const auto& rel : c.errors) expected_errors.push_back(t.Path(rel));
+    std::sort(expected_errors.begin(), expected_errors.end());
+    std::vector<std::string> errors = ErrorPaths(r);
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(errors, expected_errors) << c.name;
+    for (const CheckError& e : r.errors) {
+      if (e.path != t.Path("fresh-secret")) {
+        EXPECT_EQ(e.reason, c.reason) << c.name;
+      }
+    }
+    for (const auto& rel : c.kept) {
+      const FileClass* w = s.WorkingFiles.Item(t.Path(rel));
+      ASSERT_NE(w, nullptr) << c.name << " " << rel;
+      EXPECT_EQ(w->Tag, FileStatus::Unchanged) << c.name << " " << rel;
+      EXPECT_EQ(w->CRC, s.BaselineFiles.Item(t.Path(rel))->CRC) << c.name << " " << rel;
+      EXPECT_EQ(w->FileSize, 2) << c.name << " " << rel;
+    }
+    // A file that does not exist is deleted; an unreadable one the baseline lacks is not added.
+    EXPECT_EQ(s.WorkingFiles.Item(t.Path("gone"))->Tag, FileStatus::Deleted) << c.name;
+    EXPECT_EQ(s.WorkingFiles.Item(t.Path("fresh-secret")), nullptr) << c.name;
+
+    // Accepting stores the kept records as they were, never "0", and keeps them in the baseline.
+    const std::string text = SaveAccepted(s, t, fs);
+    for (const auto& rel : c.kept) {
+      const FileClass* b = s.BaselineFiles.Item(t.Path(rel));
+      ASSERT_NE(b, nullptr) << c.name << " " << rel;
+      EXPECT_NE(b->CRC, "0") << c.name << " " << rel;
+      EXPECT_NE(text.find(t.Path(rel) + "|2|"), std::string::npos) << c.name << " " << rel;
+    }
+    EXPECT_EQ(text.find(t.Path("gone") + "|"), std::string::npos) << c.name;
+  }
+}
+
+// A baseline file the current selection no longer examines (its type taken out, sub-folders
+// turned off, an empty file with INCNULL off, anything hidden) still exists: it is not reported
+// deleted, it leaves the result (so nothing counts, lists or synchronises it), and accepting takes
+// it out of the baseline, so it comes back as new if the selection takes it in again.
+TEST(CheckSync, FilesOutsideTheSelectionAreNotDeletions) {
+  struct Case {
+    const char* name;
+    std::function<void(ProjectState&, CheckSettings&)> narrow;
+    std::vector<std::string> left_out;  // besides the hidden files, always left out
+  } cases[] = {
+      {"type taken out",
+       [](ProjectState& s, CheckSettings&) { s.record.FileTypes = "GIF"; },
+       {"b.jpg"}},
+      {"sub-folders off",
+       [](ProjectState& s, CheckSettings&) { s.record.IncludeSubfolders = false; },
+       {"sub/c.gif"}},
+      {"INCNULL off",
+       [](ProjectState&, CheckSettings& settings) { settings.include_null = false; },
+       {"empty.gif"}},
+      {"nothing else", [](ProjectState&, CheckSettings&) {}, {}},
+  };
+  const std::vector<std::string> hidden = {".hidden.gif", ".cache/d.gif", "sub/.e.gif"};
+  for (const auto& c : cases) {
+    test::TempTree t({{"a.gif", "a"},
+                      {"b.jpg", "b"},
+                      {"sub/c.gif", "c"},
+                      {"empty.gif", ""},
+                      {".hidden.gif", "h"},
+                      {".cache/d.gif", "d"},
+                      {"sub/.e.gif", "e"}});
+    ProjectState s = NewProject(t, false, "GIF;JPG");
+    ASSERT_TRUE(Check(s, Quiet()).completed);
+    AcceptAll(s);
+    // A project file from elsewhere may list hidden files; the walk never reports them.
+    for (const auto& rel : hidden) s.BaselineFiles.Add(t.Path(rel), 1, "X", "2020", false);
+    ASSERT_EQ(s.BaselineFiles.Count(), 7u);
+
+    CheckSettings settings = Quiet();
+    c.narrow(s, settings);
+    CheckResult r = Check(s, settings);
+    ASSERT_TRUE(r.completed) << c.name;
+    EXPECT_TRUE(r.errors.empty()) << c.name;
+    EXPECT_EQ(s.counts.Deleted, 0) << c.name;
+    EXPECT_EQ(s.counts.Unchanged, static_cast<int64_t>(4 - c.left_out.size())) << c.name;
+    std::vector<std::string> out = hidden;
+    out.insert(out.end(), c.left_out.begin(), c.left_out.end());
+    for (const auto& rel : out) {
+      EXPECT_EQ(s.WorkingFiles.Item(t.Path(rel)), nullptr) << c.name << " " << rel;
+    }
+    SyncRules rules;
+    rules.SyncDelete = true;
+    s.record.TargetPath = t.Path("mirror");
+    auto plan = BuildSyncPlan(s, rules);
+    ASSERT_TRUE(plan) << c.name;
+    EXPECT_EQ(plan->Count(), 0u) << c.name;  // nothing to delete, nothing to copy
+
+    const std::string text = SaveAccepted(s, t);
+    for (const auto& rel : out) {
+      EXPECT_EQ(s.BaselineFiles.Item(t.Path(rel)), nullptr) << c.name << " " << rel;
+      EXPECT_EQ(text.find(t.Path(rel) + "|"), std::string::npos) << c.name << " " << rel;
+    }
+    EXPECT_EQ(s.BaselineFiles.Count(), 4 - c.left_out.size()) << c.name;
+
+    // Taken in again, they are new files, not changed ones.
+    s.RebuildWorkingFromBaseline();
+    s.record.FileTypes = "GIF;JPG";
+    s.record.IncludeSubfolders = true;
+    ASSERT_TRUE(Check(s, Quiet()).completed) << c.name;
+    EXPECT_EQ(s.counts.New, static_cast<int64_t>(c.left_out.size())) << c.name;
+    EXPECT_EQ(s.counts.Changed, 0) << c.name;
+  }
+}
+
+// The check's own fingerprints of the files a stage swaps for other things must never be what the
+// swap brought in: a sub-folder replaced by a link to another folder between the walk and the
+// read (or between the read and the byte comparison) makes its files errors, or not duplicates,
+// and not a byte outside the watched folder is read.
+TEST(CheckSync, ASubfolderSwappedForALinkIsNeverReadThrough) {
+  const std::string x = ForceCrc("xxxx", 0xBEEF);
+  const std::string y = ForceCrc("yyyy", 0xBEEF);  // same size and CRC as x, other bytes
+  struct Case {
+    const char* name;
+    int at_read;  // swap before this read of data/sub/one (1: fingerprint, 2: comparison)
+  } cases[] = {{"before the fingerprint", 1}, {"before the byte comparison", 2}};
+  for (const auto& c : cases) {
+    test::TempTree t({{"data/top", "t"},
+                      {"data/sub/one", x},
+                      {"data/sub/two", y},
+                      {"outside/one", std::string(100, 'o')},
+                      {"outside/two", std::string(100, 'o')}});
+    ProjectState s = NewProject(t);
+    s.record.Path = t.Path("data");
+    if (c.at_read == 1) {
+      ASSERT_TRUE(Check(s, Quiet()).completed);
+      AcceptAll(s);
+    }
+    test::FaultyFileSystem fs;
+    int reads = 0;
+    fs.before_operation = [&](std::string_view operation, const std::string& path) {
+      if (operation != "read" || path != t.Path("data/sub/one") || ++reads != c.at_read) return;
+      ASSERT_EQ(::rename(t.Path("data/sub").c_str(), t.Path("moved").c_str()), 0);
+      ASSERT_EQ(::symlink(t.Path("outside").c_str(), t.Path("data/sub").c_str()), 0);
+    };
+    CheckResult r = Check(s, Quiet(), fs, 1);
+    ASSERT_TRUE(r.completed) << c.name;
+    EXPECT_EQ(reads, c.at_read) << c.name;
+    if (c.at_read == 1) {
+      // Nothing of "outside" was read: only "top" (one byte).
+      EXPECT_EQ(r.bytes_read, 1) << c.name;
+      EXPECT_EQ(ErrorPaths(r),
+                (std::vector<std::string>{t.Path("data/sub/one"), t.Path("data/sub/two")}))
+          << c.name;
+      EXPECT_EQ(r.errors[0].reason, "a symbolic link is in the way, and links are never followed");
+      EXPECT_EQ(s.getStatString(), "3|0|0|0|0") << c.name;
+      EXPECT_EQ(s.WorkingFiles.Item(t.Path("data/sub/one"))->CRC, "BEEF") << c.name;
+    } else {
+      // The two equal-CRC files were compared through the link: the outside copies are equal, the
+      // real ones are not. No group forms.
+      EXPECT_EQ(s.DuplicateGroups.Count(), 0u) << c.name;
+      EXPECT_EQ(s.getStatString(), "0|0|3|0|0") << c.name;
+    }
+  }
+}
+
+// Real permissions: the same outcomes without an injected fault. Runs where this process is held
+// to file permissions (in CI through the permissions_enforced entries).
+TEST(CheckSync, RealPermissionsKeepStateAndAreNamed) {
+  if (!test::FilePermissionsAreEnforced()) GTEST_SKIP() << "this process reads any folder";
+  test::TempTree t({{"a", "alpha"},
+                    {"secret", "s1"},
+                    {"locked/b", "b1"},
+                    {"shut/c", "c1"},
+                    {"shut/deeper/d", "d1"}});
+  ProjectState s = NewProject(t);
+  ASSERT_TRUE(Check(s, Quiet()).completed);
+  AcceptAll(s);
+  for (const char* rel : {"secret", "locked/b", "shut/c", "shut/deeper/d"}) t.Write(rel, "longer");
+  ASSERT_EQ(::chmod(t.Path("secret").c_str(), 0), 0);
+  ASSERT_EQ(::chmod(t.Path("locked").c_str(), 0), 0);
+  ASSERT_EQ(::chmod(t.Path("shut").c_str(), 0444), 0);  // listable, not enterable
+  CheckResult r = Check(s, Quiet());
+  ::chmod(t.Path("shut").c_str(), 0755);
+  ::chmod(t.Path("locked").c_str(), 0755);
+  ASSERT_TRUE(r.completed);
+  EXPECT_TRUE(s.CheckHadErrors);
+  std::vector<std::string> paths = ErrorPaths(r);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{t.Path("locked"), t.Path("secret"), t.Path("shut/c"),
+                                             t.Path("shut/deeper")}));
+  for (const CheckError& e : r.errors) EXPECT_EQ(e.reason, "Permission denied") << e.path;
+  EXPECT_EQ(s.getStatString(), "5|0|0|0|0");
+}
+
+// A folder chain deeper than the system takes in one path, built and removed level by level.
+class DeepChain {
+ public:
+  DeepChain(const std::string& root, int levels, size_t name_size) {
+    levels_.push_back(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (int i = 0; i < levels; ++i) {
+      const std::string name = std::string(name_size, static_cast<char>('a' + i % 26));
+      const int dir = levels_.back();
+      const int file = ::openat(dir, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      if (i > 0 && file >= 0) {
+        EXPECT_EQ(::write(file, "deep", 4), 4);
+      }
+      if (file >= 0) ::close(file);
+      EXPECT_EQ(::mkdirat(dir, name.c_str(), 0755), 0);
+      levels_.push_back(::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      relative_.push_back(relative_.empty() ? name : relative_.back() + "/" + name);
+      names_.push_back(name);
+    }
+  }
+  ~DeepChain() {
+    for (size_t i = levels_.size() - 1; i > 0; --i) {
+      ::unlinkat(levels_[i], "f", 0);
+      ::close(levels_[i]);
+      ::unlinkat(levels_[i - 1], names_[i - 1].c_str(), AT_REMOVEDIR);
+    }
+    ::unlinkat(levels_[0], "f", 0);
+    ::close(levels_[0]);
+  }
+  // The folders below the root, each relative to it.
+  const std::vector<std::string>& relative() const { return relative_; }
+
+ private:
+  std::vector<int> levels_;
+  std::vector<std::string> names_;
+  std::vector<std::string> relative_;
+};
+
+// A folder or a file whose path is longer than the system takes is named as an error, never
+// left out in silence, and the walk goes on past it.
+TEST(CheckSync, APathTooLongForTheSystemIsNamedAndTheWalkGoesOn) {
+  test::TempTree t({{"a", "alpha"}});
+  DeepChain chain(t.root(), 20, 240);  // about 4,800 bytes below the folder
+  ProjectState s = NewProject(t);
+  CheckResult r = Check(s, Quiet());
+  ASSERT_TRUE(r.completed);
+  EXPECT_NE(s.WorkingFiles.Item(t.Path("a")), nullptr);
+  for (const CheckError& e : r.errors) EXPECT_EQ(e.reason, "File name too long") << e.path;
+  // Every file of the chain was either read or lies at or below a path the check names.
+  for (const std::string& folder : chain.relative()) {
+    const std::string file = t.Path(folder + "/f");
+    const bool named = std::any_of(r.errors.begin(), r.errors.end(), [&](const CheckError& e) {
+      return file == e.path || file.starts_with(e.path + "/");
+    });
+    EXPECT_TRUE(named || s.WorkingFiles.Item(file) != nullptr) << folder.size();
+  }
+  EXPECT_EQ(s.CheckHadErrors, !r.errors.empty());
 }
 
 TEST(CheckSync, DuplicatesNeedEqualBytesNotJustEqualCrc) {
@@ -445,6 +743,27 @@ TEST(CheckSync, HostileNamesAndLinkLoopComplete) {
   ProjectState s = NewProject(t);
   ASSERT_TRUE(Check(s, Quiet()).completed);
   EXPECT_EQ(s.counts.New, 7);
+}
+
+TEST(CheckErrorsText, CountsAllListsTheFirstFewWithTheirReasons) {
+  std::vector<CheckError> errors;
+  EXPECT_EQ(CheckErrorsText(errors), "");
+  for (int i = 1; i <= 7; ++i)
+    errors.push_back({"/d/f" + std::to_string(i), "reason " + std::to_string(i)});
+  const std::string header =
+      ReplacePlaceholder(LangText("TXT_CHECK_NOT_READ"), "%COUNT%", "7") + "\n";
+  struct Case {
+    size_t max_listed;
+    std::string tail;
+  } cases[] = {
+      {7,
+       "\n/d/f1: reason 1\n/d/f2: reason 2\n/d/f3: reason 3\n/d/f4: reason 4\n/d/f5: reason "
+       "5\n/d/f6: reason 6\n/d/f7: reason 7"},
+      {2, "\n/d/f1: reason 1\n/d/f2: reason 2\n" +
+              ReplacePlaceholder(LangText("TXT_CHECK_NOT_READ_MORE"), "%COUNT%", "5")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckErrorsText(errors, c.max_listed), header + c.tail);
+  EXPECT_NE(header.find("7 files or folders could not be read."), std::string::npos);
 }
 
 TEST(ClassifyFiles, ViewsExcludeAndUnexaminedRecords) {

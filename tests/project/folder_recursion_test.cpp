@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,20 +111,74 @@ TEST(FolderRecursion, StopFromListenerEndsBeforeNextFile) {
   EXPECT_FALSE(walk.RecurseFolder(t.root(), false, true));
 }
 
-TEST(FolderRecursion, UnlistableFolderFailsTheWalkAndSaysWhich) {
-  test::TempTree t({{"a", "1"}, {"locked/b", "2"}});
-  test::FaultyFileSystem fs;
-  fs.unlistable_folders.insert(t.Path("locked"));
-  FolderRecursion walk(fs);
-  Recorder rec;
-  walk.SetListener(&rec);
-  EXPECT_FALSE(walk.RecurseFolder(t.root(), false, true));
-  EXPECT_EQ(walk.FailedFolder(), t.Path("locked"));
-  EXPECT_FALSE(walk.FailureReason().empty());
+// A sub-folder the walk cannot list, for whatever reason, is left out with everything below it
+// and named with the reason; the walk goes on with the others. Only the walked folder itself
+// failing ends the walk.
+TEST(FolderRecursion, ASubfolderItCannotListIsLeftOutAndNamed) {
+  using Arrange = std::function<void(const test::TempTree&, test::FaultyFileSystem&)>;
+  struct Case {
+    const char* name;
+    Arrange arrange;
+    const char* reason;
+  } cases[] = {
+      {"not listable",
+       [](const test::TempTree& t, test::FaultyFileSystem& fs) {
+         fs.unlistable_folders.insert(t.Path("data/locked"));
+       },
+       "Permission denied"},
+      {"not reachable",
+       [](const test::TempTree& t, test::FaultyFileSystem& fs) {
+         fs.unreachable.insert(t.Path("data/locked"));
+       },
+       "Permission denied"},
+      // Swapped for a link to a folder outside between being found and being listed: the walk
+      // must not go through the link.
+      {"swapped for a link",
+       [](const test::TempTree& t, test::FaultyFileSystem& fs) {
+         fs.before_operation = [&t](std::string_view operation, const std::string& path) {
+           if (operation != "list" || path != t.Path("data/locked")) return;
+           ASSERT_EQ(::rename(path.c_str(), t.Path("moved").c_str()), 0);
+           ASSERT_EQ(::symlink(t.Path("outside").c_str(), path.c_str()), 0);
+         };
+       },
+       "a symbolic link is in the way, and links are never followed"},
+  };
+  for (const auto& c : cases) {
+    test::TempTree t({{"data/a", "1"},
+                      {"data/locked/b", "2"},
+                      {"data/locked/deeper/c", "3"},
+                      {"data/open/d", "4"},
+                      {"outside/secret", "5"}});
+    test::FaultyFileSystem fs;
+    c.arrange(t, fs);
+    FolderRecursion walk(fs);
+    Recorder rec;
+    walk.SetListener(&rec);
+    EXPECT_TRUE(walk.RecurseFolder(t.Path("data"), true, true)) << c.name;
+    EXPECT_EQ(rec.Sorted(), Prefixed(t, {"data/a", "data/open/d"})) << c.name;
+    ASSERT_EQ(walk.Failures().size(), 1u) << c.name;
+    EXPECT_EQ(walk.Failures()[0].folder, t.Path("data/locked")) << c.name;
+    EXPECT_EQ(walk.Failures()[0].reason, c.reason) << c.name;
+    // A folder that was never read is not reported as walked.
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "path " + t.Path("data/locked")), 0)
+        << c.name;
+  }
+}
 
-  FolderRecursion missing(RealFileSystem());
-  EXPECT_FALSE(missing.RecurseFolder(t.Path("no-such-folder"), false, true));
-  EXPECT_EQ(missing.FailedFolder(), t.Path("no-such-folder"));
+TEST(FolderRecursion, TheWalkedFolderItselfUnreadableFailsTheWalk) {
+  test::TempTree t({{"data/a", "1"}});
+  test::FaultyFileSystem fs;
+  fs.unlistable_folders.insert(t.Path("data"));
+  for (const std::string& folder : {t.Path("data"), t.Path("no-such-folder")}) {
+    FolderRecursion walk(fs);
+    Recorder rec;
+    walk.SetListener(&rec);
+    EXPECT_FALSE(walk.RecurseFolder(folder, false, true)) << folder;
+    EXPECT_TRUE(rec.files.empty()) << folder;
+    ASSERT_EQ(walk.Failures().size(), 1u) << folder;
+    EXPECT_EQ(walk.Failures()[0].folder, folder);
+    EXPECT_FALSE(walk.Failures()[0].reason.empty());
+  }
 }
 
 TEST(FolderRecursion, ExtensionFilterIsExactUpperCase) {

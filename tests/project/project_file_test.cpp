@@ -1,11 +1,14 @@
 #include "project/project_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "support/faulty_file_system.h"
+#include "support/file_permissions.h"
 #include "support/temp_tree.h"
 #include "support/tree_listing.h"
 
@@ -310,6 +313,53 @@ TEST(SaveFileList, WritesTheLayoutAndDropsFilesThatAreGone) {
   EXPECT_EQ(old->FileModified, "0");
 }
 
+// A record no check examined (a list as loaded) leaves the file only when the system says it does
+// not exist, or it is no longer a regular file; one that cannot be looked at for another reason is
+// written as it was. A record the check found deleted is not written, even when the file is back.
+TEST(SaveFileList, LooksAtUnexaminedRecordsAndKeepsWhatItCannotSee) {
+  test::TempTree t({{"data/there", "t"},
+                    {"data/unreachable", "u"},
+                    {"data/vanished", "v"},
+                    {"data/back", "b"},
+                    {"data/locked/inside", "i"},
+                    {"data/target", "x"}});
+  ASSERT_EQ(::symlink(t.Path("data/target").c_str(), t.Path("data/link").c_str()), 0);
+  test::FaultyFileSystem fs;
+  fs.unreachable.insert(t.Path("data/unreachable"));
+  fs.vanished.insert(t.Path("data/vanished"));
+  const bool permissions = test::FilePermissionsAreEnforced();
+  if (permissions) {
+    ASSERT_EQ(::chmod(t.Path("data/locked").c_str(), 0), 0);
+  }
+  struct Case {
+    const char* name;
+    bool written;
+  } cases[] = {{"there", true}, {"unreachable", true}, {"vanished", false},    {"gone", false},
+               {"link", false}, {"back", false},       {"locked/inside", true}};
+  FileCollection working;
+  for (const auto& c : cases) {
+    FileClass* f = working.Add(t.Path(std::string("data/") + c.name), 1, "C", "old", false);
+    if (std::string(c.name) == "back") f->Tag = FileStatus::Deleted;  // the check said so
+  }
+  FakeHost host;
+  ProjectDefinition record = SampleRecord();
+  record.ProjectFile = t.Path("p.wfp");
+  std::vector<AcceptedFile> accepted;
+  ASSERT_TRUE(SaveFileList(record, working, host, accepted, {.fs = fs}).done());
+  ::chmod(t.Path("data/locked").c_str(), 0755);
+  const std::string written = t.Read("p.wfp");
+  for (const auto& c : cases) {
+    const std::string path = t.Path(std::string("data/") + c.name);
+    EXPECT_EQ(written.find(path + "|") != std::string::npos, c.written) << c.name;
+    EXPECT_EQ(working.Item(path) != nullptr, c.written) << c.name;
+  }
+  // What could not be looked at keeps its stored time; what was seen takes the disk's.
+  EXPECT_NE(written.find(t.Path("data/unreachable") + "|1|old|C"), std::string::npos);
+  EXPECT_EQ(written.find(t.Path("data/there") + "|1|old|C"), std::string::npos);
+  EXPECT_EQ(written.find(t.Path("data/locked/inside") + "|1|old|C") != std::string::npos,
+            permissions);
+}
+
 TEST(SaveFileList, EmptyProjectWritesEmptyFilesBlock) {
   test::TempTree t;
   FakeHost host;
@@ -373,9 +423,10 @@ TEST(SaveFileList, SaveThatDoesNotHappenChangesNothing) {
     if (*c.choice) host.choice = t.Path(c.choice);
     if (c.fault == Fault::FailedWrite) fs.failing_writes.insert(t.Path(c.failed_file));
     if (c.fault == Fault::Stop) stop.Request();
-    // The look at the unexamined file still on disk is the moment the stop comes.
-    if (c.fault == Fault::StopDuringListing)
-      fs.on_open = [&stop](const std::string&) { stop.Request(); };
+    // The look at the unexamined file that is gone is the moment the stop comes.
+    if (c.fault == Fault::StopDuringListing) {
+      fs.before_operation = [&stop](std::string_view, const std::string&) { stop.Request(); };
+    }
     ProjectDefinition record = SampleRecord();
     record.ProjectFile = t.Path("p.wfp");
     record.Modified = true;

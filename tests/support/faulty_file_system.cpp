@@ -57,8 +57,8 @@ bool FaultyFileSystem::ListFolder(const std::string& folder, std::vector<FolderE
 }
 
 std::optional<FileStat> FaultyFileSystem::Stat(const std::string& path, std::string* why) {
-  if (vanished.count(path)) {
-    if (why) *why = "No such file or directory";
+  if (vanished.count(path) || unreachable.count(path)) {
+    if (why) *why = vanished.count(path) ? "No such file or directory" : "Permission denied";
     return std::nullopt;
   }
   return inner_.Stat(path, why);

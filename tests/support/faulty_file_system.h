@@ -29,8 +29,9 @@ class FaultyFileSystem : public FileSystem {
   std::function<void(const std::string&)> on_open;
   // Called after the first block of a file was read, e.g. to change the file while it is read.
   std::function<void(const std::string&)> during_read;
-  // Folder handles: a lookup of these full paths fails with "Permission denied", which says
-  // nothing about whether they exist (a folder that lists but cannot be entered, for instance).
+  // Folder handles (and Stat by path): a lookup of these full paths fails with "Permission
+  // denied", which says nothing about whether they exist (a folder that lists but cannot be
+  // entered, for instance).
   std::set<std::string> unreachable;
   // Folder handles: called with the operation ("list", "stat", "read", "open-folder", "create",
   // "remove", "copy", "probe") and the full path just before the operation, e.g. to swap a folder

@@ -155,6 +155,7 @@ class WindowsTest : public QObject {
   void projectDialogOutcomes();
   void syncDialogOutcomes();
   void synchronisationRunsAsATask();
+  void checkErrorsAreToldAndNothingIsDeletedAfter();
   void progressPaneCountsAndStages();
   void progressSinkMergesWorkerReports();
   void frameReportsItsClientArea();
@@ -944,6 +945,60 @@ void WindowsTest::synchronisationRunsAsATask() {
   QVERIFY(!contents->LastSync().completed);
   QVERIFY(contents->LastSync().problem.has_value());
   QVERIFY(!std::filesystem::exists(tree.Path("data/sub/a.txt")));
+}
+
+// A check started by hand that could not read everything says what, once; the records keep their
+// state, and neither the dialog's preview nor a synchronisation deletes anything after it. The
+// automatic check never stops for an answer: it keeps its errors in LastCheck().
+void WindowsTest::checkErrorsAreToldAndNothingIsDeletedAfter() {
+  TempTree tree({{"data/a.txt", "a"},
+                 {"data/gone.txt", "g"},
+                 {"data/locked/b.txt", "b"},
+                 {"data/secret.txt", "s"},
+                 {"mirror/gone.txt", "g"}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.Path("data"));
+  QVERIFY(contents->Save());
+  std::filesystem::remove(tree.Path("data/gone.txt"));
+  bw::test::FaultyFileSystem fs;
+  fs.unlistable_folders.insert(tree.Path("data/locked"));
+  fs.unreadable.insert(tree.Path("data/secret.txt"));
+  h.main->SetFileSystem(fs);
+  h.main->Dispatch("tRun");
+  QVERIFY(contents->LastCheck().completed);
+  QCOMPARE(contents->LastCheck().errors.size(), size_t(2));
+  QVERIFY(contents->State().CheckHadErrors);
+  QCOMPARE(contents->getStatString(), std::string("3|0|0|1|0"));  // only gone.txt is deleted
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QCOMPARE(h.prompter.shown[0].prompt, bw::CheckErrorsText(contents->LastCheck().errors));
+  QVERIFY(h.prompter.shown[0].prompt.find(tree.Path("data/locked") + ": Permission denied") !=
+          std::string::npos);
+  QVERIFY(h.prompter.shown[0].icon == bw::MessageIcon::Exclamation);
+
+  bw::SyncRules rules;
+  rules.SyncDelete = true;
+  contents->State().record.TargetPath = tree.Path("mirror");
+  contents->State().record.Rules = rules;
+  QCOMPARE(contents->PreviewSync(rules)->deletions, size_t(0));
+  QCOMPARE(contents->PreviewSync(rules)->refused, size_t(1));
+  contents->StartSync();
+  QCOMPARE(contents->LastSync().deletions_withheld, std::string(bw::kIncompleteCheckCause));
+  QCOMPARE(tree.Read("mirror/gone.txt"), std::string("g"));
+
+  h.prompter.shown.clear();
+  bw::AppSettingsRecord record = h.settings.AppSettings();
+  record.AUTOCHECK = true;
+  record.TIMEINTERVAL = 1;
+  record.RUNSYNC = false;
+  h.settings.SaveSettings(record);
+  h.settings.LoadSettings();
+  contents->AutomaticChecker(true);
+  for (int tick = 0; tick < 60; ++tick) contents->Tick();
+  QVERIFY(contents->LastCheck().completed);
+  QCOMPARE(contents->LastCheck().errors.size(), size_t(2));
+  QVERIFY(h.prompter.shown.empty());
+  contents->AutomaticChecker(false);
+  h.main->SetFileSystem(bw::RealFileSystem());
 }
 
 void WindowsTest::minimisingDuringARunHidesThePane() {

@@ -108,10 +108,9 @@ void PrintList(const CheckRun& run, CliContext& ctx) {
     for (const FileClass* f : run.result.rows)
       out << StatusWord(f->Tag) << '\t' << f->FileName << '\n';
   }
-  for (const auto& e : run.result.errors) {
-    *ctx.err << "brindlewick-cli: warning: " << e.path << ": " << e.reason << '\n';
-  }
-  out << "summary: " << s.getStatString() << '\n';
+  out << "summary: " << s.getStatString();
+  if (!run.result.errors.empty()) out << ", errors: " << run.result.errors.size();
+  out << '\n';
 }
 
 void RunCheckCommand(const CheckOptions& opt, CliContext& ctx) {
@@ -120,14 +119,17 @@ void RunCheckCommand(const CheckOptions& opt, CliContext& ctx) {
   run_options.view = ViewOf(opt.view);
   run_options.report_folder = opt.report;
   if (!RunCheck(opt.project, run_options, ctx, run)) return;
+  PrintCheckErrors(run.result, ctx);
   if (opt.json) {
     PrintJson(run, ctx);
   } else {
     PrintList(run, ctx);
   }
   if (!run.result.completed) return;  // exit code already set
+  // What could not be read needs attention as much as what changed.
   const FileCounts& c = run.state.counts;
-  ctx.exit_code = (c.Changed + c.New + c.Deleted) > 0 ? ExitStatus::Attention : ExitStatus::Success;
+  const bool attention = (c.Changed + c.New + c.Deleted) > 0 || !run.result.errors.empty();
+  ctx.exit_code = attention ? ExitStatus::Attention : ExitStatus::Success;
   if (opt.accept) AcceptCheck(run, ctx);  // sets exit code 2 when the save failed
 }
 
@@ -138,7 +140,8 @@ void AddCheckCommand(CLI::App& app, CliContext& ctx) {
   CLI::App* sub = app.add_subcommand(
       "check",
       "Check a project: list new, changed, deleted and unchanged files (exit status 0 "
-      "when nothing changed, 1 when something did, 2 on an error, 130 when stopped)");
+      "when nothing changed, 1 when something did or some files or folders could not be read, 2 "
+      "when the check could not run, 130 when stopped)");
   sub->add_option("PROJECT", opt->project, "The project file")->required();
   sub->add_flag("--accept", opt->accept,
                 "Save the project, accepting the result as the new baseline");

@@ -67,6 +67,12 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   return true;
 }
 
+void PrintCheckErrors(const CheckResult& result, CliContext& ctx) {
+  for (const CheckError& e : result.errors) {
+    *ctx.err << "brindlewick-cli: error: " << e.path << ": " << e.reason << '\n';
+  }
+}
+
 bool AcceptCheck(CheckRun& run, CliContext& ctx) {
   if (run.stop->Requested()) {  // Ctrl+C after the check: nothing is saved
     *ctx.err << "brindlewick-cli: stopped; the project was not saved\n";

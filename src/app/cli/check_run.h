@@ -27,9 +27,15 @@ struct CheckRun {
 };
 
 // Opens the project and checks it. False, with a message and exit code 2 (130 when stopped),
-// when the project cannot be opened or used, a folder could not be read, or the run was stopped.
+// when the project cannot be opened or used, or the run was stopped. True when the check ran;
+// when the watched folder itself could not be read it did not complete (the problem is printed
+// and the exit code is 2). Files and sub-folders it could not read are in `result.errors`.
 bool RunCheck(const std::string& project, const CheckRunOptions& options, CliContext& ctx,
               CheckRun& run);
+
+// One line per file or folder the check could not read, on standard error:
+// "brindlewick-cli: error: PATH: REASON".
+void PrintCheckErrors(const CheckResult& result, CliContext& ctx);
 
 // Saves the project with the check's result as the new baseline. False (exit code 2) when the
 // project file could not be written.

@@ -115,13 +115,13 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   CheckRun run;
   if (!RunCheck(opt.project, {}, ctx, run)) return;  // exit code and message already given
   if (!run.result.completed) {
-    // A folder the check could not read would look like deleted files.
+    // Without the watched folder there is nothing to synchronise from.
     *ctx.err << "brindlewick-cli: the check did not complete; nothing was synchronised\n";
     return;
   }
-  for (const auto& e : run.result.errors) {
-    *ctx.err << "brindlewick-cli: warning: " << e.path << ": " << e.reason << '\n';
-  }
+  PrintCheckErrors(run.result, ctx);
+  // Files the check could not read were not synchronised either: that needs attention.
+  const ExitStatus done = run.result.errors.empty() ? ExitStatus::Success : ExitStatus::Attention;
   const ProjectDefinition& record = run.state.record;
   TerminalPrompter terminal(*ctx.err, opt.yes);
   if (record.TargetPath.empty()) {
@@ -141,6 +141,8 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
 
   const SyncRules& rules = record.Rules;
   SyncPlanOptions plan_options;
+  // A check that could not read everything says nothing sure about what is missing.
+  plan_options.check_completed = run.state.CheckReadEverything();
   plan_options.unattended = !opt.allow_empty_source;
   const StopToken& stop = *run.stop;
   if (opt.dry_run) {
@@ -155,7 +157,7 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
                << '\n';
     }
     PrintPlan(*plan, opt.json, ctx);
-    ctx.exit_code = ExitStatus::Success;
+    ctx.exit_code = done;
     for (const auto& item : *plan) {
       if (!item->SkipReason.empty()) ctx.exit_code = ExitStatus::Attention;
     }
@@ -183,7 +185,7 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
     ctx.exit_code = ExitStatus::Stopped;
     return;
   }
-  ctx.exit_code = result.AllDone() ? ExitStatus::Success : ExitStatus::Attention;
+  ctx.exit_code = result.AllDone() ? done : ExitStatus::Attention;
 }
 
 }  // namespace
@@ -193,8 +195,9 @@ void AddSyncCommand(CLI::App& app, CliContext& ctx) {
   CLI::App* sub = app.add_subcommand(
       "sync",
       "Check a project, then bring its target folder in step under the project's rules (exit "
-      "status 0 when every action was done, 1 when some were skipped or failed, 2 on an error "
-      "before any action, 130 when stopped). The project itself is not saved.");
+      "status 0 when every action was done, 1 when some were skipped or failed or the check could "
+      "not read some files or folders, 2 on an error before any action, 130 when stopped). The "
+      "project itself is not saved.");
   sub->add_option("PROJECT", opt->project, "The project file")->required();
   sub->add_flag("--dry-run", opt->dry_run, "Print the planned actions and change nothing");
   sub->add_flag("--yes", opt->yes, "Answer Yes to every overwrite or delete question");
