@@ -20,6 +20,9 @@ constexpr char kNotOlder[] = "the target is not older than the source";
 constexpr char kNothingToDelete[] = "there is no target file to delete";
 constexpr char kTargetNotFile[] = "the target is not a file that can be opened";
 constexpr char kNoFolder[] = "the target folder could not be created";
+constexpr char kFolderInTheWay[] = "a folder stands where the file must go";
+constexpr char kFolderNotDeleted[] =
+    "a folder stands where the file was, and folders are never deleted";
 constexpr char kDeclinedOverwrite[] = "not overwritten: the answer was No";
 constexpr char kDeclinedDelete[] = "not deleted: the answer was No";
 
@@ -150,6 +153,12 @@ class Executor {
       Set(entry, SyncOutcome::Failed, error.reason);
       return;
     }
+    // Whatever the rules: nothing replaces a folder, and a folder's time says nothing about
+    // whether the file is up to date.
+    if (existing && existing->kind == EntryKind::Folder) {
+      Set(entry, SyncOutcome::Failed, kFolderInTheWay);
+      return;
+    }
     if (rules_.SyncOnlyNewer && !SourceIsNewer(*target_, target, *source_, source)) {
       Set(entry, SyncOutcome::UpToDate, kNotOlder);
       return;
@@ -179,6 +188,10 @@ class Executor {
       // way, no access) says nothing about the target.
       Set(entry, error.missing ? SyncOutcome::UpToDate : SyncOutcome::Failed,
           error.missing ? std::string(kNothingToDelete) : error.reason);
+      return;
+    }
+    if (existing->kind == EntryKind::Folder) {
+      Set(entry, SyncOutcome::Failed, kFolderNotDeleted);
       return;
     }
     if (existing->kind != EntryKind::File || !target_->OpenRead(target)) {

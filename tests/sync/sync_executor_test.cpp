@@ -425,15 +425,49 @@ TEST_F(SyncFixture, FailuresAreReportedPerFileAndTheRunGoesOn) {
   EXPECT_EQ(Mirror(), (Tree{{"full", "old contents"}, {"ok", "fine!"}, {"del-ro", "d"}}));
 }
 
-TEST_F(SyncFixture, AFolderWhereTheCopyShouldGoFailsThatFileOnly) {
-  Build({{"a", "1"}, {"b", "2"}});
-  t.MakeFolder("mirror/a/inside");
-  Check();
-  rules.SyncNew = true;
-  SyncResult r = Sync();
-  EXPECT_EQ(r.failed, 1);
-  EXPECT_EQ(r.copied, 1);
-  EXPECT_EQ(Mirror(), (Tree{{"a/inside/", ""}, {"b", "2"}}));
+// Nothing replaces or deletes a folder standing where a file is to go or to be deleted, and a
+// folder's time says nothing about a file: whatever the rules, that one action fails.
+TEST(SyncFolderInTheWay, FailsThatFileOnlyWhateverTheRules) {
+  struct Case {
+    const char* name;
+    bool only_newer, warning;
+  } cases[] = {
+      {"plain", false, false},
+      {"only newer", true, false},
+      {"only newer, warning", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Run : SyncFixture {
+      void TestBody() override {}
+    } f;
+    f.Build({{"a", "1"}, {"b", "2"}, {"gone", "g"}});
+    f.Check();
+    f.Accept();
+    ::unlink(f.D("gone").c_str());
+    f.Check();
+    f.t.MakeFolder("mirror/a/inside");
+    f.t.MakeFolder("mirror/gone/inside");
+    // Newer than the source: compared as if it were the file's, this time would leave "a" alone.
+    SetMtime(f.M("a"), 4000000000);
+    f.rules.SyncAllNew = f.rules.SyncDelete = true;
+    f.rules.SyncOnlyNewer = c.only_newer;
+    f.rules.SyncWarning = c.warning;
+    SyncResult r = f.Sync();
+    using Outcome = std::pair<SyncOutcome, std::string>;
+    std::map<std::string, Outcome> by_source;
+    for (const auto& a : r.actions) by_source[a.source] = {a.outcome, a.reason};
+    EXPECT_EQ(by_source,
+              (std::map<std::string, Outcome>{
+                  {f.D("a"), {SyncOutcome::Failed, "a folder stands where the file must go"}},
+                  {f.D("b"), {SyncOutcome::Copied, ""}},
+                  {f.D("gone"),
+                   {SyncOutcome::Failed,
+                    "a folder stands where the file was, and folders are never deleted"}},
+              }));
+    EXPECT_TRUE(f.prompter.shown.empty());
+    EXPECT_EQ(f.Mirror(), (Tree{{"a/inside/", ""}, {"b", "2"}, {"gone/inside/", ""}}));
+  }
 }
 
 TEST_F(SyncFixture, SourceLookedAtAgainBeforeTheTargetIsReplaced) {
