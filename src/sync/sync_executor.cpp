@@ -62,16 +62,20 @@ class Executor {
       result.stopped = true;
       return result;
     }
-    if (auto problem = OpenRoots()) {
-      result.problem = std::move(problem);
-      return result;
+    // A plan with nothing to do touches neither folder and creates no target folder: an
+    // unattended run after an unchanged check stays silent while the target's drive is away.
+    if (plan_.Count() > 0) {
+      if (auto problem = OpenRoots()) {
+        result.problem = std::move(problem);
+        return result;
+      }
+      // The roots' own checks go here, once both are open and before the first action, as
+      //   if (auto problem = SyncRootsProblem(*source_, *target_, stop_)) {
+      //     result.problem = std::move(problem);
+      //     return result;
+      //   }
+      // (bind-mount identity, an unwritable target folder, temporaries a killed run left).
     }
-    // The roots' own checks go here, once both are open and before the first action, as
-    //   if (auto problem = SyncRootsProblem(*source_, *target_, stop_)) {
-    //     result.problem = std::move(problem);
-    //     return result;
-    //   }
-    // (bind-mount identity, an unwritable target folder, temporaries a killed run left).
     status_.SetStatusText(true, "TXT_SYNCRO2");
     plan_.AddRemotePath(plan_.TargetRoot);
     progress_.SetMax(static_cast<int64_t>(plan_.Count()));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -161,10 +162,13 @@ TEST_F(SyncFixture, FirstSyncCopiesEveryNewFileAndMakesTheFolders) {
 TEST_F(SyncFixture, EmptyPlanShowsTheStatusBrieflyAndSucceeds) {
   Build({{"a", "1"}});
   Check();
+  // Nothing to do touches neither folder: a missing target folder is not even created.
+  ASSERT_EQ(::rmdir(M("").c_str()), 0);
   SyncResult r = Sync();  // no rule on
   EXPECT_TRUE(r.completed);
+  EXPECT_TRUE(r.AllDone());
   EXPECT_TRUE(r.actions.empty());
-  EXPECT_EQ(Mirror(), Tree());
+  EXPECT_FALSE(std::filesystem::exists(M("")));
   EXPECT_EQ(status.events[1], "status TXT_SYNCRO2");
   EXPECT_EQ(status.events[2], "status cleared");
 }
