@@ -14,8 +14,11 @@ bool FolderExists(FileSystem& fs, const std::string& path) {
   return st && st->kind == EntryKind::Folder;
 }
 
-bool MakePath(FileSystem& fs, const std::string& folder) {
-  if (folder.empty()) return false;
+bool MakePath(FileSystem& fs, const std::string& folder, std::string* why) {
+  if (folder.empty()) {
+    if (why) *why = "no folder was given";
+    return false;
+  }
   if (FolderExists(fs, folder)) return true;
   constexpr char sep = Separator(NativePathStyle());
   // Each level ends just before a separator, then the whole path; a leading separator (the root)
@@ -28,9 +31,16 @@ bool MakePath(FileSystem& fs, const std::string& folder) {
     const std::string level = folder.substr(0, end);
     if (level.empty() || level.back() == sep || FolderExists(fs, level)) continue;
     // Another process may create the level between the check and the attempt; that is success.
-    if (!fs.CreateFolder(level) && !FolderExists(fs, level)) return false;
+    std::string failure;
+    if (!fs.CreateFolder(level, &failure) && !FolderExists(fs, level)) {
+      // "File exists" would hide that the level is a file, not a folder.
+      if (why) *why = level + ": " + (fs.Stat(level) ? "not a folder" : failure);
+      return false;
+    }
   }
-  return FolderExists(fs, folder);
+  if (FolderExists(fs, folder)) return true;
+  if (why) *why = folder + ": not a folder";
+  return false;
 }
 
 }  // namespace bw

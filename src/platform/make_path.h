@@ -13,7 +13,8 @@ namespace bw {
 bool FolderExists(FileSystem& fs, const std::string& path);
 
 // Makes sure `folder` exists, creating every missing level from the top down. False when a level
-// cannot be created or an existing level is not a folder; levels created before the failure stay.
-bool MakePath(FileSystem& fs, const std::string& folder);
+// cannot be created or an existing level is not a folder, with the level and the reason in `why`;
+// levels created before the failure stay.
+bool MakePath(FileSystem& fs, const std::string& folder, std::string* why = nullptr);
 
 }  // namespace bw

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/progress_sink.h"
@@ -33,13 +34,18 @@ struct SyncEnvironment {
 inline constexpr char kOverwriteQuestion[] = "Are you sure you want to overwrite %FILE%?";
 inline constexpr char kDeleteQuestion[] = "Are you sure you want to delete %FILE%?";
 
-// Whether the source was last written at least one whole second after the target; true as well
-// when either time cannot be read (no target yet, for instance).
-bool SourceIsNewer(FileSystem& fs, const std::string& target, const std::string& source);
+// Whether the source `source` below `source_folder` was last written at least one whole second
+// after the target `target` below `target_folder`; true as well when either time cannot be read
+// (no target yet, for instance). Neither is looked up through a link.
+bool SourceIsNewer(FolderHandle& target_folder, std::string_view target,
+                   FolderHandle& source_folder, std::string_view source);
 
 // Carries out `plan` under `rules` (SyncOnlyNewer, SyncWarning). Polls the stop request before
 // every action. Refuses the whole plan before any action (`problem` says why) when its folders
-// are equal, nested or not absolute. `completed` is true when every action was visited.
+// are equal, nested or not absolute, or when either cannot be opened (the target folder is
+// created first when it does not exist). Both are opened once, and every action reads, writes
+// and deletes only through those two open folders, never through a link below them.
+// `completed` is true when every action was visited.
 SyncResult SyncExecutor(SyncCollection& plan, const SyncRules& rules, const SyncEnvironment& env);
 
 }  // namespace bw

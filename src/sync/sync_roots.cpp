@@ -201,7 +201,8 @@ std::optional<Problem> SyncRootsProblem(FolderHandle& source, FolderHandle& targ
   }
   FsError error;
   if (writes && !stop.Requested() && !target.CanCreateFiles(&error)) {
-    return Problem{"TXT_TARGET_NOT_WRITTEN", target_path, "write", error.reason};
+    return SyncRefusal("the target folder " + target_path + " takes no new file (" + error.reason +
+                       ")");
   }
   return std::nullopt;
 }

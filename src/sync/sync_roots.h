@@ -62,8 +62,8 @@ std::optional<std::string> SyncFoldersProblem(FileSystem& fs, std::string_view s
 // is passed over. The walk of the
 // target also removes the stale temporaries an interrupted run left there (TemporaryName). With
 // `writes`, a target root that takes no new file (a read-only mount, no write access) is refused
-// too, with "TXT_TARGET_NOT_WRITTEN". nullopt when nothing stands in the way, and when stopped (the
-// caller polls the stop request before its first action).
+// too. The problem is a SyncRefusal naming the folder and the reason. nullopt when nothing stands
+// in the way, and when stopped (the caller polls the stop request before its first action).
 std::optional<Problem> SyncRootsProblem(FolderHandle& source, FolderHandle& target,
                                         const StopToken& stop, bool writes = true);
 

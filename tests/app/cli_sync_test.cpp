@@ -180,6 +180,18 @@ TEST_F(CliSync, ErrorsBeforeAnyActionExitWithTwo) {
   EXPECT_EQ(test::ListTree(t.Path("data")), (Tree{{"a", "1"}}));
   EXPECT_EQ(Run("sync", {"--dry-run"}).exit_code, 2);
 
+  // A target folder that cannot be made is one error, not a failure per file.
+  t.Write("blocker", "a file");
+  Make({{"a", "1"}}, {"--sync-new", "--force"}, "blocker/mirror");
+  auto uncreatable = Run("sync");
+  EXPECT_EQ(uncreatable.exit_code, 2);
+  EXPECT_EQ(uncreatable.out, "");
+  EXPECT_EQ(Lines(uncreatable.err),
+            (std::vector<std::string>{"brindlewick-cli: error: Synchronization has been "
+                                      "cancelled: the target folder " +
+                                      t.Path("blocker/mirror") + " could not be created (" +
+                                      t.Path("blocker") + ": not a folder)."}));
+
   EXPECT_EQ(RunCli({"--settings", settings, "sync", t.Path("missing.wfp")}).exit_code, 2);
   ::rename(t.Path("data").c_str(), t.Path("moved").c_str());
   auto gone = Run("sync");

@@ -58,13 +58,17 @@ TEST(MakePath, GoesThroughALinkToAFolder) {
 
 TEST(MakePath, FailsWhenALevelIsAFileOrCannotBeCreated) {
   TempTree tree(Files{{"file", "x"}});
-  EXPECT_FALSE(MakePath(RealFileSystem(), tree.Path("file")));
-  EXPECT_FALSE(MakePath(RealFileSystem(), tree.Path("file/sub")));
+  std::string why;
+  EXPECT_FALSE(MakePath(RealFileSystem(), tree.Path("file"), &why));
+  EXPECT_EQ(why, tree.Path("file") + ": not a folder");
+  EXPECT_FALSE(MakePath(RealFileSystem(), tree.Path("file/sub"), &why));
+  EXPECT_EQ(why, tree.Path("file") + ": not a folder");
   EXPECT_FALSE(MakePath(RealFileSystem(), ""));
 
   test::FaultyFileSystem faulty;
   faulty.failing_writes.insert(tree.Path("a/b"));
-  EXPECT_FALSE(MakePath(faulty, tree.Path("a/b/c")));
+  EXPECT_FALSE(MakePath(faulty, tree.Path("a/b/c"), &why));
+  EXPECT_EQ(why, tree.Path("a/b") + ": injected write failure");
   // Levels above the failure stay; nothing below it is attempted.
   EXPECT_TRUE(fs::is_directory(tree.Path("a")));
   EXPECT_FALSE(fs::exists(tree.Path("a/b")));

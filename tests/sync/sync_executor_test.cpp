@@ -6,14 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "platform/posix_folder_resolution.h"
 #include "project/check_engine.h"
 #include "support/faulty_file_system.h"
+#include "support/file_permissions.h"
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
 #include "support/tree_listing.h"
@@ -158,10 +162,13 @@ TEST_F(SyncFixture, FirstSyncCopiesEveryNewFileAndMakesTheFolders) {
 TEST_F(SyncFixture, EmptyPlanShowsTheStatusBrieflyAndSucceeds) {
   Build({{"a", "1"}});
   Check();
+  // Nothing to do touches neither folder: a missing target folder is not even created.
+  ASSERT_EQ(::rmdir(M("").c_str()), 0);
   SyncResult r = Sync();  // no rule on
   EXPECT_TRUE(r.completed);
+  EXPECT_TRUE(r.AllDone());
   EXPECT_TRUE(r.actions.empty());
-  EXPECT_EQ(Mirror(), Tree());
+  EXPECT_FALSE(std::filesystem::exists(M("")));
   EXPECT_EQ(status.events[1], "status TXT_SYNCRO2");
   EXPECT_EQ(status.events[2], "status cleared");
 }
@@ -243,7 +250,8 @@ TEST_F(SyncFixture, OnlyNewerComparesWholeSeconds) {
 
 TEST(SourceIsNewer, WholeSecondsAndUnreadableTimes) {
   test::TempTree t({{"s", ""}, {"t", ""}});
-  FileSystem& fs = RealFileSystem();
+  auto root = RealFileSystem().OpenFolderRoot(t.root());
+  ASSERT_NE(root, nullptr);
   struct Case {
     int64_t source_s;
     long source_ns;
@@ -258,10 +266,10 @@ TEST(SourceIsNewer, WholeSecondsAndUnreadableTimes) {
   for (const auto& c : cases) {
     SetMtime(t.Path("s"), c.source_s, c.source_ns);
     SetMtime(t.Path("t"), c.target_s, c.target_ns);
-    EXPECT_EQ(SourceIsNewer(fs, t.Path("t"), t.Path("s")), c.newer) << c.source_s;
+    EXPECT_EQ(SourceIsNewer(*root, "t", *root, "s"), c.newer) << c.source_s;
   }
-  EXPECT_TRUE(SourceIsNewer(fs, t.Path("missing"), t.Path("s")));
-  EXPECT_TRUE(SourceIsNewer(fs, t.Path("t"), t.Path("missing")));
+  EXPECT_TRUE(SourceIsNewer(*root, "missing", *root, "s"));
+  EXPECT_TRUE(SourceIsNewer(*root, "t", *root, "missing"));
 }
 
 TEST_F(SyncFixture, WarningAsksBeforeEachOverwriteAndDelete) {
@@ -421,15 +429,49 @@ TEST_F(SyncFixture, FailuresAreReportedPerFileAndTheRunGoesOn) {
   EXPECT_EQ(Mirror(), (Tree{{"full", "old contents"}, {"ok", "fine!"}, {"del-ro", "d"}}));
 }
 
-TEST_F(SyncFixture, AFolderWhereTheCopyShouldGoFailsThatFileOnly) {
-  Build({{"a", "1"}, {"b", "2"}});
-  t.MakeFolder("mirror/a/inside");
-  Check();
-  rules.SyncNew = true;
-  SyncResult r = Sync();
-  EXPECT_EQ(r.failed, 1);
-  EXPECT_EQ(r.copied, 1);
-  EXPECT_EQ(Mirror(), (Tree{{"a/inside/", ""}, {"b", "2"}}));
+// Nothing replaces or deletes a folder standing where a file is to go or to be deleted, and a
+// folder's time says nothing about a file: whatever the rules, that one action fails.
+TEST(SyncFolderInTheWay, FailsThatFileOnlyWhateverTheRules) {
+  struct Case {
+    const char* name;
+    bool only_newer, warning;
+  } cases[] = {
+      {"plain", false, false},
+      {"only newer", true, false},
+      {"only newer, warning", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Run : SyncFixture {
+      void TestBody() override {}
+    } f;
+    f.Build({{"a", "1"}, {"b", "2"}, {"gone", "g"}});
+    f.Check();
+    f.Accept();
+    ::unlink(f.D("gone").c_str());
+    f.Check();
+    f.t.MakeFolder("mirror/a/inside");
+    f.t.MakeFolder("mirror/gone/inside");
+    // Newer than the source: compared as if it were the file's, this time would leave "a" alone.
+    SetMtime(f.M("a"), 4000000000);
+    f.rules.SyncAllNew = f.rules.SyncDelete = true;
+    f.rules.SyncOnlyNewer = c.only_newer;
+    f.rules.SyncWarning = c.warning;
+    SyncResult r = f.Sync();
+    using Outcome = std::pair<SyncOutcome, std::string>;
+    std::map<std::string, Outcome> by_source;
+    for (const auto& a : r.actions) by_source[a.source] = {a.outcome, a.reason};
+    EXPECT_EQ(by_source,
+              (std::map<std::string, Outcome>{
+                  {f.D("a"), {SyncOutcome::Failed, "a folder stands where the file must go"}},
+                  {f.D("b"), {SyncOutcome::Copied, ""}},
+                  {f.D("gone"),
+                   {SyncOutcome::Failed,
+                    "a folder stands where the file was, and folders are never deleted"}},
+              }));
+    EXPECT_TRUE(f.prompter.shown.empty());
+    EXPECT_EQ(f.Mirror(), (Tree{{"a/inside/", ""}, {"b", "2"}, {"gone/inside/", ""}}));
+  }
 }
 
 TEST_F(SyncFixture, SourceLookedAtAgainBeforeTheTargetIsReplaced) {
@@ -554,9 +596,215 @@ TEST_F(SyncFixture, ALinkInsideTheTargetFolderIsNotFollowed) {
   Check();
   rules.SyncModified = rules.SyncDelete = true;
   SyncResult r = Sync();
-  EXPECT_EQ(r.skipped, 2);
-  for (const auto& a : r.actions) EXPECT_EQ(a.reason.rfind("outside the folders", 0), 0u);
+  EXPECT_EQ(r.failed, 2);
+  for (const auto& a : r.actions) EXPECT_NE(a.reason.find("link"), std::string::npos) << a.reason;
   EXPECT_EQ(test::ListTree(t.Path("elsewhere")), (Tree{{"a", "outside"}, {"gone", "outside too"}}));
+}
+
+// Every case runs with the kernel's one-call lookup below a folder and with the level-by-level one.
+class SyncSwapTest : public SyncFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override { UseStepwiseResolution(GetParam()); }
+  void TearDown() override { UseStepwiseResolution(false); }
+
+  // What a script (or someone else) can do between two operations of a run: move a folder away
+  // and put a link to another one in its place.
+  static void SwapForLink(const std::string& folder, const std::string& moved,
+                          const std::string& elsewhere) {
+    ASSERT_EQ(::rename(folder.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Resolution, SyncSwapTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Stepwise" : "Kernel"; });
+
+TEST_P(SyncSwapTest, ATargetFolderSwappedForALinkDuringTheRunTakesNoActionElsewhere) {
+  Build({{"top", "t"}, {"sub/a", "a"}, {"sub/b", "b"}, {"sub/c", "c"}, {"sub/gone", "g"}},
+        {{"top-gone", "x"}, {"sub/gone", "g"}});
+  t.Write("data/top-gone", "x");
+  t.Write("elsewhere/a", "theirs");
+  t.Write("elsewhere/gone", "theirs too");
+  Check();
+  Accept();
+  ::unlink(D("top-gone").c_str());
+  ::unlink(D("sub/gone").c_str());
+  Check();
+  rules.SyncAllNew = rules.SyncDelete = true;
+  test::FaultyFileSystem fs;
+  // After the first copy or deletion in "sub" is done, before the second.
+  int acted_in_sub = 0;
+  fs.before_operation = [&](std::string_view operation, const std::string& path) {
+    if ((operation == "copy" || operation == "remove") && path.rfind(M("sub/"), 0) == 0 &&
+        ++acted_in_sub == 2) {
+      SwapForLink(M("sub"), t.Path("moved"), t.Path("elsewhere"));
+    }
+  };
+  SyncResult r = Sync({}, &fs);
+  ASSERT_EQ(acted_in_sub, 2);
+
+  EXPECT_TRUE(r.completed);
+  EXPECT_EQ(test::ListTree(t.Path("elsewhere")), (Tree{{"a", "theirs"}, {"gone", "theirs too"}}));
+  EXPECT_EQ(Mirror(), (Tree{{"top", "t"}, {"sub", "-> " + t.Path("elsewhere")}}));
+  // The one action in the folder before the swap went where the folder went; the rest failed.
+  Tree moved = {{"gone", "g"}};
+  for (const auto& a : r.actions) {
+    const bool in_sub = a.target.rfind(M("sub/"), 0) == 0;
+    const std::string name = in_sub ? a.target.substr(M("sub/").size()) : std::string();
+    if (a.outcome == SyncOutcome::Copied && in_sub) moved[name] = name;
+    if (a.outcome == SyncOutcome::Deleted && in_sub) moved.erase(name);
+    if (a.outcome == SyncOutcome::Failed) {
+      EXPECT_TRUE(in_sub) << a.target;
+      EXPECT_FALSE(a.reason.empty());
+    }
+  }
+  EXPECT_EQ(test::ListTree(t.Path("moved")), moved);
+  EXPECT_EQ(r.failed, 3);
+  EXPECT_EQ(r.copied + r.deleted, 3);
+}
+
+TEST_P(SyncSwapTest, AWatchedFolderSwappedForALinkDuringTheRunLeaksNothingIntoTheTarget) {
+  Build({{"top", "t"}, {"sub/a", "a"}, {"sub/b", "b"}, {"sub/c", "c"}, {"sub/gone", "g"}},
+        {{"sub/gone", "g"}});
+  // Files of the same names, sizes and times outside: only their bytes tell them apart.
+  const Tree outside = {{"a", "A"}, {"b", "B"}, {"c", "C"}};
+  for (const auto& [name, text] : outside) {
+    t.Write("outside/" + name, text);
+    SetMtime(t.Path("outside/" + name), 1700000000);
+    SetMtime(D("sub/" + name), 1700000000);
+  }
+  Check();
+  Accept();
+  ::unlink(D("sub/gone").c_str());
+  Check();
+  rules.SyncNew = rules.SyncModified = rules.SyncAllNew = rules.SyncDelete = true;
+  test::FaultyFileSystem fs;
+  // Before the first look at the second file of "sub".
+  std::set<std::string> looked_at;
+  fs.before_operation = [&](std::string_view, const std::string& path) {
+    if (path.rfind(D("sub/"), 0) == 0 && looked_at.insert(path).second && looked_at.size() == 2) {
+      SwapForLink(D("sub"), t.Path("moved"), t.Path("outside"));
+    }
+  };
+  SyncResult r = Sync({}, &fs);
+  ASSERT_GE(looked_at.size(), 2u);
+
+  EXPECT_TRUE(r.completed);
+  EXPECT_EQ(test::ListTree(t.Path("outside")), outside);
+  for (const auto& [name, text] : Mirror()) {
+    EXPECT_TRUE(text != "A" && text != "B" && text != "C") << name << " came from outside";
+  }
+  EXPECT_EQ(t.Read("mirror/top"), "t");
+  int refused = 0;
+  for (const auto& a : r.actions) {
+    if (a.outcome == SyncOutcome::Copied || a.outcome == SyncOutcome::Deleted) continue;
+    ++refused;
+    EXPECT_EQ(a.source.rfind(D("sub/"), 0), 0u) << a.source;
+    // A copy failed; the deletion is refused, as a source that cannot be looked at may be back.
+    EXPECT_EQ(a.outcome, IsCopy(a.action) ? SyncOutcome::Failed : SyncOutcome::Skipped);
+    EXPECT_NE(a.reason.find("link"), std::string::npos) << a.reason;
+  }
+  EXPECT_EQ(refused, 3);
+}
+
+// Only "does not exist" stands for a missing file. A lookup refused for another reason says
+// nothing about it: not a source that has gone, not a target already deleted.
+TEST_F(SyncFixture, ALookupRefusedForAnotherReasonIsNotAMissingFile) {
+  const Tree mirror = {{"edit", "e1"}, {"gone", "g"}, {"locked", "l"}};
+  Build(mirror, mirror);
+  Check();
+  Accept();
+  t.Write("data/edit", "e22");
+  ::unlink(D("gone").c_str());
+  ::unlink(D("locked").c_str());
+  Check();
+  test::FaultyFileSystem fs;
+  fs.unreachable = {D("edit"), D("gone"), M("locked")};
+  rules.SyncModified = rules.SyncDelete = true;
+  SyncResult r = Sync({}, &fs);
+  using Outcome = std::pair<SyncOutcome, std::string>;
+  std::map<std::string, Outcome> by_source;
+  for (const auto& a : r.actions) by_source[a.source] = {a.outcome, a.reason};
+  EXPECT_EQ(by_source, (std::map<std::string, Outcome>{
+                           {D("edit"), {SyncOutcome::Failed, "the source: Permission denied"}},
+                           {D("gone"),
+                            {SyncOutcome::Skipped,
+                             "not deleted: the source could not be looked at (Permission denied)"}},
+                           {D("locked"), {SyncOutcome::Failed, "Permission denied"}},
+                       }));
+  EXPECT_EQ(Mirror(), mirror);
+}
+
+// A folder that cannot be opened (or, for the target, created) is one problem for the whole run,
+// never a failure per file.
+TEST_F(SyncFixture, AFolderThatCannotBeOpenedRefusesTheWholeRun) {
+  Build({{"a", "1"}, {"b", "2"}});
+  Check();
+  rules.SyncNew = true;
+  const std::string data = t.Path("data");
+  const std::string mirror = t.Path("mirror");
+  struct Case {
+    const char* name;
+    std::function<void(test::FaultyFileSystem&)> fault;
+    std::string refusal;
+  } cases[] = {
+      {"watched folder unreachable",
+       [&](test::FaultyFileSystem& fs) { fs.unreachable.insert(data); },
+       "the watched folder " + data + " could not be opened (Permission denied)"},
+      {"target folder unreachable",
+       [&](test::FaultyFileSystem& fs) { fs.unreachable.insert(mirror); },
+       "the target folder " + mirror + " could not be opened (Permission denied)"},
+      {"target folder takes no new file",
+       [&](test::FaultyFileSystem& fs) { fs.failing_writes.insert(mirror); },
+       "the target folder " + mirror + " takes no new file (Read-only file system)"},
+      // A bind mount of the watched folder as the target: two names, one folder.
+      {"target folder is the watched folder under another name",
+       [&](test::FaultyFileSystem& fs) { fs.aliases[mirror] = data; },
+       "the target folder " + mirror + " and the watched folder " + data +
+           " are the same folder or one lies inside the other (" + mirror +
+           " is a folder of the watched tree under another name)"},
+      {"target folder cannot be created",
+       [&](test::FaultyFileSystem& fs) {
+         ::rmdir(mirror.c_str());
+         fs.failing_writes.insert(mirror);
+       },
+       "the target folder " + mirror + " could not be created (" + mirror +
+           ": injected write failure)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FaultyFileSystem fs;
+    c.fault(fs);
+    status.events.clear();
+    SyncResult r = Sync({}, &fs);
+    ASSERT_TRUE(r.problem);
+    EXPECT_EQ(ProblemText(*r.problem), kSyncRefusedMessage + c.refusal + ".");
+    EXPECT_TRUE(r.actions.empty());
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(status.events, (std::vector<std::string>{"status TXT_SYNCRO1"}));
+    EXPECT_EQ(Mirror(), Tree());
+  }
+}
+
+TEST_F(SyncFixture, ATargetFolderThatCannotBeCreatedRefusesTheRunOnce) {
+  if (!test::FilePermissionsAreEnforced()) {
+    GTEST_SKIP() << "this process is not held to file permissions";
+  }
+  Build({{"a", "1"}, {"b", "2"}});
+  t.MakeFolder("locked");
+  ASSERT_EQ(::chmod(t.Path("locked").c_str(), 0500), 0);
+  const std::string target = t.Path("locked/mirror");
+  state.record.TargetPath = target;
+  Check();
+  rules.SyncNew = true;
+  SyncResult r = Sync();
+  ::chmod(t.Path("locked").c_str(), 0700);
+  ASSERT_TRUE(r.problem);
+  EXPECT_EQ(ProblemText(*r.problem), std::string(kSyncRefusedMessage) + "the target folder " +
+                                         target + " could not be created (" + target +
+                                         ": Permission denied).");
+  EXPECT_TRUE(r.actions.empty());
+  EXPECT_EQ(test::ListTree(t.Path("locked")), Tree());
 }
 
 TEST_F(SyncFixture, TheTargetRootMayItselfBeALink) {

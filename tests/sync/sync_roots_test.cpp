@@ -149,9 +149,9 @@ TEST(SyncRootsProblem, ATargetThatTakesNoFileIsOneProblem) {
   StopToken stop;
   auto problem = SyncRootsProblem(*source, *target, stop);
   ASSERT_TRUE(problem);
-  EXPECT_EQ(problem->key, "TXT_TARGET_NOT_WRITTEN");
-  EXPECT_EQ(problem->path, t.Path("mirror"));
-  EXPECT_FALSE(problem->reason.empty());
+  EXPECT_EQ(ProblemText(*problem), std::string(kSyncRefusedMessage) + "the target folder " +
+                                       t.Path("mirror") +
+                                       " takes no new file (Read-only file system).");
   EXPECT_FALSE(SyncRootsProblem(*source, *target, stop, false)) << "nothing to write, no probe";
 }
 
@@ -165,7 +165,7 @@ TEST(SyncRootsProblem, AReadOnlyTargetIsRefusedForReal) {
   auto problem = SyncRootsProblem(*source, *target, stop);
   ::chmod(t.Path("mirror").c_str(), 0755);
   ASSERT_TRUE(problem);
-  EXPECT_EQ(problem->key, "TXT_TARGET_NOT_WRITTEN");
+  EXPECT_NE(ProblemText(*problem).find("takes no new file (Permission denied)"), std::string::npos);
 }
 
 // What a killed run left in the target goes; the watched folder is never touched.

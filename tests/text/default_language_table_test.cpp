@@ -179,8 +179,6 @@ const std::vector<std::string> kExpectedKeys = {
     // The About window's ownership line and legal notice.
     "TXT_COPYRIGHT",
     "TXT_WARNING",
-    // A synchronisation's target folder that cannot be created or takes no new file.
-    "TXT_TARGET_NOT_WRITTEN",
     // What a check could not read, told after a check started by hand.
     "TXT_CHECK_NOT_READ",
     "TXT_CHECK_NOT_READ_MORE",
