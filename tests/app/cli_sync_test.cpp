@@ -219,5 +219,60 @@ TEST_F(CliSync, AFolderTheCheckCannotReadMakesTheSyncDeleteNothing) {
   EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"locked/b", "2"}, {"new", "3"}}));
 }
 
+// A name may hold a line break, an escape sequence or bytes that are not UTF-8: text output shows
+// it on one line with nothing a terminal would obey, and JSON gives the exact bytes back.
+TEST(CliNames, CannotForgeOutputAndComeBackExactly) {
+  test::TempTree t;
+  const std::string forged = "a\ndeleted\tpasswd";
+  const std::string escape = "b\x1b]0;title\x07\x1b[2J";
+  const std::string latin = "caf\xe9";
+  for (const auto& name : {forged, escape, latin}) t.Write("data/" + name, name);
+  const std::string project = t.Path("p.wfp");
+  const std::string settings = t.Path("setting.ini");
+  ASSERT_EQ(RunCli({"new", project, "--folder", t.Path("data"), "--all-files", "--target",
+                    t.Path("mirror"), "--sync-new"})
+                .exit_code,
+            0);
+  for (const char* command : {"check", "sync"}) {
+    SCOPED_TRACE(command);
+    auto text = RunCli({"--settings", settings, command, project});
+    const auto lines = Lines(text.out);
+    EXPECT_EQ(lines.size(), 4u) << text.out;  // three files and the summary
+    for (char c : text.out) {
+      EXPECT_TRUE(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) << text.out;
+    }
+    EXPECT_NE(text.out.find("a\\ndeleted\\tpasswd"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("caf\\xE9"), std::string::npos) << text.out;
+
+    auto json = RunCli({"--settings", settings, command, project, "--json"});
+    const auto doc = nlohmann::json::parse(json.out);
+    std::vector<std::string> exact;
+    const auto& items = std::string(command) == "check" ? doc["files"] : doc["actions"];
+    const std::string key = std::string(command) == "check" ? "path" : "source";
+    for (const auto& item : items) {
+      const std::string path = item[key];
+      if (!item.contains(key + "_bytes")) {
+        exact.push_back(path);
+        continue;
+      }
+      std::string bytes, encoded = item[key + "_bytes"];
+      for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != '%') {
+          bytes += encoded[i];
+        } else {
+          bytes += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+        }
+      }
+      exact.push_back(bytes);
+    }
+    std::sort(exact.begin(), exact.end());
+    std::vector<std::string> expected = {t.Path("data/" + forged), t.Path("data/" + escape),
+                                         t.Path("data/" + latin)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(exact, expected);
+  }
+}
+
 }  // namespace
 }  // namespace bw

@@ -9,6 +9,7 @@
 #include "app/cli/check_run.h"
 #include "app/cli/cli_support.h"
 #include "app/cli/commands.h"
+#include "app/cli/name_text.h"
 #include "project/size_text.h"
 
 namespace bw::cli {
@@ -48,8 +49,12 @@ FileView ViewOf(const std::string& name) {
 }
 
 nlohmann::json FileJson(const FileClass& f) {
-  nlohmann::json j = {{"path", f.FileName}, {"status", StatusWord(f.Tag)}, {"size", f.FileSize},
-                      {"crc", f.CRC},       {"old_size", nullptr},         {"old_crc", nullptr}};
+  nlohmann::json j = {{"status", StatusWord(f.Tag)},
+                      {"size", f.FileSize},
+                      {"crc", f.CRC},
+                      {"old_size", nullptr},
+                      {"old_crc", nullptr}};
+  SetName(j, "path", f.FileName);
   if (const FileClass* old = f.OldFileIfAny(); old && !old->CRC.empty()) {
     j["old_size"] = old->FileSize;
     j["old_crc"] = old->CRC;
@@ -77,14 +82,28 @@ void PrintJson(const CheckRun& run, CliContext& ctx) {
   for (const auto& g : s.DuplicateGroups) {
     nlohmann::json files = {g->FileName};
     for (const auto& sub : g->SubFiles()) files.push_back(sub->Value);
-    out["duplicate_groups"].push_back({{"key", g->Key}, {"files", files}});
+    nlohmann::json group = {{"key", g->Key}, {"files", files}};
+    // The exact bytes of names that are not UTF-8, in the same order.
+    bool exact = IsValidUtf8(g->FileName);
+    for (const auto& sub : g->SubFiles()) exact = exact && IsValidUtf8(sub->Value);
+    if (!exact) {
+      nlohmann::json bytes = {PercentEncoded(g->FileName)};
+      for (const auto& sub : g->SubFiles()) bytes.push_back(PercentEncoded(sub->Value));
+      group["files_bytes"] = std::move(bytes);
+    }
+    out["duplicate_groups"].push_back(std::move(group));
   }
   out["errors"] = nlohmann::json::array();
   if (const auto& problem = run.result.problem) {
-    out["errors"].push_back({{"path", problem->path}, {"reason", problem->reason}});
+    nlohmann::json error = {{"reason", problem->reason}};
+    SetName(error, "path", problem->path);
+    out["errors"].push_back(std::move(error));
   }
-  for (const auto& e : run.result.errors)
-    out["errors"].push_back({{"path", e.path}, {"reason", e.reason}});
+  for (const auto& e : run.result.errors) {
+    nlohmann::json error = {{"reason", e.reason}};
+    SetName(error, "path", e.path);
+    out["errors"].push_back(std::move(error));
+  }
   out["completed"] = run.result.completed;
   // Names are bytes from the disk; invalid UTF-8 is replaced rather than failing the output.
   *ctx.out << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
@@ -101,12 +120,12 @@ void PrintList(const CheckRun& run, CliContext& ctx) {
         out << "# " << n << " files with equal content (" << row.group->Key << "), "
             << SizeText(first ? first->FileSize * static_cast<int64_t>(n) : 0) << '\n';
       } else if (row.file) {
-        out << StatusWord(row.file->Tag) << '\t' << row.file->FileName << '\n';
+        out << StatusWord(row.file->Tag) << '\t' << EscapedName(row.file->FileName) << '\n';
       }
     }
   } else {
     for (const FileClass* f : run.result.rows)
-      out << StatusWord(f->Tag) << '\t' << f->FileName << '\n';
+      out << StatusWord(f->Tag) << '\t' << EscapedName(f->FileName) << '\n';
   }
   out << "summary: " << s.getStatString();
   if (!run.result.errors.empty()) out << ", errors: " << run.result.errors.size();

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/cli/cli_support.h"
+#include "app/cli/name_text.h"
 #include "platform/file_system.h"
 #include "platform/path_style.h"
 
@@ -69,7 +70,8 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
 
 void PrintCheckErrors(const CheckResult& result, CliContext& ctx) {
   for (const CheckError& e : result.errors) {
-    *ctx.err << "brindlewick-cli: error: " << e.path << ": " << e.reason << '\n';
+    *ctx.err << "brindlewick-cli: error: " << EscapedName(e.path) << ": " << EscapedName(e.reason)
+             << '\n';
   }
 }
 

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/cli/name_text.h"
 #include "platform/settings_location.h"
 #include "text/lang_text.h"
 #include "text/problem_text.h"
@@ -20,7 +21,11 @@ void Fail(CliContext& ctx, const std::string& message) {
 }
 
 void Fail(CliContext& ctx, const Problem& problem) {
-  Fail(ctx, "error: " + ProblemText(problem));
+  // The path and the reason may hold any byte a name can; the message's own text is the table's.
+  Problem shown = problem;
+  shown.path = EscapedName(problem.path);
+  shown.reason = EscapedName(problem.reason);
+  Fail(ctx, "error: " + ProblemText(shown));
 }
 
 bool ReadNamedProject(const std::string& project, CliContext& ctx, LoadedProject& loaded) {
