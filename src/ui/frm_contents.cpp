@@ -361,7 +361,8 @@ void FrmContents::ShowSyncOutcome(const SyncResult& result, bool minimised) {
     }
     return;
   }
-  if (!result.deletions_withheld.empty()) {
+  // An unattended run never waits for an answer: what it withheld stays in LastSync().
+  if (!result.deletions_withheld.empty() && !sync_unattended_ && !minimised) {
     ShowMessage(prompter, kDeletionsWithheldMessage + result.deletions_withheld + ".", "",
                 MessageButtons::Ok, MessageIcon::Exclamation);
   }

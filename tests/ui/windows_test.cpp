@@ -989,13 +989,16 @@ void WindowsTest::checkErrorsAreToldAndNothingIsDeletedAfter() {
   bw::AppSettingsRecord record = h.settings.AppSettings();
   record.AUTOCHECK = true;
   record.TIMEINTERVAL = 1;
-  record.RUNSYNC = false;
+  record.RUNSYNC = true;
   h.settings.SaveSettings(record);
   h.settings.LoadSettings();
   contents->AutomaticChecker(true);
   for (int tick = 0; tick < 60; ++tick) contents->Tick();
   QVERIFY(contents->LastCheck().completed);
   QCOMPARE(contents->LastCheck().errors.size(), size_t(2));
+  // The synchronisation that follows withholds its deletions without a box.
+  QCOMPARE(contents->LastSync().deletions_withheld, std::string(bw::kIncompleteCheckCause));
+  QCOMPARE(tree.Read("mirror/gone.txt"), std::string("g"));
   QVERIFY(h.prompter.shown.empty());
   contents->AutomaticChecker(false);
   h.main->SetFileSystem(bw::RealFileSystem());
