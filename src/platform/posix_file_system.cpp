@@ -310,10 +310,19 @@ bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err) {
         entry.kind = EntryKind::Folder;
         break;
       case DT_UNKNOWN: {
-        // Some file systems do not fill d_type; ask without following links.
+        // Some file systems do not fill d_type; ask without following links. An entry gone
+        // meanwhile is left out; one whose kind cannot be told makes the listing fail, as a
+        // file taken for "something else" would be taken for deleted.
         struct stat st;
-        entry.kind = ::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0 ? KindOf(st.st_mode)
-                                                                      : EntryKind::Other;
+        if (::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          entry.kind = KindOf(st.st_mode);
+        } else if (errno == ENOENT) {
+          continue;
+        } else {
+          err = errno;
+          ok = false;
+          continue;
+        }
         break;
       }
       default:
@@ -322,6 +331,7 @@ bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err) {
     entries.push_back(std::move(entry));
   }
   ::closedir(dir);
+  if (!ok) entries.clear();
   return ok;
 }
 
