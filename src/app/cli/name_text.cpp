@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace bw::cli {
 namespace {
 
@@ -13,44 +15,14 @@ void AppendHexByte(std::string& out, unsigned char byte, const char* prefix) {
   out += kHex[byte & 0xF];
 }
 
-// Length of the valid UTF-8 sequence starting at `i`, 0 when the byte there starts none.
-size_t SequenceLength(std::string_view text, size_t i) {
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char b0 = at(0);
-  if (b0 < 0x80) return 1;
-  const size_t n = b0 >= 0xC2 && b0 <= 0xDF   ? 2
-                   : b0 >= 0xE0 && b0 <= 0xEF ? 3
-                   : b0 >= 0xF0 && b0 <= 0xF4 ? 4
-                                              : 0;
-  if (n == 0 || i + n > text.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((at(k) & 0xC0) != 0x80) return 0;
-  }
-  const unsigned char b1 = at(1);
-  if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 >= 0xA0) || (b0 == 0xF0 && b1 < 0x90) ||
-      (b0 == 0xF4 && b1 >= 0x90)) {
-    return 0;  // overlong, a surrogate, or beyond U+10FFFF
-  }
-  return n;
-}
-
 }  // namespace
-
-bool IsValidUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = SequenceLength(text, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
 
 std::string EscapedName(std::string_view name) {
   std::string out;
   out.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
     const auto byte = static_cast<unsigned char>(name[i]);
-    const size_t n = SequenceLength(name, i);
+    const size_t n = Utf8SequenceLength(name, i);
     if (n == 1) {
       switch (byte) {
         case '\\':

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace bw::cli {
 
 // The name with C-style escapes, as `ls -b` and `find -printf %p` show names: "\\" for a
@@ -14,9 +16,6 @@ namespace bw::cli {
 // character (C0, DEL, and C1 written in UTF-8, which some terminals obey) and for every byte that
 // is not part of valid UTF-8. Printable text, in any script, stays as it is.
 std::string EscapedName(std::string_view name);
-
-// Whether `text` is valid UTF-8 (no stray, cut, overlong or surrogate sequence).
-bool IsValidUtf8(std::string_view text);
 
 // The name's bytes with everything but letters, digits, "-", ".", "_", "~" and "/" as "%HH":
 // lossless, and readable where the name is.
