@@ -581,9 +581,9 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   state.counts.Duplicates = duplicates.files;
   result.log.StartRunning = start_time;
   result.completed = true;
-  if (auto written = FinishRunLog(result.log, true, settings.report, fs, opener)) {
-    result.report_path = *written;
-  }
+  RunLogOutcome report = FinishRunLog(result.log, true, settings.report, fs, opener);
+  if (report.written) result.report_path = *report.written;
+  result.report_problem = std::move(report.problem);
   return result;
 }
 

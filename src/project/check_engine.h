@@ -68,8 +68,10 @@ struct CheckResult {
   // What could not be read, in the order met: the unread sub-folders first, then the files in the
   // walk's order.
   std::vector<CheckError> errors;
-  LogCollection log;             // one entry per new, changed or deleted file (with logging on)
-  std::string report_path;       // the report written, if any
+  LogCollection log;        // one entry per new, changed or deleted file (with logging on)
+  std::string report_path;  // the report written, if any
+  // Why the report could not be written, or not be shown; the check itself stands.
+  std::optional<Problem> report_problem;
   std::vector<FileClass*> rows;  // the records the current view lists
   int64_t files_found = 0;
   int64_t bytes_read = 0;

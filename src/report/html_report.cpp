@@ -164,10 +164,13 @@ std::optional<std::string> FreeReportPath(FileSystem& fs, const std::string& pat
 }
 
 std::optional<std::string> WriteReportFile(const LogCollection& log, const std::string& path,
-                                           std::time_t now, FileSystem& fs) {
+                                           std::time_t now, FileSystem& fs, std::string* why) {
   std::optional<std::string> target = FreeReportPath(fs, path);
-  if (!target) return std::nullopt;
-  if (!clsApi(fs).apiSaveFile(*target, ReportPage(log, now))) return std::nullopt;
+  if (!target) {
+    if (why) *why = "no free report name is left in the folder";
+    return std::nullopt;
+  }
+  if (!fs.WriteFileAtomic(*target, ReportPage(log, now), why)) return std::nullopt;
   return target;
 }
 

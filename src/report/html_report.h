@@ -32,9 +32,11 @@ std::string ReportPage(const LogCollection& log, std::time_t now = std::time(nul
 std::optional<std::string> FreeReportPath(FileSystem& fs, const std::string& path);
 
 // Writes the page for `log` under `path`, or under the free name FreeReportPath gives, through a
-// temporary file and a rename. The path written, or nullopt when the write failed.
+// temporary file and a rename. The path written, or nullopt (and the reason in `why`) when the
+// write failed.
 std::optional<std::string> WriteReportFile(const LogCollection& log, const std::string& path,
-                                           std::time_t now, FileSystem& fs);
+                                           std::time_t now, FileSystem& fs,
+                                           std::string* why = nullptr);
 
 // As WriteReportFile, for callers that need only whether it worked.
 bool WriteReport(const LogCollection& log, const std::string& path, std::time_t now,

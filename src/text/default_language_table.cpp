@@ -172,6 +172,8 @@ TXT_COPYRIGHT, "Copyright (c) Orvellan. All rights reserved."
 TXT_WARNING, "Warning: this program is protected by copyright law and international treaties. It is provided as is, without warranty of any kind."
 TXT_CHECK_NOT_READ, "%COUNT% files or folders could not be read. They keep the state they had, and no synchronisation deletes anything until a check reads everything:"
 TXT_CHECK_NOT_READ_MORE, "... and %COUNT% more."
+TXT_REPORT_NOT_WRITTEN, "The report could not be written to the folder %FOLDER% (%REASON%). Check the log folder in the options."
+TXT_REPORT_NOT_OPENED, "The report was written, but could not be opened: %FOLDER%"
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

@@ -304,6 +304,9 @@ void FrmContents::RunCheckTask(Frm_Progress& progress) {
       ShowMessage(main_.prompter(), CheckErrorsText(result.errors), "", MessageButtons::Ok,
                   MessageIcon::Exclamation);
     }
+    if (result.report_problem && !check_unattended_) {
+      ShowProblem(main_.prompter(), *result.report_problem, MessageIcon::Exclamation);
+    }
   } else if (result.problem) {
     ShowProblem(main_.prompter(), *result.problem);
   }

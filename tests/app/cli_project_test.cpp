@@ -160,6 +160,18 @@ TEST_F(CliCheck, ReportFolderAndDuplicatesView) {
   EXPECT_NE(r.err.find("report written to " + t.Path("reports/report-")), std::string::npos);
 }
 
+// A report asked for and not written says so and fails the command; the check itself is printed.
+TEST_F(CliCheck, AReportThatCannotBeWrittenIsAnError) {
+  t.Write("blocker", "a file where the report folder should be");
+  auto r = Check({"--report", t.Path("blocker/reports")});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.out.find("summary: "), std::string::npos);
+  EXPECT_NE(
+      r.err.find("The report could not be written to the folder " + t.Path("blocker/reports")),
+      std::string::npos)
+      << r.err;
+}
+
 TEST_F(CliCheck, ErrorsExitWithTwo) {
   ASSERT_EQ(RunCli({"new", t.Path("nofolder.wfp"), "--folder", t.Path("absent"), "--all-files"})
                 .exit_code,

@@ -53,7 +53,7 @@ class FinishRunLogTest : public testing::Test {
 
   std::optional<std::string> Finish(const LogCollection& log, bool completed,
                                     const RunLogSettings& settings, FileSystem& fs) {
-    return FinishRunLog(log, completed, settings, fs, opener, now);
+    return FinishRunLog(log, completed, settings, fs, opener, now).written;
   }
   std::optional<std::string> Finish(const LogCollection& log, bool completed,
                                     const RunLogSettings& settings) {
@@ -171,6 +171,42 @@ TEST_F(FinishRunLogTest, FailedWriteOpensNothing) {
   EXPECT_TRUE(opener.opened.empty());
   EXPECT_EQ(tree.Read("report-957.html"), "older");
   EXPECT_EQ(FolderNames(tree.root()), std::vector<std::string>{"report-957.html"});
+}
+
+// A report asked for and not written, or not shown, is told with the folder and the reason; the
+// check it belongs to stands.
+TEST_F(FinishRunLogTest, FailuresComeBackAsProblems) {
+  tree.Write("blocker", "a file where the folder should be");
+  test::FaultyFileSystem full;
+  full.failing_writes.insert(tree.Path("logs/report-957.html"));
+  tree.MakeFolder("logs");
+  struct Case {
+    const char* name;
+    std::string folder;
+    FileSystem* fs;
+    bool opens;
+    const char* key;
+    std::string path;
+  } cases[] = {
+      {"folder cannot be made", tree.Path("blocker/logs/"), &RealFileSystem(), true,
+       "TXT_REPORT_NOT_WRITTEN", tree.Path("blocker/logs/")},
+      {"write fails", tree.Path("logs/"), &full, true, "TXT_REPORT_NOT_WRITTEN",
+       tree.Path("logs/")},
+      {"written, not opened", tree.Path("logs/"), &RealFileSystem(), false, "TXT_REPORT_NOT_OPENED",
+       tree.Path("logs/report-957.html")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    opener.succeeds = c.opens;
+    RunLogOutcome outcome =
+        FinishRunLog(LogOf(1), true, {true, true, c.folder}, *c.fs, opener, now);
+    ASSERT_TRUE(outcome.problem);
+    EXPECT_EQ(outcome.problem->key, c.key);
+    EXPECT_EQ(outcome.problem->path, c.path);
+    EXPECT_EQ(outcome.written.has_value(), !c.opens);
+    if (std::string(c.key) == "TXT_REPORT_NOT_WRITTEN")
+      EXPECT_FALSE(outcome.problem->reason.empty());
+  }
 }
 
 }  // namespace

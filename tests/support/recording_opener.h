@@ -11,9 +11,10 @@ namespace bw::test {
 class RecordingOpener : public DocumentOpener {
  public:
   std::vector<std::string> opened;
+  bool succeeds = true;  // what OpenDocument answers
   bool OpenDocument(const std::string& path) override {
     opened.push_back(path);
-    return true;
+    return succeeds;
   }
 };
 

@@ -182,6 +182,9 @@ const std::vector<std::string> kExpectedKeys = {
     // What a check could not read, told after a check started by hand.
     "TXT_CHECK_NOT_READ",
     "TXT_CHECK_NOT_READ_MORE",
+    // A report that could not be written, or not be shown.
+    "TXT_REPORT_NOT_WRITTEN",
+    "TXT_REPORT_NOT_OPENED",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

@@ -156,6 +156,7 @@ class WindowsTest : public QObject {
   void syncDialogOutcomes();
   void synchronisationRunsAsATask();
   void checkErrorsAreToldAndNothingIsDeletedAfter();
+  void aReportThatCannotBeWrittenIsTold();
   void progressPaneCountsAndStages();
   void progressSinkMergesWorkerReports();
   void frameReportsItsClientArea();
@@ -945,6 +946,24 @@ void WindowsTest::synchronisationRunsAsATask() {
   QVERIFY(!contents->LastSync().completed);
   QVERIFY(contents->LastSync().problem.has_value());
   QVERIFY(!std::filesystem::exists(tree.Path("data/sub/a.txt")));
+}
+
+// With logging on, a report that cannot be written is told to whoever started the check, with the
+// folder and the reason; the check's result stands.
+void WindowsTest::aReportThatCannotBeWrittenIsTold() {
+  TempTree tree({{"data/a.txt", "a"}, {"blocker", "a file where the log folder should be"}});
+  Harness h;
+  bw::AppSettingsRecord record = h.settings.AppSettings();
+  record.LOGGING = true;
+  record.LOGPATH = tree.Path("blocker/logs/");
+  h.settings.SaveSettings(record);
+  h.settings.LoadSettings();
+  FrmContents* contents = h.CheckedProject(tree.Path("data"));
+  QVERIFY(contents->LastCheck().completed);
+  QCOMPARE(contents->getStatString(), std::string("0|0|1|0|0"));
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QVERIFY(h.prompter.shown[0].prompt.find(tree.Path("blocker/logs/")) != std::string::npos);
+  QVERIFY(contents->LastCheck().report_problem.has_value());
 }
 
 // A check started by hand that could not read everything says what, once; the records keep their

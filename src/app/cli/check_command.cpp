@@ -149,6 +149,8 @@ void RunCheckCommand(const CheckOptions& opt, CliContext& ctx) {
   const FileCounts& c = run.state.counts;
   const bool attention = (c.Changed + c.New + c.Deleted) > 0 || !run.result.errors.empty();
   ctx.exit_code = attention ? ExitStatus::Attention : ExitStatus::Success;
+  // A report asked for and not written is a failure of the command, though the check stands.
+  if (run.result.report_problem) ctx.exit_code = ExitStatus::Error;
   if (opt.accept) AcceptCheck(run, ctx);  // sets exit code 2 when the save failed
 }
 

@@ -63,8 +63,10 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
     return true;  // the caller may still print what it has (the errors)
   }
   if (!run.result.report_path.empty()) {
-    *ctx.err << "brindlewick-cli: report written to " << run.result.report_path << '\n';
+    *ctx.err << "brindlewick-cli: report written to " << EscapedName(run.result.report_path)
+             << '\n';
   }
+  if (run.result.report_problem) PrintProblem(ctx, *run.result.report_problem);
   return true;
 }
 

@@ -20,12 +20,17 @@ void Fail(CliContext& ctx, const std::string& message) {
   ctx.exit_code = ExitStatus::Error;
 }
 
-void Fail(CliContext& ctx, const Problem& problem) {
+void PrintProblem(CliContext& ctx, const Problem& problem) {
   // The path and the reason may hold any byte a name can; the message's own text is the table's.
   Problem shown = problem;
   shown.path = EscapedName(problem.path);
   shown.reason = EscapedName(problem.reason);
-  Fail(ctx, "error: " + ProblemText(shown));
+  *ctx.err << "brindlewick-cli: error: " << ProblemText(shown) << '\n';
+}
+
+void Fail(CliContext& ctx, const Problem& problem) {
+  PrintProblem(ctx, problem);
+  ctx.exit_code = ExitStatus::Error;
 }
 
 bool ReadNamedProject(const std::string& project, CliContext& ctx, LoadedProject& loaded) {

@@ -79,8 +79,11 @@ class CliProjectHost : public ProjectFileHost {
   std::string ChooseProjectFile(bool) override { return {}; }
 };
 
-// Reports a problem that ends the subcommand with the text the window shows for it, as an error
-// on standard error, exit status 2.
+// Prints a problem with the text the window shows for it (its path and reason escaped as names
+// are), as an error on standard error.
+void PrintProblem(CliContext& ctx, const Problem& problem);
+
+// PrintProblem for a problem that ends the subcommand: exit status 2.
 void Fail(CliContext& ctx, const Problem& problem);
 
 // Reads the project file named on the command line from ctx.fs. False, with the problem reported
