@@ -37,13 +37,23 @@ bool ParseBool(std::string_view text, bool& out) {
   return false;
 }
 
+// A FILES size: decimal digits, with an optional "+" before them. A single "-" before the digits
+// is read too: versions that kept sizes in 32 bits wrote a file over 2 GB as a negative number,
+// and a project they wrote must still open (the file's size then differs, so the first check
+// reports it changed and accepting stores the true size). Nothing else was ever written here.
 bool ParseSize(std::string_view text, int64_t& out) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (negative && value > -int64_t{INT32_MIN}) return false;  // no 32-bit size went below that
+  out = negative ? -value : value;
+  return true;
 }
 
 std::string_view TrimBlanks(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,59 @@ TEST(ProjectFile, FileLines) {
   ProjectDefinition r;
   ASSERT_TRUE(ParseProject(WithFiles("/d/big|6000000000|d|FF\r\n"), files, r));
   EXPECT_EQ(files.Item("/d/big")->FileSize, 6000000000);
+}
+
+// Sizes as each version wrote them: digits, "+" and digits, and the negative numbers of the
+// versions that kept sizes in 32 bits (a file over 2 GB). Every other form is refused, so that a
+// damaged line can never be read as some other size.
+TEST(ProjectFile, SizeFieldForms) {
+  struct Case {
+    const char* size;
+    bool ok;
+    int64_t value;
+  } cases[] = {
+      {"12", true, 12},
+      {"0", true, 0},
+      {"007", true, 7},
+      {"+12", true, 12},
+      {"6000000000", true, 6000000000},
+      {"-1294967296", true, -1294967296},  // 3,000,000,000 bytes in 32 bits
+      {"-2147483648", true, INT32_MIN},
+      {"-0", true, 0},
+      {"-2147483649", false, 0},  // below any 32-bit size
+      {"+-4", false, 0},
+      {"-+4", false, 0},
+      {"--4", false, 0},
+      {"++4", false, 0},
+      {"4x", false, 0},
+      {"0x10", false, 0},
+      {"1.5", false, 0},
+      {"1e3", false, 0},
+      {"", false, 0},
+      {"+", false, 0},
+      {"-", false, 0},
+      {" ", false, 0},
+      {" 12", false, 0},
+      {"12 ", false, 0},
+      {"1 2", false, 0},
+      {"\t12", false, 0},
+      {"99999999999999999999", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("size \"") + c.size + "\"");
+    FileCollection files;
+    ProjectDefinition r;
+    std::string why;
+    const bool ok =
+        ParseProject(WithFiles(std::string("/d/a|") + c.size + "|d|1A\r\n"), files, r, &why);
+    EXPECT_EQ(ok, c.ok);
+    if (ok) {
+      ASSERT_NE(files.Item("/d/a"), nullptr);
+      EXPECT_EQ(files.Item("/d/a")->FileSize, c.value);
+    } else {
+      EXPECT_EQ(why, "line 1 of its file list cannot be read");
+    }
+  }
 }
 
 // Files every version of the program could have written, and hand edits that change nothing read
