@@ -366,7 +366,8 @@ void FrmOption::InitialiseSettings(bool direction) {
   s.POPUPSUM = chk_popup_sum_->isChecked();
   s.SUMTIMEOUT = ListValue(cbo_sum_timeout_->currentText()).value_or(s.SUMTIMEOUT);
   s.RUNSYNC = chk_run_sync_->isChecked();
-  settings_.SaveSettings(s);
+  // The user has seen and confirmed these values, so they replace even a damaged settings file.
+  settings_.SaveChosenSettings(s);
   settings_.LoadSettings();
 }
 
