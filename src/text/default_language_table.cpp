@@ -171,6 +171,7 @@ TXT_FOLDER_NOT_READ, "The folder %FOLDER% could not be read (%REASON%). The chec
 TXT_COPYRIGHT, "Copyright (c) Orvellan. All rights reserved."
 TXT_WARNING, "Warning: this program is protected by copyright law and international treaties. It is provided as is, without warranty of any kind."
 TXT_TARGET_NOT_WRITTEN, "The target folder %FOLDER% could not be created or written (%REASON%). Nothing has been copied or deleted."
+TXT_SETTINGS_DAMAGED, "The settings file %FILE% is damaged or is not a settings file. %APP% uses the default settings and leaves the file as it is until you save the options or reset them."
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

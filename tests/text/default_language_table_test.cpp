@@ -181,6 +181,8 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_WARNING",
     // A synchronisation's target folder that cannot be created or takes no new file.
     "TXT_TARGET_NOT_WRITTEN",
+    // A settings file that does not hold settings: the window's start-up message.
+    "TXT_SETTINGS_DAMAGED",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
