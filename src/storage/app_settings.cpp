@@ -83,20 +83,24 @@ std::string ValueText(const AppSettingsRecord& record, const SettingField& field
   return std::visit(Visitor{record, field.key}, field.member);
 }
 
-// A value that is neither a number nor True/False reads like a missing key.
+// A value that is neither a number nor True/False, or a number beyond what its key may hold,
+// reads like a missing key.
 void ReadValue(AppSettingsRecord& record, const SettingField& field, const std::string& text) {
   struct Visitor {
     AppSettingsRecord& record;
+    std::string_view key;
     const std::string& text;
     void operator()(bool R::*member) const {
       record.*member = SettingBoolean(text).value_or(*SettingBoolean(kMissingValue));
     }
     void operator()(int32_t R::*member) const {
-      record.*member = SettingInt32(text).value_or(*SettingInt32(kMissingValue));
+      const std::optional<int32_t> value = SettingInt32(text);
+      record.*member =
+          value && *value <= LargestSettingValue(key) ? *value : *SettingInt32(kMissingValue);
     }
     void operator()(std::string R::*member) const { record.*member = text; }
   };
-  std::visit(Visitor{record, text}, field.member);
+  std::visit(Visitor{record, field.key, text}, field.member);
 }
 
 // A settings file's bytes, read only when there are at most `limit` of them (the size is taken
@@ -167,6 +171,10 @@ AppSettingsRecord DefaultAppSettings(std::string_view settings_file_path) {
 
 std::span<const SettingField> SettingFieldsInWriteOrder() {
   return kWriteOrder;
+}
+
+int32_t LargestSettingValue(std::string_view key) {
+  return key == "TIMEINTERVAL" ? kMaxTimeInterval : INT32_MAX;
 }
 
 const SettingField* FindSettingField(std::string_view key) {

@@ -23,6 +23,10 @@ inline constexpr std::string_view kSettingsKey = "QXJ";
 // and is never read to its end: each check would otherwise spend seconds deciphering it.
 inline constexpr int64_t kMaxSettingsFileBytes = 4 << 20;
 
+// The automatic check counts TIMEINTERVAL minutes down in seconds on a 32-bit count, so this is
+// the longest interval it can wait (about 68 years: in practice, never).
+inline constexpr int32_t kMaxTimeInterval = INT32_MAX / 60;
+
 // Field names are the keys of the file. LOGPATH's default depends on where the settings file
 // lives, so a default-constructed record leaves it empty; DefaultAppSettings fills it in.
 // The recent files are not part of the record: there is one list, kept by the SettingsStore, and
@@ -63,6 +67,9 @@ struct SettingField {
 std::span<const SettingField> SettingFieldsInWriteOrder();
 // The field of a key given in any letter case; nullptr for an unknown key.
 const SettingField* FindSettingField(std::string_view key);
+// The largest value a number key may hold (kMaxTimeInterval for TIMEINTERVAL, else the 32-bit
+// limit). A larger stored value reads like a missing key; the command line refuses one.
+int32_t LargestSettingValue(std::string_view key);
 
 // What the last load found at the settings file's path.
 enum class SettingsFileState {

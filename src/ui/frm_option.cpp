@@ -24,6 +24,7 @@ constexpr int kDisplayTimes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 // Five digits keep SUMTIMEOUT × 1000 (the popup's milliseconds) and TIMEINTERVAL × 60 well
 // inside 32 bits.
 constexpr int kMaxListDigits = 5;
+static_assert(99999 <= kMaxTimeInterval, "a typed interval must be one the timer can count");
 
 QCheckBox* NewCheckBox(const char* name, QWidget* parent) {
   auto* box = new QCheckBox(parent);

@@ -64,6 +64,7 @@ TEST_F(CliSettings, SetChangesOneKeyAndCreatesAMissingFileWithDefaults) {
     void (*expect)(AppSettingsRecord&);
   } cases[] = {
       {"TIMEINTERVAL", "15", [](AppSettingsRecord& r) { r.TIMEINTERVAL = 15; }},
+      {"TIMEINTERVAL", "35791394", [](AppSettingsRecord& r) { r.TIMEINTERVAL = 35791394; }},
       {"sumtimeout", "007", [](AppSettingsRecord& r) { r.SUMTIMEOUT = 7; }},
       {"Tray", "0", [](AppSettingsRecord& r) { r.TRAY = false; }},
       {"INCROOT", "1", [](AppSettingsRecord& r) { r.INCROOT = true; }},
@@ -116,6 +117,9 @@ TEST_F(CliSettings, InvalidValuesAndUnknownKeysAreRefusedWithoutTouchingTheFile)
       {"SUMTIMEOUT", "1.5", "whole number"},
       {"SUMTIMEOUT", "", "whole number"},
       {"SUMTIMEOUT", "2147483648", "2147483647"},
+      // The automatic check counts the interval in seconds, in 32 bits.
+      {"TIMEINTERVAL", "35791395", "up to 35791394"},
+      {"TIMEINTERVAL", "2147483647", "up to 35791394"},
       {"TRAY", "2", "1 (on) or 0 (off)"},
       {"TRAY", "true", "1 (on) or 0 (off)"},
       {"LOCALLOG", "True", "1 (on) or 0 (off)"},

@@ -190,7 +190,9 @@ TEST_F(AppSettingsTest, StoredValuesConvertLikeTheFirstVersionsReader) {
       {"TIMEINTERVAL", "-3", false, -3},
       {"TIMEINTERVAL", "0", false, 0},
       {"TIMEINTERVAL", "007", false, 7},
-      {"TIMEINTERVAL", "2147483647", false, INT32_MAX},
+      {"TIMEINTERVAL", "35791394", false, kMaxTimeInterval},
+      {"TIMEINTERVAL", "35791395", false, -1},  // more than the timer counts: as missing
+      {"TIMEINTERVAL", "2147483647", false, -1},
       {"TIMEINTERVAL", "-2147483648", false, INT32_MIN},
       {"TIMEINTERVAL", "2147483648", false, -1},  // out of range: as missing
       {"TIMEINTERVAL", "99999999999999999999", false, -1},

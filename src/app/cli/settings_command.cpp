@@ -95,9 +95,10 @@ struct ValueParser {
     const std::string number = text.substr(significant);
     // Ten digits always fit in 64 bits; more never fit in 32.
     const long long value = number.size() > 10 ? INT64_MAX : std::stoll(number);
-    if (value > INT32_MAX) {
-      error = key + " takes a whole number up to " + std::to_string(INT32_MAX) + ", not \"" + text +
-              "\"";
+    const int32_t largest = LargestSettingValue(key);
+    if (value > largest) {
+      error =
+          key + " takes a whole number up to " + std::to_string(largest) + ", not \"" + text + "\"";
       return;
     }
     record.*member = static_cast<int32_t>(value);
