@@ -83,9 +83,9 @@ enum class SettingsFileState {
   Damaged,
 };
 
-// The settings of one settings file: the record as last loaded, the recent-files list, and the
-// four operations that move them to and from the file. Not thread-safe: the windows use it from
-// their own thread and hand copies of the record to background work.
+// The settings of one settings file: the record as last loaded, the recent-files list, what the
+// last load found, and the operations that move them to and from the file. Not thread-safe: the
+// windows use it from their own thread and hand copies of the record to background work.
 class SettingsStore {
  public:
   SettingsStore(std::string settings_file_path, FileSystem& fs);
