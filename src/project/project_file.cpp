@@ -38,13 +38,23 @@ bool ParseBool(std::string_view text, bool& out) {
   return false;
 }
 
+// A FILES size: decimal digits, with an optional "+" before them. A single "-" before the digits
+// is read too: versions that kept sizes in 32 bits wrote a file over 2 GB as a negative number,
+// and a project they wrote must still open (the file's size then differs, so the first check
+// reports it changed and accepting stores the true size). Nothing else was ever written here.
 bool ParseSize(std::string_view text, int64_t& out) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (negative && value > -int64_t{INT32_MIN}) return false;  // no 32-bit size went below that
+  out = negative ? -value : value;
+  return true;
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -124,24 +134,28 @@ bool ParseFileLine(std::string_view piece, FileCollection& files) {
          nullptr;
 }
 
-bool ParseFilesBlock(std::string content, FileCollection& files) {
-  if (content.empty()) return true;
-  if (auto lf = content.find('\n'); lf != std::string::npos) content.erase(lf, 1);
-  std::string_view rest = content;
-  std::string cleaned;
-  for (;;) {
-    size_t end = rest.find(kCrLf);
-    std::string_view piece = rest.substr(0, end);
-    if (piece.find('\r') != std::string_view::npos) {
-      cleaned.clear();
-      for (char c : piece) {
-        if (c != '\r') cleaned += c;
-      }
-      piece = cleaned;
+// The text between the FILES tags as every version wrote it: CR LF, then one line per file, each
+// ending in CR LF. Names holding CR or LF are written encoded, so any other CR or LF here means
+// the file was cut, joined or had its line ends converted; reading on would lose files.
+bool ParseFilesBlock(std::string_view inner, FileCollection& files, std::string& why) {
+  constexpr std::string_view kNotCrLf = "the lines of its file list do not end in CR LF";
+  if (!inner.starts_with(kCrLf)) {
+    why = kNotCrLf;
+    return false;
+  }
+  inner.remove_prefix(kCrLf.size());
+  for (size_t line = 1; !inner.empty(); ++line) {
+    const size_t end = inner.find(kCrLf);
+    const std::string_view piece = inner.substr(0, end);
+    if (end == std::string_view::npos || piece.find_first_of("\r\n") != std::string_view::npos) {
+      why = kNotCrLf;
+      return false;
     }
-    if (!ParseFileLine(TrimBlanks(piece), files)) return false;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + kCrLf.size());
+    if (!ParseFileLine(TrimBlanks(piece), files)) {
+      why = "line " + std::to_string(line) + " of its file list cannot be read";
+      return false;
+    }
+    inner.remove_prefix(end + kCrLf.size());
   }
   return true;
 }
@@ -187,8 +201,14 @@ std::string FileLineText(const FileClass& file) {
   return LineText(file.FileName, file.FileSize, file.FileModified.str(), file.CRC);
 }
 
-bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record) {
-  if (text.empty()) return true;
+bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record,
+                  std::string* why_given) {
+  std::string unused;
+  std::string& why = why_given ? *why_given : unused;
+  if (text.empty()) {
+    why = "the file is empty";
+    return false;
+  }
   XML_Settings doc;
   doc.SetContents(std::move(text));
   int counted = 0;
@@ -221,7 +241,10 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
     else
       continue;  // unknown keys are not counted
     if (field) *field = value;
-    if (flag && !ParseBool(value, *flag)) return false;
+    if (flag && !ParseBool(value, *flag)) {
+      why = key + " is not 1 or 0";
+      return false;
+    }
     ++counted;
   }
 
@@ -240,14 +263,28 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
       flag = &record.Rules.SyncOnlyNewer;
     else if (key == "C_WARNING")
       flag = &record.Rules.SyncWarning;
-    if (flag && !ParseBool(pair->Value, *flag)) return false;
+    if (flag && !ParseBool(pair->Value, *flag)) {
+      why = key + " is not 1 or 0";
+      return false;
+    }
     ++counted;  // every SYNC pair counts, known or not
   }
-  if (counted < 10) return false;
+  if (counted < 10) {
+    why = "its PROJECT and SYNC groups hold too few settings";
+    return false;
+  }
 
-  std::string block = doc.GetBlock("FILES", false);
-  doc.SetContents({});  // a large file list is held once, not twice, while it is parsed
-  return ParseFilesBlock(std::move(block), files);
+  // Every version wrote the FILES group, empty or not, with upper-case tags. Without it, or
+  // without its closing tag, the file was cut short or edited: read as it is, it would look like
+  // a project with fewer files, and the next save would make that loss permanent.
+  const std::optional<std::string_view> inner = doc.GroupText("FILES", false);
+  if (!inner) {
+    why = doc.HasOpeningTag("FILES", false)
+              ? "its file list is not closed; the file may have been cut short"
+              : "it has no file list (FILES)";
+    return false;
+  }
+  return ParseFilesBlock(*inner, files, why);
 }
 
 namespace {
@@ -381,8 +418,8 @@ ProjectFileOutcome ReadProjectFile(std::string path, ProjectFileHost& host, File
   loaded.files = FileCollection();
   auto text = ReadWholeFile(fs, path, &why);
   if (!text) return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", why}};
-  if (!ParseProject(std::move(*text), loaded.files, loaded.record)) {
-    return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", {}}};
+  if (!ParseProject(std::move(*text), loaded.files, loaded.record, &why)) {
+    return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", why}};
   }
   loaded.path = path;
   loaded.record.ProjectFile = path;

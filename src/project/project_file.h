@@ -24,8 +24,11 @@ std::string ProjectToText(const ProjectDefinition& record);
 std::string FileLineText(const FileClass& file);
 
 // Fills `files` and `record` from a project file's text. Any fault makes the whole parse fail
-// (nothing is kept by the caller). An empty text is a valid, empty project.
-bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record);
+// (nothing is kept by the caller), with what was wrong in `why` when given. The FILES group must
+// be there and closed, its lines ending in CR LF, as every version wrote it: a file cut short,
+// emptied or with converted line ends is refused rather than read as a project with fewer files.
+bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record,
+                  std::string* why = nullptr);
 
 // True when the file can be opened for reading; otherwise `why`, when given, holds the reason.
 bool CanOpenFile(const std::string& path, FileSystem& fs, std::string* why = nullptr);
@@ -93,9 +96,9 @@ struct LoadedProject {
 
 // The engine half of opening: asks for a file when `path` is empty (Cancelled when none is
 // chosen), checks it can be read, parses it. Failed with "TXT_FILE_NOT_EXIST" when the file cannot
-// be opened, "TXT_NOT_VALID_FILE" when it is not a valid project, with the path and the system's
-// reason where there is one; `out` is then untouched. ProjectFile of the record is the path
-// actually opened.
+// be opened, "TXT_NOT_VALID_FILE" when it is not a valid project (damaged ones included), with the
+// path and the system's or the parser's reason; `out` is then untouched. ProjectFile of the record
+// is the path actually opened.
 ProjectFileOutcome ReadProjectFile(std::string path, ProjectFileHost& host, FileSystem& fs,
                                    LoadedProject& out);
 

@@ -1,6 +1,8 @@
 #include "storage/app_settings.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "platform/path_text.h"
@@ -81,20 +83,70 @@ std::string ValueText(const AppSettingsRecord& record, const SettingField& field
   return std::visit(Visitor{record, field.key}, field.member);
 }
 
-// A value that is neither a number nor True/False reads like a missing key.
+// A value that is neither a number nor True/False, or a number beyond what its key may hold,
+// reads like a missing key.
 void ReadValue(AppSettingsRecord& record, const SettingField& field, const std::string& text) {
   struct Visitor {
     AppSettingsRecord& record;
+    std::string_view key;
     const std::string& text;
     void operator()(bool R::*member) const {
       record.*member = SettingBoolean(text).value_or(*SettingBoolean(kMissingValue));
     }
     void operator()(int32_t R::*member) const {
-      record.*member = SettingInt32(text).value_or(*SettingInt32(kMissingValue));
+      const std::optional<int32_t> value = SettingInt32(text);
+      record.*member =
+          value && *value <= LargestSettingValue(key) ? *value : *SettingInt32(kMissingValue);
     }
     void operator()(std::string R::*member) const { record.*member = text; }
   };
-  std::visit(Visitor{record, text}, field.member);
+  std::visit(Visitor{record, field.key, text}, field.member);
+}
+
+// A settings file's bytes, read only when there are at most `limit` of them (the size is taken
+// from the open file first, and the read stops one byte past the limit should the file have grown
+// meanwhile). nullopt, with the reason, when it cannot be opened or read or is not a regular file.
+struct StoredText {
+  std::string bytes;
+  bool too_large = false;
+};
+
+std::optional<StoredText> ReadAtMost(FileSystem& fs, const std::string& path, int64_t limit,
+                                     std::string& why) {
+  const auto reader = fs.OpenRead(path, &why);
+  if (!reader) return std::nullopt;
+  const auto st = reader->Stat();
+  if (!st || st->kind != EntryKind::File) {
+    why = "not a regular file";
+    return std::nullopt;
+  }
+  StoredText stored;
+  if (st->size > limit) {
+    stored.too_large = true;
+    return stored;
+  }
+  std::string& text = stored.bytes;
+  text.resize(static_cast<size_t>(st->size) + 1);
+  size_t filled = 0;
+  for (;;) {
+    if (filled == text.size()) {
+      if (filled > static_cast<size_t>(limit)) {
+        stored.too_large = true;
+        return stored;
+      }
+      text.resize(std::min(filled + 4096, static_cast<size_t>(limit) + 1));
+    }
+    const int64_t got =
+        reader->Read(reinterpret_cast<uint8_t*>(text.data()) + filled, text.size() - filled);
+    if (got < 0) {
+      why = "read failed";
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  text.resize(filled);
+  return stored;
 }
 
 std::string Element(std::string_view tag, std::string_view value) {
@@ -119,6 +171,10 @@ AppSettingsRecord DefaultAppSettings(std::string_view settings_file_path) {
 
 std::span<const SettingField> SettingFieldsInWriteOrder() {
   return kWriteOrder;
+}
+
+int32_t LargestSettingValue(std::string_view key) {
+  return key == "TIMEINTERVAL" ? kMaxTimeInterval : INT32_MAX;
 }
 
 const SettingField* FindSettingField(std::string_view key) {
@@ -170,19 +226,49 @@ std::string SettingsStore::DecipherSettingsText(std::string_view stored) {
 bool SettingsStore::IsSettingsText(std::string_view plain) {
   XML_Settings document;
   document.SetContents(std::string(plain));
-  return document.ExtractBlock(std::string(kSettingsGroup)).has_value();
+  const std::string recent(kRecentGroup);
+  return document.GroupText(std::string(kSettingsGroup), true).has_value() &&
+         (document.GroupText(recent, true) || !document.HasOpeningTag(recent, true));
 }
 
-bool SettingsStore::SaveSettings(const AppSettingsRecord& record) const {
+bool SettingsStore::Write(const AppSettingsRecord& record) const {
   return api_.apiSaveFile(settings_file_path_, SettingsToText(record));
 }
 
-bool SettingsStore::ResetSettings() const {
-  return SaveSettings(Defaults());
+bool SettingsStore::SaveSettings(const AppSettingsRecord& record) const {
+  if (state_ == SettingsFileState::Damaged) return false;
+  return Write(record);
+}
+
+bool SettingsStore::SaveChosenSettings(const AppSettingsRecord& record) {
+  if (!Write(record)) return false;
+  state_ = SettingsFileState::Read;
+  return true;
+}
+
+bool SettingsStore::ResetSettings() {
+  return SaveChosenSettings(Defaults());
+}
+
+AppSettingsRecord SettingsStore::UseDefaults(SettingsFileState state) {
+  state_ = state;
+  settings_ = Defaults();
+  recent_.Clear();
+  recent_.Files(kRecentLimit);
+  return settings_;
 }
 
 AppSettingsRecord SettingsStore::LoadSettings() {
-  return LoadSettingsFromText(api_.ApiReadFile(settings_file_path_));
+  file_problem_.clear();
+  if (!fs_->Stat(settings_file_path_)) return UseDefaults(SettingsFileState::Missing);
+  std::string why;
+  const auto stored = ReadAtMost(*fs_, settings_file_path_, kMaxSettingsFileBytes, why);
+  if (!stored) {
+    file_problem_ = why;
+    return UseDefaults(SettingsFileState::Unreadable);
+  }
+  if (stored->too_large) return UseDefaults(SettingsFileState::Damaged);
+  return LoadSettingsFromText(stored->bytes);
 }
 
 AppSettingsRecord SettingsStore::LoadSettingsFromText(std::string_view stored) {
@@ -190,6 +276,8 @@ AppSettingsRecord SettingsStore::LoadSettingsFromText(std::string_view stored) {
 }
 
 AppSettingsRecord SettingsStore::LoadSettingsFromPlainText(std::string_view plain) {
+  if (!IsSettingsText(plain)) return UseDefaults(SettingsFileState::Damaged);
+  state_ = SettingsFileState::Read;
   XML_Settings document(api_);
   document.SetContents(std::string(plain));
   const std::string group(kSettingsGroup);
@@ -205,7 +293,7 @@ AppSettingsRecord SettingsStore::LoadSettingsFromPlainText(std::string_view plai
   return settings_;
 }
 
-bool SettingsStore::EnsureSettingsFile() const {
+bool SettingsStore::EnsureSettingsFile() {
   if (fs_->OpenRead(settings_file_path_)) return true;
   return ResetSettings();
 }

@@ -370,4 +370,15 @@ std::string XML_Settings::GetBlockAnyCase(const std::string& name) const {
   return content;
 }
 
+std::optional<std::string_view> XML_Settings::GroupText(const std::string& name,
+                                                        bool ignore_case) const {
+  const BlockLocation at = LocateBlock(contents_, name, 0, ignore_case);
+  if (!at.found) return std::nullopt;
+  return Slice(contents_, at.inner, at.close);
+}
+
+bool XML_Settings::HasOpeningTag(const std::string& name, bool ignore_case) const {
+  return FindText(contents_, MakeTagPair(name).open, 0, ignore_case) != kNone;
+}
+
 }  // namespace bw

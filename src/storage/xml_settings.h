@@ -62,6 +62,13 @@ class XML_Settings {
   // upper-cased: SplitBlock then finds elements written in any letter case while their values,
   // such as folder names on hosts where letter case matters, keep theirs.
   std::string GetBlockAnyCase(const std::string& name) const;
+  // The exact text between the tags of the first group of this name (tags matched exactly, or
+  // in any letter case with ignore_case), nothing dropped; nullopt when the group is missing or
+  // its closing tag never follows, as in a file cut short. The view lives as long as the
+  // document's contents are not changed.
+  std::optional<std::string_view> GroupText(const std::string& name, bool ignore_case) const;
+  // Whether an opening tag of this name appears at all, closed or not.
+  bool HasOpeningTag(const std::string& name, bool ignore_case) const;
   void SetContents(std::string text) { contents_ = std::move(text); }
   // The document without empty lines.
   std::string GetContents() const { return RemoveEmptyLines(contents_); }

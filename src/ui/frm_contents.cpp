@@ -203,7 +203,7 @@ void FrmContents::AutomaticChecker(bool on) {
   elapsed_ = 0;
   wait_ = 0;
   if (on) {
-    wait_ = settings.TIMEINTERVAL * 60;
+    wait_ = static_cast<int>(std::min<int64_t>(int64_t{settings.TIMEINTERVAL} * 60, INT32_MAX));
     timer_.start(1000);
   } else {
     timer_.stop();

@@ -313,7 +313,15 @@ void FrmMainForm::FillRecentFiles() {
 }
 
 void FrmMainForm::SaveSettingsFile() {
+  // Refused by the store while the file is damaged: only the options dialog replaces it.
   settings_.SaveSettings(settings_.AppSettings());
+}
+
+void FrmMainForm::TellSettingsFileProblem() {
+  if (settings_.FileState() != bw::SettingsFileState::Damaged) return;
+  const std::string text =
+      ReplacePlaceholder(LangText("TXT_SETTINGS_DAMAGED"), "%FILE%", settings_.SettingsFilePath());
+  ShowMessage(prompter_, ReplaceAppName(text), {}, MessageButtons::Ok, MessageIcon::Exclamation);
 }
 
 void FrmMainForm::ProjectSaved(const std::string& path) {

@@ -79,6 +79,10 @@ class FrmMainForm : public QMainWindow {
   // The row owning a key; null when none does.
   static const MainCommand* FindCommand(const QString& key);
 
+  // Start-up calls this once the window shows: when the settings file was damaged, says that the
+  // defaults are in use and that the file is kept until the options are saved or reset.
+  void TellSettingsFileProblem();
+
   FrmContents* NewWindow();
   void NewProject();
   // Opens a project file ("" asks for one). False when nothing was opened.

@@ -25,6 +25,7 @@ constexpr int kDisplayTimes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 // Five digits keep SUMTIMEOUT × 1000 (the popup's milliseconds) and TIMEINTERVAL × 60 well
 // inside 32 bits.
 constexpr int kMaxListDigits = 5;
+static_assert(99999 <= kMaxTimeInterval, "a typed interval must be one the timer can count");
 
 QCheckBox* NewCheckBox(const char* name, QWidget* parent) {
   auto* box = new QCheckBox(parent);
@@ -367,7 +368,8 @@ void FrmOption::InitialiseSettings(bool direction) {
   s.POPUPSUM = chk_popup_sum_->isChecked();
   s.SUMTIMEOUT = ListValue(cbo_sum_timeout_->currentText()).value_or(s.SUMTIMEOUT);
   s.RUNSYNC = chk_run_sync_->isChecked();
-  settings_.SaveSettings(s);
+  // The user has seen and confirmed these values, so they replace even a damaged settings file.
+  settings_.SaveChosenSettings(s);
   settings_.LoadSettings();
 }
 

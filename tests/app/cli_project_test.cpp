@@ -206,5 +206,77 @@ TEST_F(CliCheck, ErrorsExitWithTwo) {
   }
 }
 
+// A project file damaged after its last good save: cut short, its file list gone or renamed, its
+// line ends converted. Each is refused with the message for a file that is not a project, and
+// nothing (not even `check --accept`) writes over it, so the files it still lists are not lost.
+TEST_F(CliCheck, DamagedProjectFilesAreRefusedAndNeverWritten) {
+  ASSERT_EQ(Check({"--accept"}).exit_code, 1);
+  const std::string good = t.Read("p.wfp");
+  const size_t list = good.find("\r\n<FILES>\r\n");
+  const size_t second_line = good.find("\r\n", list + 11) + 2;
+  ASSERT_NE(list, std::string::npos);
+  const auto replaced = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"cut three bytes short", good.substr(0, good.size() - 3), "not closed"},
+      {"cut after a file line", good.substr(0, second_line), "not closed"},
+      {"cut inside a file line", good.substr(0, second_line + 5), "not closed"},
+      {"no file list", good.substr(0, list), "no file list"},
+      {"file list tags in lower case", replaced("FILES>", "files>"), "no file list"},
+      {"line feeds only", replaced("\r\n", "\n"), "CR LF"},
+      {"carriage returns only", replaced("\r\n", "\r"), "CR LF"},
+      {"one line end of the file list converted",
+       good.substr(0, second_line - 2) + "\n" + good.substr(second_line), "CR LF"},
+      {"last line joined to the closing tag", replaced("\r\n</FILES>", "</FILES>"), "CR LF"},
+      {"empty", "", "empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.Write("p.wfp", c.text);
+    const std::string invalid =
+        "The file you are trying to open is not a valid project file. Loading has been cancelled.";
+    auto shown = RunCli({"show", project});
+    EXPECT_EQ(shown.exit_code, 2);
+    EXPECT_EQ(shown.out, "");
+    EXPECT_NE(shown.err.find(invalid), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(project + ": "), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(c.reason), std::string::npos) << shown.err;
+
+    auto accepted = Check({"--accept"});
+    EXPECT_EQ(accepted.exit_code, 2);
+    EXPECT_EQ(accepted.out, "") << "no file may be reported as new";
+    EXPECT_NE(accepted.err.find(invalid), std::string::npos) << accepted.err;
+    EXPECT_EQ(t.Read("p.wfp"), c.text);
+  }
+}
+
+// Versions that kept sizes in 32 bits wrote a file over 2 GB with a negative size. Such a project
+// still opens; the file shows as changed once, and accepting stores its true size.
+TEST_F(CliCheck, NegativeSizesOfEarlierVersionsStillOpen) {
+  ASSERT_EQ(Check({"--accept"}).exit_code, 1);
+  std::string text = t.Read("p.wfp");
+  const std::string line = t.Path("data/a.txt") + "|3|";
+  ASSERT_NE(text.find(line), std::string::npos);
+  text.replace(text.find(line), line.size(), t.Path("data/a.txt") + "|-1294967296|");
+  t.Write("p.wfp", text);
+
+  auto shown = RunCli({"show", project});
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("Stored files:   4"), std::string::npos);
+  auto changed = Check({"--view", "changed", "--accept"});
+  EXPECT_EQ(changed.exit_code, 1);
+  EXPECT_EQ(changed.out, "changed\t" + t.Path("data/a.txt") + "\nsummary: 3|1|0|0|2\n");
+  EXPECT_NE(t.Read("p.wfp").find(line), std::string::npos);
+  EXPECT_EQ(Check().exit_code, 0);
+}
+
 }  // namespace
 }  // namespace bw

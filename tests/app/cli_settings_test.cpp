@@ -64,6 +64,7 @@ TEST_F(CliSettings, SetChangesOneKeyAndCreatesAMissingFileWithDefaults) {
     void (*expect)(AppSettingsRecord&);
   } cases[] = {
       {"TIMEINTERVAL", "15", [](AppSettingsRecord& r) { r.TIMEINTERVAL = 15; }},
+      {"TIMEINTERVAL", "35791394", [](AppSettingsRecord& r) { r.TIMEINTERVAL = 35791394; }},
       {"sumtimeout", "007", [](AppSettingsRecord& r) { r.SUMTIMEOUT = 7; }},
       {"Tray", "0", [](AppSettingsRecord& r) { r.TRAY = false; }},
       {"INCROOT", "1", [](AppSettingsRecord& r) { r.INCROOT = true; }},
@@ -116,6 +117,9 @@ TEST_F(CliSettings, InvalidValuesAndUnknownKeysAreRefusedWithoutTouchingTheFile)
       {"SUMTIMEOUT", "1.5", "whole number"},
       {"SUMTIMEOUT", "", "whole number"},
       {"SUMTIMEOUT", "2147483648", "2147483647"},
+      // The automatic check counts the interval in seconds, in 32 bits.
+      {"TIMEINTERVAL", "35791395", "up to 35791394"},
+      {"TIMEINTERVAL", "2147483647", "up to 35791394"},
       {"TRAY", "2", "1 (on) or 0 (off)"},
       {"TRAY", "true", "1 (on) or 0 (off)"},
       {"LOCALLOG", "True", "1 (on) or 0 (off)"},
@@ -172,20 +176,106 @@ TEST_F(CliSettings, ClearRecentEmptiesTheListAndKeepsTheSettings) {
   EXPECT_TRUE(Recent(fresh).empty());
 }
 
-// --settings naming the wrong file by mistake must not cost that file.
-TEST_F(CliSettings, AFileThatDoesNotHoldSettingsIsNeverOverwritten) {
-  const std::string content = "<PROJECT>\r\n<PATH>/data</PATH>\r\n</PROJECT>\r\n";
-  tree_.Write("setting.ini", content);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"set", "TRAY", "0"}, {"reset"}, {"clear-recent"}}) {
-    auto r = Run(args);
-    EXPECT_EQ(r.exit_code, 2) << args[0];
-    EXPECT_NE(r.err.find("does not hold settings"), std::string::npos) << r.err;
-    EXPECT_EQ(tree_.Read("setting.ini"), content);
+// A settings file that does not decipher to the settings layout: every command that reads it uses
+// the defaults and says so once, and none but `settings reset` writes over it. Before, a file cut
+// short read as "every key missing": logging on into a folder named "-1", RUNSYNC and AUTOCHECK
+// on, and `set` wrote those values back.
+TEST_F(CliSettings, DamagedFilesGiveTheDefaultsAndOnlyResetReplacesThem) {
+  tree_.Write("data/a.txt", "a");
+  const std::string project = tree_.Path("p.wfp");
+  ASSERT_EQ(test::RunCli({"new", project, "--folder", tree_.Path("data"), "--all-files"}).exit_code,
+            0);
+  store_.RecentFiles().AddFile("/p/a.bwp");
+  AppSettingsRecord record = store_.Defaults();
+  record.TIMEINTERVAL = 20;
+  const std::string good = store_.SettingsToText(record);
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"empty", ""},
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"cut three bytes short", good.substr(0, good.size() - 3)},
+      {"not enciphered", store_.SettingsToPlainText(record)},
+      {"a project file named by mistake", "<PROJECT>\r\n<PATH>/data</PATH>\r\n</PROJECT>\r\n"},
+      {"larger than the limit", good + std::string(kMaxSettingsFileBytes, '\n')},
+  };
+  const std::string damaged = "does not hold settings";
+  const auto count = [](const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_.Write("setting.ini", c.content);
+
+    auto check = test::RunCli({"--settings", path_, "check", project});
+    EXPECT_EQ(check.exit_code, 1) << check.err;  // the file is new: the check itself ran
+    EXPECT_EQ(count(check.err, damaged), 1u) << check.err;
+    EXPECT_EQ(count(check.err, "warning: " + path_), 1u) << check.err;
+    EXPECT_EQ(check.err.find("report written"), std::string::npos) << "LOGGING is off by default";
+    EXPECT_EQ(tree_.Read("setting.ini"), c.content);
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"show"},
+                                                 {"set", "TRAY", "0"},
+                                                 {"set", "TIMEINTERVAL", "30"},
+                                                 {"clear-recent"}}) {
+      SCOPED_TRACE(args[0]);
+      auto r = Run(args);
+      EXPECT_EQ(r.exit_code, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(count(r.err, damaged), 1u) << r.err;
+      EXPECT_NE(r.err.find("settings reset"), std::string::npos) << r.err;
+      EXPECT_EQ(tree_.Read("setting.ini"), c.content);
+    }
+
+    auto reset = Run({"reset"});
+    EXPECT_EQ(reset.exit_code, 0) << reset.err;
+    EXPECT_NE(reset.err.find("replaced with the defaults"), std::string::npos) << reset.err;
+    SettingsStore fresh(path_, RealFileSystem());
+    EXPECT_EQ(fresh.LoadSettings(), fresh.Defaults());
+    EXPECT_EQ(fresh.FileState(), SettingsFileState::Read);
   }
-  // An empty file holds nothing to lose.
-  tree_.Write("setting.ini", "");
-  EXPECT_EQ(Run({"set", "TRAY", "0"}).exit_code, 0);
+}
+
+// Files of earlier versions are intact even when they lack a key or the recent list: they are read
+// without a warning, and changed like any other.
+TEST_F(CliSettings, IntactOlderFilesAreReadAndChangedWithoutAWarning) {
+  tree_.Write("data/a.txt", "a");
+  const std::string project = tree_.Path("p.wfp");
+  ASSERT_EQ(test::RunCli({"new", project, "--folder", tree_.Path("data"), "--all-files"}).exit_code,
+            0);
+  const std::string plain = store_.SettingsToPlainText(store_.Defaults());
+  std::string without_key = plain;
+  const size_t line = without_key.find("<LOCALLOG>");
+  without_key.erase(line, without_key.find("\r\n", line) + 2 - line);
+  std::string lf_only;
+  for (char c : plain) {
+    if (c != '\r') lf_only += c;
+  }
+  const struct {
+    const char* name;
+    std::string plain;
+  } cases[] = {
+      {"a key the file does not have yet", without_key},
+      {"no recent list", plain.substr(0, plain.find("<MRULIST>"))},
+      {"line feeds only", lf_only},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_.Write("setting.ini", SettingsStore::EncipherSettingsText(c.plain));
+    auto check = test::RunCli({"--settings", path_, "check", project});
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_EQ(check.err, "");
+    auto shown = Run({"show"});
+    EXPECT_EQ(shown.exit_code, 0);
+    EXPECT_EQ(shown.out, c.plain.ends_with('\n') ? c.plain : c.plain + "\n");
+    ASSERT_EQ(Run({"set", "TIMEINTERVAL", "30"}).exit_code, 0);
+    SettingsStore fresh(path_, RealFileSystem());
+    EXPECT_EQ(fresh.LoadSettings().TIMEINTERVAL, 30);
+    EXPECT_EQ(fresh.AppSettings().TRAY, true);
+  }
 }
 
 TEST_F(CliSettings, UsageErrors) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -147,13 +148,15 @@ TEST(ProjectFile, EntryCounterDecidesValidity) {
        "<C_ALLNEW>0</C_ALLNEW>\r\n<C_ONLYNEWER>0</C_ONLYNEWER>\r\n<C_WARNING>0</C_WARNING>\r\n"
        "<OTHER>z</OTHER>\r\n</SYNC>\r\n",
        true},
-      {"empty text", "", true},
       {"garbage", "hello, world", false},
   };
   for (const auto& c : cases) {
     FileCollection files;
     ProjectDefinition r;
-    EXPECT_EQ(ParseProject(c.text, files, r), c.ok) << c.name;
+    // Each text gets an empty file list, so only the counter decides.
+    const std::string text =
+        c.text.find("<FILES>") == std::string::npos ? c.text + "\r\n<FILES>\r\n</FILES>" : c.text;
+    EXPECT_EQ(ParseProject(text, files, r), c.ok) << c.name;
   }
 }
 
@@ -208,11 +211,95 @@ TEST(ProjectFile, FileLines) {
   EXPECT_EQ(files.Item("/d/big")->FileSize, 6000000000);
 }
 
-TEST(ProjectFile, LowerCaseFilesTagReadsAsEmptyList) {
-  FileCollection files;
-  ProjectDefinition r;
-  ASSERT_TRUE(ParseProject(kHeader + "\r\n<files>\r\n/d/a|1|d|1\r\n</files>", files, r));
-  EXPECT_EQ(files.Count(), 0u);
+// Sizes as each version wrote them: digits, "+" and digits, and the negative numbers of the
+// versions that kept sizes in 32 bits (a file over 2 GB). Every other form is refused, so that a
+// damaged line can never be read as some other size.
+TEST(ProjectFile, SizeFieldForms) {
+  struct Case {
+    const char* size;
+    bool ok;
+    int64_t value;
+  } cases[] = {
+      {"12", true, 12},
+      {"0", true, 0},
+      {"007", true, 7},
+      {"+12", true, 12},
+      {"6000000000", true, 6000000000},
+      {"-1294967296", true, -1294967296},  // 3,000,000,000 bytes in 32 bits
+      {"-2147483648", true, INT32_MIN},
+      {"-0", true, 0},
+      {"-2147483649", false, 0},  // below any 32-bit size
+      {"+-4", false, 0},
+      {"-+4", false, 0},
+      {"--4", false, 0},
+      {"++4", false, 0},
+      {"4x", false, 0},
+      {"0x10", false, 0},
+      {"1.5", false, 0},
+      {"1e3", false, 0},
+      {"", false, 0},
+      {"+", false, 0},
+      {"-", false, 0},
+      {" ", false, 0},
+      {" 12", false, 0},
+      {"12 ", false, 0},
+      {"1 2", false, 0},
+      {"\t12", false, 0},
+      {"99999999999999999999", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("size \"") + c.size + "\"");
+    FileCollection files;
+    ProjectDefinition r;
+    std::string why;
+    const bool ok =
+        ParseProject(WithFiles(std::string("/d/a|") + c.size + "|d|1A\r\n"), files, r, &why);
+    EXPECT_EQ(ok, c.ok);
+    if (ok) {
+      ASSERT_NE(files.Item("/d/a"), nullptr);
+      EXPECT_EQ(files.Item("/d/a")->FileSize, c.value);
+    } else {
+      EXPECT_EQ(why, "line 1 of its file list cannot be read");
+    }
+  }
+}
+
+// Files every version of the program could have written, and hand edits that change nothing read
+// from them: each opens with exactly its files.
+TEST(ProjectFile, IntactFilesOfEveryVersionOpen) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t files;
+  } cases[] = {
+      {"empty file list, as written before the first check", WithFiles(""), 0},
+      {"two files", WithFiles("/d/a|1|d|1\r\n/d/b|2|d|2\r\n"), 2},
+      {"PROJECT and SYNC groups with line feeds only (read element by element)",
+       [] {
+         std::string lf;
+         for (char c : kHeader) {
+           if (c != '\r') lf += c;
+         }
+         return lf + "\r\n<FILES>\r\n/d/a|1|d|1\r\n</FILES>";
+       }(),
+       1},
+      {"a folder name holding a line break",
+       [] {
+         std::string text = WithFiles("%/d/a%0Ab/x|1|d|1\r\n");  // the name as written
+         text.replace(text.find("/Data/Photos"), 12, "/d/a\nb");
+         return text;
+       }(),
+       1},
+      {"a line end after the closing tag", WithFiles("/d/a|1|d|1\r\n") + "\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileCollection files;
+    ProjectDefinition r;
+    std::string why;
+    EXPECT_TRUE(ParseProject(c.text, files, r, &why)) << why;
+    EXPECT_EQ(files.Count(), c.files);
+  }
 }
 
 // Names the plain line format cannot carry ("|", line breaks, "<") go into a marked,
@@ -471,7 +558,8 @@ TEST(ReadProjectFile, FailuresNameTheFileAndTheReason) {
       {"locked.wfp", "TXT_FILE_NOT_EXIST", "Permission denied"},
       {"folder.wfp", "TXT_FILE_NOT_EXIST", "not a regular file"},
       {"torn.wfp", "TXT_NOT_VALID_FILE", "read failed"},
-      {"bad.wfp", "TXT_NOT_VALID_FILE", ""},
+      {"bad.wfp", "TXT_NOT_VALID_FILE", "its PROJECT and SYNC groups hold too few settings"},
+      {"empty.wfp", "TXT_NOT_VALID_FILE", "the file is empty"},
   };
   FakeHost host;
   for (const Case& c : cases) {
@@ -489,7 +577,7 @@ TEST(ReadProjectFile, FailuresNameTheFileAndTheReason) {
 }
 
 TEST(ReadProjectFile, OpensTheChosenOrNamedFile) {
-  test::TempTree t({{"good.wfp", WithFiles("/d/a|1|d|1\r\n")}, {"empty.wfp", ""}});
+  test::TempTree t({{"good.wfp", WithFiles("/d/a|1|d|1\r\n")}, {"empty.wfp", WithFiles("")}});
   FakeHost host;
   LoadedProject loaded;
   ASSERT_TRUE(ReadProjectFile(t.Path("good.wfp"), host, RealFileSystem(), loaded).done());
@@ -497,7 +585,7 @@ TEST(ReadProjectFile, OpensTheChosenOrNamedFile) {
   EXPECT_EQ(loaded.files.Count(), 1u);
 
   ASSERT_TRUE(ReadProjectFile(t.Path("empty.wfp"), host, RealFileSystem(), loaded).done());
-  EXPECT_TRUE(loaded.record.Path.empty());
+  EXPECT_EQ(loaded.files.Count(), 0u);
   EXPECT_EQ(host.asked, 0);
 
   const ProjectFileOutcome cancelled = ReadProjectFile("", host, RealFileSystem(), loaded);

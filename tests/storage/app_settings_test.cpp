@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -189,7 +190,9 @@ TEST_F(AppSettingsTest, StoredValuesConvertLikeTheFirstVersionsReader) {
       {"TIMEINTERVAL", "-3", false, -3},
       {"TIMEINTERVAL", "0", false, 0},
       {"TIMEINTERVAL", "007", false, 7},
-      {"TIMEINTERVAL", "2147483647", false, INT32_MAX},
+      {"TIMEINTERVAL", "35791394", false, kMaxTimeInterval},
+      {"TIMEINTERVAL", "35791395", false, -1},  // more than the timer counts: as missing
+      {"TIMEINTERVAL", "2147483647", false, -1},
       {"TIMEINTERVAL", "-2147483648", false, INT32_MIN},
       {"TIMEINTERVAL", "2147483648", false, -1},  // out of range: as missing
       {"TIMEINTERVAL", "99999999999999999999", false, -1},
@@ -208,6 +211,7 @@ TEST_F(AppSettingsTest, StoredValuesConvertLikeTheFirstVersionsReader) {
         "<SETTINGS>\r\n<" + key + ">" + c.value + "</" + key + ">\r\n</SETTINGS>\r\n";
     const AppSettingsRecord r = store_.LoadSettingsFromPlainText(plain);
     SCOPED_TRACE(key + "=\"" + c.value + "\"");
+    EXPECT_EQ(store_.FileState(), SettingsFileState::Read);
     if (key == "LOCALLOG") {
       EXPECT_EQ(r.LOCALLOG, c.flag);
     }
@@ -251,28 +255,130 @@ TEST_F(AppSettingsTest, LineEndsOtherWritersUseReadTheSame) {
   }
 }
 
-TEST_F(AppSettingsTest, EmptyMissingAndDamagedFilesReadAsAllKeysMissing) {
+// A file that does not decipher to the settings layout gives the defaults, never the "all keys
+// missing" record (which turns logging, RUNSYNC and AUTOCHECK on), and only an explicit choice
+// replaces it.
+TEST_F(AppSettingsTest, DamagedFilesGiveTheDefaultsAndAreOnlyReplacedByChoice) {
   std::mt19937 random(1234);
   std::string noise;
   for (int i = 0; i < 3000; ++i) noise += static_cast<char>(random() & 0xFF);
-  const std::string contents[] = {
-      "",
-      noise,
+  store_.RecentFiles().AddFile("/p/a.bwp");
+  const std::string plain = store_.SettingsToPlainText(NonDefault());
+  const std::string good = Encipher(plain);
+  // Cut where the recent list has begun but not ended (the armour grows by 4/3, plus line breaks).
+  const std::string in_recent_list = Encipher(plain.substr(0, plain.size() - 14));
+  ASSERT_NE(Decipher(in_recent_list).find("<MRULIST>\r\n<FILE>/p/a"), std::string::npos);
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"empty", ""},
+      {"noise", noise},
       // A settings text someone saved without enciphering it.
-      store_.SettingsToPlainText(NonDefault()),
+      {"not enciphered", plain},
       // Base64 of the right shape, but not of a settings text.
-      EncryptClass::EncodeStr64(noise, 68),
+      {"Base64 of something else", EncryptClass::EncodeStr64(noise, 68)},
+      {"cut inside the settings", good.substr(0, good.size() / 3)},
+      {"cut inside the recent list", in_recent_list},
+      {"cut three bytes short", good.substr(0, good.size() - 3)},
+      {"a project file named by mistake", "<PROJECT>\r\n<PATH>/data</PATH>\r\n</PROJECT>\r\n"},
+      {"one byte too large", good + std::string(kMaxSettingsFileBytes + 1 - good.size(), '\n')},
   };
-  for (const std::string& content : contents) {
-    tree_.Write("setting.ini", content);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_.Write("setting.ini", c.content);
     SettingsStore store(path_, RealFileSystem());
     store.RecentFiles().AddFile("/stale.bwp");
-    EXPECT_EQ(store.LoadSettings(), AllMissing());
+    EXPECT_EQ(store.LoadSettings(), store.Defaults());
+    EXPECT_EQ(store.FileState(), SettingsFileState::Damaged);
     EXPECT_TRUE(Recent(store).empty());
-    EXPECT_EQ(tree_.Read("setting.ini"), content) << "loading never writes";
+    EXPECT_FALSE(store.SaveSettings(store.AppSettings())) << "an incidental save is refused";
+    EXPECT_EQ(tree_.Read("setting.ini"), c.content) << "loading and refused saves never write";
+
+    ASSERT_TRUE(store.SaveChosenSettings(NonDefault()));
+    EXPECT_EQ(store.FileState(), SettingsFileState::Read);
+    EXPECT_TRUE(store.SaveSettings(NonDefault())) << "the file holds settings again";
+    SettingsStore fresh(path_, RealFileSystem());
+    EXPECT_EQ(fresh.LoadSettings(), NonDefault());
+
+    tree_.Write("setting.ini", c.content);
+    store.LoadSettings();
+    ASSERT_TRUE(store.ResetSettings());
+    EXPECT_EQ(fresh.LoadSettings(), fresh.Defaults());
   }
+}
+
+// The size is taken before anything is read: a huge file costs no reading at all, and a file of
+// exactly the limit is still read.
+TEST_F(AppSettingsTest, TheSizeLimitIsCheckedBeforeReading) {
+  test::FaultyFileSystem fs;
+  bool read = false;
+  fs.during_read = [&read](const std::string&) { read = true; };
+  SettingsStore store(path_, fs);
+
+  tree_.Write("setting.ini", "");
+  std::filesystem::resize_file(path_, 100 << 20);  // sparse: no time spent writing it
+  EXPECT_EQ(store.LoadSettings(), store.Defaults());
+  EXPECT_EQ(store.FileState(), SettingsFileState::Damaged);
+  EXPECT_FALSE(read);
+
+  // Line breaks in the armour do not change what it deciphers to.
+  const std::string good = store_.SettingsToText(NonDefault());
+  tree_.Write("setting.ini", good + std::string(kMaxSettingsFileBytes - good.size(), '\n'));
+  EXPECT_EQ(store.LoadSettings(), NonDefault());
+  EXPECT_EQ(store.FileState(), SettingsFileState::Read);
+  EXPECT_TRUE(read);
+}
+
+TEST_F(AppSettingsTest, MissingOrUnreadableFilesGiveTheDefaults) {
   SettingsStore missing(tree_.Path("no-such.ini"), RealFileSystem());
-  EXPECT_EQ(missing.LoadSettings(), AllMissing());
+  EXPECT_EQ(missing.LoadSettings(), missing.Defaults());
+  EXPECT_EQ(missing.FileState(), SettingsFileState::Missing);
+
+  ASSERT_TRUE(store_.SaveSettings(NonDefault()));
+  test::FaultyFileSystem faulty;
+  faulty.unreadable.insert(path_);
+  SettingsStore unreadable(path_, faulty);
+  EXPECT_EQ(unreadable.LoadSettings(), unreadable.Defaults());
+  EXPECT_EQ(unreadable.FileState(), SettingsFileState::Unreadable);
+  EXPECT_FALSE(unreadable.FileProblem().empty());
+
+  tree_.MakeFolder("folder.ini");
+  SettingsStore folder(tree_.Path("folder.ini"), RealFileSystem());
+  EXPECT_EQ(folder.LoadSettings(), folder.Defaults());
+  EXPECT_EQ(folder.FileState(), SettingsFileState::Unreadable);
+  EXPECT_EQ(folder.FileProblem(), "not a regular file");
+}
+
+// Files earlier versions wrote, and what other writers leave: intact, so read with the first
+// version's rule for a key the file lacks (-1: on, -1, "-1").
+TEST_F(AppSettingsTest, IntactOlderFilesAreRead) {
+  store_.RecentFiles().AddFile("/p/a.bwp");
+  const std::string plain = store_.SettingsToPlainText(NonDefault());
+  std::string without_key = plain;
+  const size_t line = without_key.find("<LOCALLOG>");
+  without_key.erase(line, without_key.find("\r\n", line) + 2 - line);
+  AppSettingsRecord older = NonDefault();
+  older.LOCALLOG = true;
+  const struct {
+    const char* name;
+    std::string plain;
+    AppSettingsRecord expected;
+    size_t recent;
+  } cases[] = {
+      {"a key the file does not have yet", without_key, older, 1},
+      {"no recent list at all", plain.substr(0, plain.find("<MRULIST>")), NonDefault(), 0},
+      {"an empty settings group", "<SETTINGS>\r\n</SETTINGS>", AllMissing(), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_.Write("setting.ini", Encipher(c.plain));
+    SettingsStore store(path_, RealFileSystem());
+    EXPECT_EQ(store.LoadSettings(), c.expected);
+    EXPECT_EQ(store.FileState(), SettingsFileState::Read);
+    EXPECT_EQ(Recent(store).size(), c.recent);
+    EXPECT_TRUE(store.SaveSettings(store.AppSettings()));
+  }
 }
 
 TEST_F(AppSettingsTest, RecentListWithoutMrulistOrWithEmptyEntries) {
@@ -282,7 +388,8 @@ TEST_F(AppSettingsTest, RecentListWithoutMrulistOrWithEmptyEntries) {
   EXPECT_EQ(store_.RecentFiles().Files(), 5);
 
   store_.LoadSettingsFromPlainText(
-      "<MRULIST>\r\n<FILE>/a.bwp</FILE>\r\n<FILE></FILE>\r\n<FILE>/a.bwp</FILE>\r\n"
+      "<SETTINGS>\r\n</SETTINGS>\r\n<MRULIST>\r\n<FILE>/a.bwp</FILE>\r\n<FILE></FILE>\r\n<FILE>/"
+      "a.bwp</FILE>\r\n"
       "<FILE>/b.bwp</FILE>\r\n</MRULIST>");
   EXPECT_EQ(Recent(store_), (std::vector<std::string>{"/a.bwp", "/b.bwp"}));
 }
@@ -358,6 +465,9 @@ TEST(AppSettingsText, OnlyTextsWithASettingsGroupCountAsSettings) {
   EXPECT_FALSE(SettingsStore::IsSettingsText(""));
   EXPECT_FALSE(SettingsStore::IsSettingsText("<MRULIST>\r\n</MRULIST>"));
   EXPECT_FALSE(SettingsStore::IsSettingsText("<SETTINGS>\r\n<TRAY>1</TRAY>"));
+  EXPECT_TRUE(
+      SettingsStore::IsSettingsText("<SETTINGS>\r\n</SETTINGS>\r\n<MRULIST>\r\n</MRULIST>"));
+  EXPECT_FALSE(SettingsStore::IsSettingsText("<SETTINGS>\r\n</SETTINGS>\r\n<MRULIST>\r\n<FILE>/a"));
 }
 
 }  // namespace

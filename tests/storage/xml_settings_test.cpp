@@ -67,6 +67,39 @@ TEST(XmlSettingsGetBlock, ContentShapeAndLetterCase) {
   }
 }
 
+// Readers that must tell a group cut short from an empty one get the text between the tags as
+// it is, and whether the group was begun at all.
+TEST(XmlSettingsGroupText, ExactTextMissingOrNotClosed) {
+  struct Case {
+    const char* what;
+    std::string doc;
+    bool ignore_case;
+    std::optional<std::string> text;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"canonical block, nothing dropped", "<FILES>\r\na|1\r\n</FILES>", false, "\r\na|1\r\n",
+       true},
+      {"empty canonical block", "<FILES>\r\n</FILES>", false, "\r\n", true},
+      {"empty block on one line", "<FILES></FILES>", false, "", true},
+      {"case kept", "<FILES>\r\nA|1\r\n</FILES>", true, "\r\nA|1\r\n", true},
+      {"lower-case tags when ignoring case", "<files>\r\n</files>", true, "\r\n", true},
+      {"lower-case tags otherwise", "<files>\r\n</files>", false, std::nullopt, false},
+      {"not closed", "<FILES>\r\na|1\r\n</FIL", false, std::nullopt, true},
+      {"closing tag only before the opening tag", "</FILES>\r\n<FILES>\r\n", false, std::nullopt,
+       true},
+      {"missing", "<PROJECT>\r\n</PROJECT>", false, std::nullopt, false},
+      {"empty document", "", true, std::nullopt, false},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    const XML_Settings doc = Doc(tc.doc);
+    const auto text = doc.GroupText("FILES", tc.ignore_case);
+    EXPECT_EQ(text ? std::optional<std::string>(*text) : std::nullopt, tc.text);
+    EXPECT_EQ(doc.HasOpeningTag("FILES", tc.ignore_case), tc.opened);
+  }
+}
+
 TEST(XmlSettingsGetBlock, AnyCaseUpperCasesTagsButNotValues) {
   const XML_Settings doc =
       Doc("<project>\r\n<path>/Home/Data</Path>\r\n<PRONAME>a<b</PRONAME>\r\n</Project>");

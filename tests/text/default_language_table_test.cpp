@@ -185,6 +185,8 @@ const std::vector<std::string> kExpectedKeys = {
     // A report that could not be written, or not be shown.
     "TXT_REPORT_NOT_WRITTEN",
     "TXT_REPORT_NOT_OPENED",
+    // A settings file that does not hold settings: the window's start-up message.
+    "TXT_SETTINGS_DAMAGED",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

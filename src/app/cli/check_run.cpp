@@ -10,12 +10,10 @@
 namespace bw::cli {
 namespace {
 
-// The settings in force: the file's when it exists, else the defaults (a check never creates a
-// settings file as a side effect).
+// The settings in force: the file's when it holds settings, else the defaults (a check never
+// creates or replaces a settings file as a side effect).
 AppSettingsRecord CurrentSettings(const CliContext& ctx) {
-  SettingsStore store(SettingsPath(ctx), *ctx.fs);
-  if (!ctx.fs->Stat(store.SettingsFilePath())) return store.Defaults();
-  return store.LoadSettings();
+  return SettingsInForce(ctx);
 }
 
 }  // namespace

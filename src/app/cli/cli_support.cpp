@@ -40,6 +40,33 @@ bool ReadNamedProject(const std::string& project, CliContext& ctx, LoadedProject
   return outcome.done();
 }
 
+std::string SettingsFileProblem(const SettingsStore& store) {
+  const std::string& path = store.SettingsFilePath();
+  switch (store.FileState()) {
+    case SettingsFileState::Unreadable:
+      return path + ": the settings file cannot be read (" + store.FileProblem() + ")";
+    case SettingsFileState::Damaged:
+      return path + ": does not hold settings (it is damaged, empty, larger than " +
+             std::to_string(kMaxSettingsFileBytes >> 20) + " MB, or not a settings file)";
+    case SettingsFileState::NotLoaded:
+    case SettingsFileState::Read:
+    case SettingsFileState::Missing:
+      break;
+  }
+  return {};
+}
+
+AppSettingsRecord SettingsInForce(const CliContext& ctx) {
+  SettingsStore store(SettingsPath(ctx), *ctx.fs);
+  const AppSettingsRecord settings = store.LoadSettings();
+  const std::string problem = SettingsFileProblem(store);
+  if (!problem.empty()) {
+    *ctx.err << "brindlewick-cli: warning: " << problem
+             << "; the default settings are used, and the file is left as it is\n";
+  }
+  return settings;
+}
+
 std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(path, ec);

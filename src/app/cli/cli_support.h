@@ -23,6 +23,15 @@ namespace bw::cli {
 // taken from the current folder, so LOGPATH's default names a real folder rather than "./".
 std::string SettingsPath(const CliContext& ctx);
 
+// Why the settings file just loaded into `store` gives the defaults instead of its values (the
+// path first): "" when it was read, or there is none.
+std::string SettingsFileProblem(const SettingsStore& store);
+
+// The settings in force for a run: the file's, or the defaults when there is none. A file that is
+// damaged or cannot be read gives the defaults too, with one warning line on standard error; it
+// is left as it is (a run never writes the settings file).
+AppSettingsRecord SettingsInForce(const CliContext& ctx);
+
 // Reports an error that ends the subcommand: the message on standard error, exit status 2.
 void Fail(CliContext& ctx, const std::string& message);
 

@@ -35,46 +35,35 @@ void Save(SettingsStore& store, const AppSettingsRecord& record, CliContext& ctx
   }
 }
 
-// Reads the file before a change. A file that exists but does not decipher to settings (damaged,
-// or --settings naming some other file by mistake) is left alone instead of being overwritten.
-// A missing file is created with the defaults when `create_missing` is set.
-bool LoadForChange(SettingsStore& store, CliContext& ctx, bool create_missing) {
-  const std::string& path = store.SettingsFilePath();
-  FileSystem& fs = *ctx.fs;
-  if (!fs.Stat(path)) {
-    if (create_missing && !store.ResetSettings()) {
-      Fail(ctx, path + ": the settings file could not be created");
-      return false;
-    }
-    store.LoadSettings();
-    return true;
-  }
-  std::string why;
-  const auto stored = ReadWholeFile(fs, path, &why);
-  if (!stored) {
-    Fail(ctx, path + ": the settings file cannot be read (" + why + ")");
-    return false;
-  }
-  if (!stored->empty() &&
-      !SettingsStore::IsSettingsText(SettingsStore::DecipherSettingsText(*stored))) {
-    Fail(ctx, path +
-                  ": does not hold settings (damaged, or not a settings file); it was left as it "
-                  "is. Remove it to start again from the defaults.");
-    return false;
-  }
-  store.LoadSettingsFromText(*stored);
-  return true;
+// False, with the reason reported, when the file just loaded cannot be read or does not hold
+// settings (damaged, or --settings naming some other file by mistake): it is then left alone
+// instead of being overwritten; only `reset` replaces a damaged one.
+bool UsableFile(const SettingsStore& store, CliContext& ctx) {
+  const std::string problem = SettingsFileProblem(store);
+  if (problem.empty()) return true;
+  Fail(ctx, problem +
+                "; it was left as it is (`brindlewick-cli settings reset` replaces it with "
+                "the defaults)");
+  return false;
+}
+
+// Reads the file before a change; a missing file reads as the defaults.
+bool LoadForChange(SettingsStore& store, CliContext& ctx) {
+  store.LoadSettings();
+  return UsableFile(store, ctx);
 }
 
 void RunShow(CliContext& ctx) {
-  const std::string path = SettingsPath(ctx);
-  FileSystem& fs = *ctx.fs;
-  const auto st = fs.Stat(path);
-  if (!st || st->kind == EntryKind::Folder) {
-    Fail(ctx, path + ": no settings file there");
+  SettingsStore store(SettingsPath(ctx), *ctx.fs);
+  store.LoadSettings();
+  if (store.FileState() == SettingsFileState::Missing) {
+    Fail(ctx, store.SettingsFilePath() + ": no settings file there");
     return;
   }
-  const std::string plain = SettingsStore::DecipherSettingsText(clsApi(fs).ApiReadFile(path));
+  if (!UsableFile(store, ctx)) return;
+  // The text as stored, not the record: keys the file lacks are shown lacking.
+  const std::string plain =
+      SettingsStore::DecipherSettingsText(clsApi(*ctx.fs).ApiReadFile(store.SettingsFilePath()));
   *ctx.out << plain;
   // The stored text has no line break after its last line; the terminal's prompt needs one.
   if (!plain.empty() && plain.back() != '\n') *ctx.out << '\n';
@@ -106,9 +95,10 @@ struct ValueParser {
     const std::string number = text.substr(significant);
     // Ten digits always fit in 64 bits; more never fit in 32.
     const long long value = number.size() > 10 ? INT64_MAX : std::stoll(number);
-    if (value > INT32_MAX) {
-      error = key + " takes a whole number up to " + std::to_string(INT32_MAX) + ", not \"" + text +
-              "\"";
+    const int32_t largest = LargestSettingValue(key);
+    if (value > largest) {
+      error =
+          key + " takes a whole number up to " + std::to_string(largest) + ", not \"" + text + "\"";
       return;
     }
     record.*member = static_cast<int32_t>(value);
@@ -139,24 +129,31 @@ void RunSet(const SetOptions& opt, CliContext& ctx) {
     return;
   }
   SettingsStore store(SettingsPath(ctx), *ctx.fs);
-  if (!LoadForChange(store, ctx, true)) return;
+  if (!LoadForChange(store, ctx)) return;
   AppSettingsRecord record = store.AppSettings();
   std::visit([&record, &parsed](auto member) { record.*member = parsed.*member; }, field->member);
   Save(store, record, ctx);
 }
 
+// The one command that replaces a damaged settings file: the user asks for the defaults.
 void RunReset(CliContext& ctx) {
   SettingsStore store(SettingsPath(ctx), *ctx.fs);
-  // The recent list survives a reset, so it has to be read first.
-  if (!LoadForChange(store, ctx, false)) return;
+  // The recent list survives a reset, so it has to be read first; one that cannot be read is
+  // not replaced.
+  store.LoadSettings();
+  const std::string problem = SettingsFileProblem(store);
+  const bool damaged = store.FileState() == SettingsFileState::Damaged;
+  if (!damaged && !UsableFile(store, ctx)) return;
   if (!store.ResetSettings()) {
     Fail(ctx, store.SettingsFilePath() + ": the settings file could not be written");
+    return;
   }
+  if (damaged) *ctx.err << "brindlewick-cli: " << problem << "; replaced with the defaults\n";
 }
 
 void RunClearRecent(CliContext& ctx) {
   SettingsStore store(SettingsPath(ctx), *ctx.fs);
-  if (!LoadForChange(store, ctx, true)) return;
+  if (!LoadForChange(store, ctx)) return;
   store.RecentFiles().Clear();
   Save(store, store.AppSettings(), ctx);
 }

@@ -1,5 +1,5 @@
 // The desktop program: checks that the language texts can be had, makes sure a settings file
-// exists, shows the splash and then the main window.
+// exists, shows the splash and then the main window, and says so if the settings file is damaged.
 #include <QApplication>
 #include <QMessageBox>
 
@@ -29,5 +29,6 @@ int main(int argc, char* argv[]) {
   bw::FrmMainForm main_window(settings, prompter, opener);
   prompter.SetOwner(&main_window);
   bw::ShowSplashThenMain(main_window, 3.0);
+  main_window.TellSettingsFileProblem();
   return QApplication::exec();
 }
