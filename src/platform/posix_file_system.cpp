@@ -252,22 +252,11 @@ int OpenBeneath(int dir, std::string_view relative, int flags, mode_t mode = 0) 
   return OpenStepwise(dir, relative, flags, mode);
 }
 
-// Opens the folder holding `relative`'s last level and hands back that level's name.
-int OpenParent(int dir, std::string_view relative, std::string& last) {
-  auto [parent, name] = SplitLast(relative);
-  last = std::move(name);
-  if (IsDotName(last) || !ValidRelative(parent)) {
-    errno = EXDEV;
-    return -1;
-  }
-  return OpenBeneath(dir, parent, O_PATH | O_DIRECTORY);
-}
-
 class Fd {
  public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
+  explicit Fd(int fd = -1, bool owned = true) : fd_(fd), owned_(owned) {}
   ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && owned_) ::close(fd_);
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
@@ -276,7 +265,21 @@ class Fd {
 
  private:
   int fd_;
+  bool owned_;
 };
+
+// The folder holding `relative`'s last level, and that level's name. A name directly in `dir`
+// is reached through `dir` itself, without opening anything.
+Fd OpenParent(int dir, std::string_view relative, std::string& last) {
+  auto [parent, name] = SplitLast(relative);
+  last = std::move(name);
+  if (IsDotName(last) || !ValidRelative(parent)) {
+    errno = EXDEV;
+    return Fd(-1);
+  }
+  if (parent.empty()) return Fd(dir, false);
+  return Fd(OpenBeneath(dir, parent, O_PATH | O_DIRECTORY));
+}
 
 bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err) {
   entries.clear();
@@ -418,7 +421,7 @@ class PosixFolder final : public FolderHandle {
       return StatOf(st);
     }
     std::string last;
-    Fd parent(OpenParent(fd_, relative, last));
+    Fd parent = OpenParent(fd_, relative, last);
     if (!parent.ok() || ::fstatat(parent.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       Fail(error, errno);
       return std::nullopt;
@@ -447,7 +450,7 @@ class PosixFolder final : public FolderHandle {
 
   bool CreateFolder(std::string_view relative, FsError* error) override {
     std::string last;
-    Fd parent(OpenParent(fd_, relative, last));
+    Fd parent = OpenParent(fd_, relative, last);
     if (!parent.ok() || ::mkdirat(parent.get(), last.c_str(), 0777) != 0) {
       Fail(error, errno);
       return false;
@@ -457,7 +460,7 @@ class PosixFolder final : public FolderHandle {
 
   bool RemoveFile(std::string_view relative, FsError* error) override {
     std::string last;
-    Fd parent(OpenParent(fd_, relative, last));
+    Fd parent = OpenParent(fd_, relative, last);
     if (!parent.ok() || ::unlinkat(parent.get(), last.c_str(), 0) != 0) {
       Fail(error, errno);
       return false;
@@ -479,7 +482,7 @@ class PosixFolder final : public FolderHandle {
       return false;
     }
     std::string last;
-    Fd parent(OpenParent(fd_, relative, last));
+    Fd parent = OpenParent(fd_, relative, last);
     if (!parent.ok()) {
       Fail(error, errno);
       return false;

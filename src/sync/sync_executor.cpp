@@ -149,22 +149,34 @@ class Executor {
             SyncLogEntry& entry) {
     const size_t slash = target.rfind('/');
     if (slash != std::string::npos) {
-      if (auto failure = MakeTargetFolder(target.substr(0, slash))) {
-        Set(entry, SyncOutcome::Failed, *failure);
-        return;
+      // Actions come folder by folder: a folder made sure of for the last copy is not looked at
+      // again. That saves a look, never a check: every operation below still resolves the whole
+      // path without following a link, so a folder swapped meanwhile fails the copy.
+      std::string folder = target.substr(0, slash);
+      if (folder != known_folder_) {
+        if (auto failure = MakeTargetFolder(folder)) {
+          Set(entry, SyncOutcome::Failed, *failure);
+          return;
+        }
+        known_folder_ = std::move(folder);
       }
     }
     FsError error;
-    auto existing = target_->Stat(target, &error);
-    if (!existing && !error.missing) {
-      Set(entry, SyncOutcome::Failed, error.reason);
-      return;
-    }
-    // Whatever the rules: nothing replaces a folder, and a folder's time says nothing about
-    // whether the file is up to date.
-    if (existing && existing->kind == EntryKind::Folder) {
-      Set(entry, SyncOutcome::Failed, kFolderInTheWay);
-      return;
+    // The rules that look at the target need its status; without them the copy itself refuses a
+    // folder in the way (with the same reason) and spares a look per file.
+    std::optional<FileStat> existing;
+    if (rules_.SyncOnlyNewer || rules_.SyncWarning) {
+      existing = target_->Stat(target, &error);
+      if (!existing && !error.missing) {
+        Set(entry, SyncOutcome::Failed, error.reason);
+        return;
+      }
+      // Whatever the rules: nothing replaces a folder, and a folder's time says nothing about
+      // whether the file is up to date.
+      if (existing && existing->kind == EntryKind::Folder) {
+        Set(entry, SyncOutcome::Failed, kFolderInTheWay);
+        return;
+      }
     }
     if (rules_.SyncOnlyNewer && !SourceIsNewer(*target_, target, *source_, source)) {
       Set(entry, SyncOutcome::UpToDate, kNotOlder);
@@ -337,6 +349,7 @@ class Executor {
   SyncRoots roots_;
   std::unique_ptr<FolderHandle> source_;
   std::unique_ptr<FolderHandle> target_;
+  std::string known_folder_;  // the target folder the last copy made sure of
 };
 
 }  // namespace
