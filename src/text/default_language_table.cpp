@@ -170,7 +170,7 @@ TXT_FILTER_NOT_VALID, "The filter you entered is not valid. Enter file types sep
 TXT_FOLDER_NOT_READ, "The folder %FOLDER% could not be read (%REASON%). The check did not complete, so no file has been marked as deleted."
 TXT_COPYRIGHT, "Copyright (c) Orvellan. All rights reserved."
 TXT_WARNING, "Warning: this program is protected by copyright law and international treaties. It is provided as is, without warranty of any kind."
-TXT_CHECK_NOT_READ, "%COUNT% files or folders could not be read. They keep the state they had, and no synchronisation deletes anything until a check reads everything:"
+TXT_CHECK_NOT_READ, "Files or folders that could not be read: %COUNT%. They keep the state they had, and no synchronisation deletes anything until a check reads everything:"
 TXT_CHECK_NOT_READ_MORE, "... and %COUNT% more."
 TXT_REPORT_NOT_WRITTEN, "The report could not be written to the folder %FOLDER% (%REASON%). Check the log folder in the options."
 TXT_REPORT_NOT_OPENED, "The report was written, but could not be opened: %FOLDER%"

@@ -763,7 +763,7 @@ TEST(CheckErrorsText, CountsAllListsTheFirstFewWithTheirReasons) {
               ReplacePlaceholder(LangText("TXT_CHECK_NOT_READ_MORE"), "%COUNT%", "5")},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckErrorsText(errors, c.max_listed), header + c.tail);
-  EXPECT_NE(header.find("7 files or folders could not be read."), std::string::npos);
+  EXPECT_NE(header.find("Files or folders that could not be read: 7."), std::string::npos);
 }
 
 TEST(ClassifyFiles, ViewsExcludeAndUnexaminedRecords) {
