@@ -280,6 +280,30 @@ void FrmContents::LaunchRun(TaskKind kind) {
   main_.SetStatusText(false, {});
   main_.UpdateCommandStates(CommandMode::Idle);
   emit taskRunning(false);
+  // Told once the pane is gone, so the box does not stand over a finished task's progress.
+  if (kind == TaskKind::Check) {
+    TellCheckOutcome();
+  } else {
+    ShowSyncOutcome(last_sync_, sync_minimised_);
+  }
+}
+
+void FrmContents::TellCheckOutcome() {
+  const CheckResult& result = last_check_;
+  if (!result.completed) {
+    if (result.problem) ShowProblem(main_.prompter(), *result.problem);
+    return;
+  }
+  // Whoever started the check hears what it could not read; the automatic check never waits
+  // for an answer, and keeps the errors in LastCheck().
+  if (check_unattended_) return;
+  if (!result.errors.empty()) {
+    ShowMessage(main_.prompter(), CheckErrorsText(result.errors), "", MessageButtons::Ok,
+                MessageIcon::Exclamation);
+  }
+  if (result.report_problem) {
+    ShowProblem(main_.prompter(), *result.report_problem, MessageIcon::Exclamation);
+  }
 }
 
 void FrmContents::RunCheckTask(Frm_Progress& progress) {
@@ -298,17 +322,6 @@ void FrmContents::RunCheckTask(Frm_Progress& progress) {
     model_->Clear();
     state_ = std::move(work);
     showFilter(state_.CurrentView);
-    // Whoever started the check hears what it could not read; the automatic check never waits
-    // for an answer, and keeps the errors in LastCheck().
-    if (!result.errors.empty() && !check_unattended_) {
-      ShowMessage(main_.prompter(), CheckErrorsText(result.errors), "", MessageButtons::Ok,
-                  MessageIcon::Exclamation);
-    }
-    if (result.report_problem && !check_unattended_) {
-      ShowProblem(main_.prompter(), *result.report_problem, MessageIcon::Exclamation);
-    }
-  } else if (result.problem) {
-    ShowProblem(main_.prompter(), *result.problem);
   }
   result.rows.clear();  // they point into the copy when the run did not complete
   last_check_ = std::move(result);
@@ -348,9 +361,8 @@ void FrmContents::RunSyncTask(Frm_Progress& progress) {
   // Nobody watches an unattended run: it never asks, so every question is answered No.
   env.prompter = sync_unattended_ ? nullptr : &main_.prompter();
   SyncResult result;
-  const bool minimised = main_.IsMinimised();
+  sync_minimised_ = main_.IsMinimised();
   RunOnWorker([&] { result = bw::StartSync(work, work.record.Rules, options, env); });
-  ShowSyncOutcome(result, minimised);
   last_sync_ = std::move(result);
 }
 

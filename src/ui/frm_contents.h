@@ -95,6 +95,8 @@ class FrmContents : public QWidget {
   void RunSyncTask(Frm_Progress& progress);
   // Tells the user what a synchronisation refused, withheld, skipped or failed.
   void ShowSyncOutcome(const SyncResult& result, bool minimised);
+  // What the last check could not read, its report's problem, or why it could not run.
+  void TellCheckOutcome();
   // Forwards the engine's progress of a task to the pane and the status bar.
   void Connect(QtProgressSink& sink, Frm_Progress& progress);
   void ApplyNameRule();
@@ -110,6 +112,7 @@ class FrmContents : public QWidget {
   Frm_Progress* progress_ = nullptr;
   StopToken stop_;
   CheckResult last_check_;
+  bool sync_minimised_ = false;  // the main window was minimised when the last sync started
   SyncResult last_sync_;
   bool sync_unattended_ = false;
   bool check_unattended_ = false;

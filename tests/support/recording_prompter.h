@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,13 @@ class RecordingPrompter : public Prompter {
   };
   std::vector<Shown> shown;
   std::deque<MessageAnswer> answers;
+  // Called as each message shows, e.g. to look at the windows behind it.
+  std::function<void(const Shown&)> on_show;
 
   MessageAnswer Show(const std::string& prompt, const std::string& title, MessageButtons buttons,
                      MessageIcon icon) override {
     shown.push_back({prompt, title, buttons, icon});
+    if (on_show) on_show(shown.back());
     if (!answers.empty()) {
       MessageAnswer a = answers.front();
       answers.pop_front();

@@ -983,7 +983,13 @@ void WindowsTest::checkErrorsAreToldAndNothingIsDeletedAfter() {
   fs.unlistable_folders.insert(tree.Path("data/locked"));
   fs.unreadable.insert(tree.Path("data/secret.txt"));
   h.main->SetFileSystem(fs);
+  bool pane_shown_with_box = false;
+  h.prompter.on_show = [&](const RecordingPrompter::Shown&) {
+    pane_shown_with_box = pane_shown_with_box || contents->ProgressForm() != nullptr;
+  };
   h.main->Dispatch("tRun");
+  h.prompter.on_show = nullptr;
+  QVERIFY(!pane_shown_with_box);  // the finished task's progress is gone first
   QVERIFY(contents->LastCheck().completed);
   QCOMPARE(contents->LastCheck().errors.size(), size_t(2));
   QVERIFY(contents->State().CheckHadErrors);
