@@ -72,10 +72,12 @@ class FolderHandle {
   virtual bool CreateFolder(std::string_view relative, FsError* error = nullptr) = 0;
   // Removes the file (or link) `relative`; never a folder.
   virtual bool RemoveFile(std::string_view relative, FsError* error = nullptr) = 0;
-  // Copies the regular file `from_relative` of `from` to `relative` here, as CopyFileAtomic does:
-  // through a temporary beside it (TemporaryName), with the source's permission bits and
-  // last-write time, renamed over the old file only when complete and unchanged. A folder at
-  // `relative` is never replaced.
+  // Copies the regular file `from_relative` of `from` (a link is not followed) to `relative`
+  // here, through a temporary beside it (TemporaryName), with the source's permission bits and
+  // last-write time, and renames it over the old file only when the copy is whole and the source
+  // did not change meanwhile: a failed or interrupted copy never leaves a truncated file where a
+  // good one was. Flushing is left to one Flush at the end of a run. A folder at `relative` is
+  // never replaced.
   virtual bool CopyFileFrom(FolderHandle& from, std::string_view from_relative,
                             std::string_view relative, FsError* error = nullptr) = 0;
   // Writes everything still cached for the file system that holds this folder to disk.
@@ -89,10 +91,6 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The entries of a folder without "." and "..", in the order the host returns them.
-  // False, with the reason in `why`, when the folder cannot be read to the end.
-  virtual bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries,
-                          std::string& why) = 0;
   // Status of a path; a symbolic link is reported as itself, never followed.
   virtual std::optional<FileStat> Stat(const std::string& path, std::string* why = nullptr) = 0;
   virtual std::unique_ptr<FileReader> OpenRead(const std::string& path,
@@ -104,15 +102,6 @@ class FileSystem {
                                std::string* why = nullptr) = 0;
   virtual bool CreateFolder(const std::string& path, std::string* why = nullptr) = 0;
   virtual bool RemoveFile(const std::string& path, std::string* why = nullptr) = 0;
-  // Copies the regular file `from` (a link is not followed) to a temporary name beside `to`, with
-  // the source's permission bits and last-write time, and renames it over `to`: a failed or
-  // interrupted copy never leaves a truncated file where a good one was. Flushing to disk is
-  // left to one FlushFileSystem at the end of a run. Fails, leaving `to` as it was, when the
-  // source changes while it is copied.
-  virtual bool CopyFileAtomic(const std::string& from, const std::string& to,
-                              std::string* why = nullptr) = 0;
-  // Writes everything still cached for the file system that holds `path` to disk.
-  virtual bool FlushFileSystem(const std::string& path, std::string* why = nullptr) = 0;
   // The absolute path with every symbolic link, "." and ".." resolved; nullopt when the path does
   // not exist. Lets two folder names be recognised as the same folder, or one inside the other.
   virtual std::optional<std::string> RealPath(const std::string& path,

@@ -567,17 +567,6 @@ void ClearStaleTemporariesBeside(const std::string& path) {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries,
-                  std::string& why) override {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int err = errno;
-    if (fd < 0 || !ListOpenFolder(fd, entries, err)) {
-      why = ErrnoText(err);
-      return false;
-    }
-    return true;
-  }
-
   std::optional<FileStat> Stat(const std::string& path, std::string* why) override {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
@@ -648,37 +637,6 @@ class PosixFileSystem final : public FileSystem {
     if (::unlink(path.c_str()) == 0) return true;
     SetWhy(why, ErrnoText(errno));
     return false;
-  }
-
-  bool CopyFileAtomic(const std::string& from, const std::string& to, std::string* why) override {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (!in.ok()) {
-      SetWhy(why, errno == ELOOP ? "the source is a symbolic link" : ErrnoText(errno));
-      return false;
-    }
-    const auto slash = to.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
-    Fd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.ok()) {
-      SetWhy(why, ErrnoText(errno));
-      return false;
-    }
-    std::string failure;
-    if (CopyIntoFolder(in.get(), dir.get(), to.substr(slash + 1), failure)) return true;
-    SetWhy(why, failure);
-    return false;
-  }
-
-  bool FlushFileSystem(const std::string& path, std::string* why) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-      SetWhy(why, ErrnoText(errno));
-      return false;
-    }
-    const bool ok = ::syncfs(fd) == 0;
-    if (!ok) SetWhy(why, ErrnoText(errno));
-    ::close(fd);
-    return ok;
   }
 
   std::optional<std::string> RealPath(const std::string& path, std::string* why) override {

@@ -46,16 +46,6 @@ bool FaultyFileSystem::Fails(const std::string& path, std::string* why) const {
   return true;
 }
 
-bool FaultyFileSystem::ListFolder(const std::string& folder, std::vector<FolderEntry>& entries,
-                                  std::string& why) {
-  if (unlistable_folders.count(folder)) {
-    why = "Permission denied";
-    return false;
-  }
-  if (!inner_.ListFolder(folder, entries, why)) return false;
-  return true;
-}
-
 std::optional<FileStat> FaultyFileSystem::Stat(const std::string& path, std::string* why) {
   if (vanished.count(path) || unreachable.count(path)) {
     if (why) *why = vanished.count(path) ? "No such file or directory" : "Permission denied";
@@ -220,23 +210,6 @@ bool FaultyFileSystem::CreateFolder(const std::string& path, std::string* why) {
 
 bool FaultyFileSystem::RemoveFile(const std::string& path, std::string* why) {
   return !Fails(path, why) && inner_.RemoveFile(path, why);
-}
-
-bool FaultyFileSystem::CopyFileAtomic(const std::string& from, const std::string& to,
-                                      std::string* why) {
-  if (vanished.count(from) || unreadable.count(from)) {
-    if (why) *why = vanished.count(from) ? "No such file or directory" : "Permission denied";
-    return false;
-  }
-  if (auto it = failing_copies.find(to); it != failing_copies.end()) {
-    if (why) *why = it->second;
-    return false;
-  }
-  return !Fails(to, why) && inner_.CopyFileAtomic(from, to, why);
-}
-
-bool FaultyFileSystem::FlushFileSystem(const std::string& path, std::string* why) {
-  return inner_.FlushFileSystem(path, why);
 }
 
 std::optional<std::string> FaultyFileSystem::RealPath(const std::string& path, std::string* why) {

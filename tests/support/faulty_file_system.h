@@ -16,13 +16,13 @@ class FaultyFileSystem : public FileSystem {
  public:
   explicit FaultyFileSystem(FileSystem& inner = RealFileSystem()) : inner_(inner) {}
 
-  std::set<std::string> unlistable_folders;  // ListFolder fails
+  std::set<std::string> unlistable_folders;  // listing them fails
   std::set<std::string> vanished;            // Stat and OpenRead say "no such file"
   std::set<std::string> unreadable;          // OpenRead fails
   std::set<std::string> failing_reads;       // the first Read succeeds, the next fails
   std::set<std::string> failing_writes;      // WriteFileAtomic, RemoveFile... fail (for a folder
                                              // handle's path: it takes no new file)
-  // CopyFileAtomic to this target fails with this reason ("No space left on device", ...) and
+  // A copy to this target fails with this reason ("No space left on device", ...) and
   // leaves the target as it was.
   std::map<std::string, std::string> failing_copies;
   // Called after each successful OpenRead.
@@ -41,15 +41,11 @@ class FaultyFileSystem : public FileSystem {
   // as a bind mount makes one folder appear under a second name.
   std::map<std::string, std::string> aliases;
 
-  bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries,
-                  std::string& why) override;
   std::optional<FileStat> Stat(const std::string& path, std::string* why) override;
   std::unique_ptr<FileReader> OpenRead(const std::string& path, std::string* why) override;
   bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why) override;
   bool CreateFolder(const std::string& path, std::string* why) override;
   bool RemoveFile(const std::string& path, std::string* why) override;
-  bool CopyFileAtomic(const std::string& from, const std::string& to, std::string* why) override;
-  bool FlushFileSystem(const std::string& path, std::string* why) override;
   std::optional<std::string> RealPath(const std::string& path, std::string* why) override;
   std::unique_ptr<FolderHandle> OpenFolderRoot(const std::string& path,
                                                FsError* error = nullptr) override;
