@@ -6,9 +6,11 @@
 
 namespace bw {
 
-enum class MessageButtons { Ok, YesNo, YesNoCancel };
+// YesAllNoAllCancel: Yes, Yes to all, No, No to all and Cancel, for a question asked once per
+// file of a long run.
+enum class MessageButtons { Ok, YesNo, YesNoCancel, YesAllNoAllCancel };
 enum class MessageIcon { None, Critical, Question, Exclamation, Information };
-enum class MessageAnswer { Ok, Yes, No, Cancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel, YesToAll, NoToAll };
 
 class Prompter {
  public:

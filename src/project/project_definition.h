@@ -7,6 +7,10 @@
 
 namespace bw {
 
+// What becomes of a target file that a synchronisation deletes or overwrites: moved to the
+// desktop trash of the target's volume, moved to a dated versions folder, or deleted for good.
+enum class DeletionMode { Trash, Versions, Permanent };
+
 // The six synchronisation rules of a project. The first four choose the actions; the last two
 // govern how the executor carries out copies and deletions.
 struct SyncRules {
@@ -16,6 +20,7 @@ struct SyncRules {
   bool SyncAllNew = false;     // copy unchanged files too
   bool SyncOnlyNewer = false;  // copy only over an older target
   bool SyncWarning = false;    // ask before overwriting or deleting an existing target
+  DeletionMode Deletion = DeletionMode::Trash;
 
   bool operator==(const SyncRules&) const = default;
 };

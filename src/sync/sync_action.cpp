@@ -12,6 +12,7 @@ constexpr ActionRow kActions[] = {
     {SyncAction::Delete, "delete"},
     {SyncAction::CopyUnchanged, "copy-unchanged"},
     {SyncAction::Copy, "copy"},
+    {SyncAction::Move, "move"},
 };
 
 const ActionRow& RowOf(SyncAction action) {

@@ -6,15 +6,16 @@
 
 namespace bw {
 
-// 1 delete, 2 copy an unchanged file, 3 copy a new or changed file.
-enum class SyncAction { Delete = 1, CopyUnchanged = 2, Copy = 3 };
+// 1 delete, 2 copy an unchanged file, 3 copy a new or changed file, 4 rename the target copy of
+// a file that moved in the watched folder (a deleted file and a new one with the same contents).
+enum class SyncAction { Delete = 1, CopyUnchanged = 2, Copy = 3, Move = 4 };
 
-// "delete", "copy-unchanged", "copy".
+// "delete", "copy-unchanged", "copy", "move".
 std::string_view SyncActionWord(SyncAction action);
 
 // Copies of both kinds are carried out the same way.
 constexpr bool IsCopy(SyncAction action) {
-  return action != SyncAction::Delete;
+  return action == SyncAction::CopyUnchanged || action == SyncAction::Copy;
 }
 
 }  // namespace bw

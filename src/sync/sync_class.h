@@ -26,6 +26,14 @@ class SyncClass {
   std::string TargetFile;
   // Not empty: the action is reported with this reason and never carried out.
   std::string SkipReason;
+  // Known before the run: the target already holds this file (same size and last-write time),
+  // so the action is reported "up-to-date" and nothing is copied.
+  bool UpToDate = false;
+
+  // Move: where the file was (its full source path, now deleted) and the target copy that is
+  // renamed to TargetFile.
+  std::string MovedFrom;
+  std::string MovedFromTarget;
 
   // The file-name part of FileName.
   std::string getFileName(PathStyle style = NativePathStyle()) const;

@@ -47,10 +47,11 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
                                             const SyncPlanOptions& options, ProgressSink* progress,
                                             const StopToken* stop) {
   ProgressSink& sink = progress ? *progress : NullProgress();
-  const SyncRoots roots(state.record.Path, state.record.TargetPath, options.style);
+  const std::string& target = options.target ? *options.target : state.record.TargetPath;
+  const SyncRoots roots(state.record.Path, target, options.style);
   SyncCollection plan(state.WorkingFiles.policy(), options.style);
   plan.SourceRoot = state.record.Path;
-  plan.TargetRoot = state.record.TargetPath;
+  plan.TargetRoot = target;
 
   const char* withheld = nullptr;
   if (!options.check_completed) {
@@ -80,12 +81,22 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
         } else if (withheld && *action == SyncAction::Delete) {
           item->SkipReason = std::string("not deleted: ") + withheld;
           plan.DeletionsWithheld = withheld;
+        } else if (options.left_out.count(item->FileName)) {
+          item->SkipReason = kLeftOutReason;
         }
       }
     }
     sink.SetValue(counter);
   }
   if (stop && stop->Requested()) return std::nullopt;  // a stop during the last file counts too
+  return plan;
+}
+
+std::optional<SyncCollection> PrepareSyncPlan(const ProjectState& state, const SyncRules& rules,
+                                              const SyncPlanOptions& options, FileSystem& fs,
+                                              ProgressSink* progress, const StopToken* stop) {
+  std::optional<SyncCollection> plan = BuildSyncPlan(state, rules, options, progress, stop);
+  (void)fs;
   return plan;
 }
 

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <optional>
+#include <set>
+#include <string>
 
+#include "platform/file_system.h"
 #include "platform/path_style.h"
 #include "platform/progress_sink.h"
 #include "platform/stop_token.h"
@@ -24,6 +27,12 @@ struct SyncPlanOptions {
   // no deletion.
   bool unattended = false;
   PathStyle style = NativePathStyle();
+  // The target folder to plan for instead of the project's (a value typed in the dialog and not
+  // yet stored).
+  std::optional<std::string> target = std::nullopt;
+  // Source paths (SyncClass::FileName) whose actions the user left out before the run: kept in
+  // the plan and reported skipped with kLeftOutReason.
+  std::set<std::string> left_out = {};
 };
 
 // Reasons given for actions the plan refuses to carry out.
@@ -31,6 +40,7 @@ inline constexpr char kOutsideSourceFolder[] =
     "outside the folders: the source does not lie inside the watched folder";
 inline constexpr char kOutsideTargetFolder[] =
     "outside the folders: the target does not lie inside the target folder";
+inline constexpr char kLeftOutReason[] = "left out in the preview";
 // Why deletions may be withheld from a plan. A withheld deletion is reported as "not deleted: "
 // and its cause.
 inline constexpr char kIncompleteCheckCause[] =
@@ -53,5 +63,13 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
                                             const SyncPlanOptions& options = {},
                                             ProgressSink* progress = nullptr,
                                             const StopToken* stop = nullptr);
+
+// BuildSyncPlan, then a look at the target folder through `fs` (without following a link): each
+// copy of an unchanged file whose target already has the source's size and last-write time is
+// marked UpToDate. A target folder that does not exist or cannot be opened marks nothing.
+std::optional<SyncCollection> PrepareSyncPlan(const ProjectState& state, const SyncRules& rules,
+                                              const SyncPlanOptions& options, FileSystem& fs,
+                                              ProgressSink* progress = nullptr,
+                                              const StopToken* stop = nullptr);
 
 }  // namespace bw

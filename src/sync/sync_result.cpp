@@ -6,6 +6,8 @@ std::string_view SyncOutcomeWord(SyncOutcome outcome) {
   switch (outcome) {
     case SyncOutcome::Copied:
       return "copied";
+    case SyncOutcome::Moved:
+      return "moved";
     case SyncOutcome::Deleted:
       return "deleted";
     case SyncOutcome::UpToDate:
@@ -22,6 +24,9 @@ void SyncResult::Record(SyncLogEntry entry) {
   switch (entry.outcome) {
     case SyncOutcome::Copied:
       ++copied;
+      break;
+    case SyncOutcome::Moved:
+      ++moved;
       break;
     case SyncOutcome::Deleted:
       ++deleted;

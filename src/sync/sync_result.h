@@ -15,13 +15,14 @@ namespace bw {
 
 enum class SyncOutcome {
   Copied,
+  Moved,  // the target copy of a moved file was renamed
   Deleted,
   UpToDate,  // nothing to do under the rules: the target is not older, or already gone
   Skipped,   // not done although planned: refused for safety or declined at a question
   Failed,    // tried, and the disk said no
 };
 
-// "copied", "deleted", "up-to-date", "skipped", "failed".
+// "copied", "moved", "deleted", "up-to-date", "skipped", "failed".
 std::string_view SyncOutcomeWord(SyncOutcome outcome);
 
 struct SyncLogEntry {
@@ -42,6 +43,7 @@ struct SyncResult {
   std::string deletions_withheld;
   std::vector<SyncLogEntry> actions;
   int64_t copied = 0;
+  int64_t moved = 0;
   int64_t deleted = 0;
   int64_t up_to_date = 0;
   int64_t skipped = 0;

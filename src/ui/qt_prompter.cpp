@@ -48,8 +48,17 @@ MessageAnswer QtPrompter::ShowHere(const std::string& prompt, const std::string&
     case MessageButtons::YesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
+    case MessageButtons::YesAllNoAllCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
+                             QMessageBox::NoToAll | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::No);
+      break;
   }
   switch (box.exec()) {
+    case QMessageBox::YesToAll:
+      return MessageAnswer::YesToAll;
+    case QMessageBox::NoToAll:
+      return MessageAnswer::NoToAll;
     case QMessageBox::Yes:
       return MessageAnswer::Yes;
     case QMessageBox::No:

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace bw {
 namespace {
+
+// The three counts these cases are about; bytes follow from the files' sizes.
+std::tuple<size_t, size_t, size_t> Counted(const SyncPreview& p) {
+  return {p.copies, p.deletions, p.refused};
+}
 
 constexpr PathStyle kPosix = PathStyle::Posix;
 
@@ -74,7 +80,7 @@ TEST(PreviewSync, CountsFollowTheRules) {
       // Neither of the last two rules changes what is planned.
       rules.SyncOnlyNewer = only_newer;
       rules.SyncWarning = !only_newer;
-      EXPECT_EQ(PreviewSync(s, rules, {.style = kPosix}), c.expected)
+      EXPECT_EQ(Counted(PreviewSync(s, rules, {.style = kPosix})), Counted(c.expected))
           << rules.SyncNew << rules.SyncModified << rules.SyncDelete << rules.SyncAllNew;
     }
   }
@@ -85,24 +91,27 @@ TEST(PreviewSync, WithholdsDeletionsAfterAnIncompleteCheck) {
                                        {"/d/gone2", FileStatus::Deleted},
                                        {"/d/new", FileStatus::New}});
   const SyncRules all = Rules(true, true, true, true);
-  EXPECT_EQ(PreviewSync(s, all, {.check_completed = true, .style = kPosix}),
-            (SyncPreview{1, 2, 0}));
+  EXPECT_EQ(Counted(PreviewSync(s, all, {.check_completed = true, .style = kPosix})),
+            Counted((SyncPreview{1, 2, 0})));
   // A folder the check could not read looks deleted: its files are refused, copies stay.
-  EXPECT_EQ(PreviewSync(s, all, {.check_completed = false, .style = kPosix}),
-            (SyncPreview{1, 0, 2}));
+  EXPECT_EQ(Counted(PreviewSync(s, all, {.check_completed = false, .style = kPosix})),
+            Counted((SyncPreview{1, 0, 2})));
 }
 
 TEST(PreviewSync, UnattendedRunWithholdsDeletionsFromAnEmptyLookingFolder) {
   const ProjectState s =
       CheckedState({{"/d/gone1", FileStatus::Deleted}, {"/d/gone2", FileStatus::Deleted}});
   const SyncRules del = Rules(false, false, true, false);
-  EXPECT_EQ(PreviewSync(s, del, {.unattended = false, .style = kPosix}), (SyncPreview{0, 2, 0}));
-  EXPECT_EQ(PreviewSync(s, del, {.unattended = true, .style = kPosix}), (SyncPreview{0, 0, 2}));
+  EXPECT_EQ(Counted(PreviewSync(s, del, {.unattended = false, .style = kPosix})),
+            Counted((SyncPreview{0, 2, 0})));
+  EXPECT_EQ(Counted(PreviewSync(s, del, {.unattended = true, .style = kPosix})),
+            Counted((SyncPreview{0, 0, 2})));
 }
 
 TEST(PreviewSync, EmptyListPlansNothing) {
-  EXPECT_EQ(PreviewSync(CheckedState({}), Rules(true, true, true, true), {.style = kPosix}),
-            (SyncPreview{}));
+  EXPECT_EQ(
+      Counted(PreviewSync(CheckedState({}), Rules(true, true, true, true), {.style = kPosix})),
+      Counted((SyncPreview{})));
 }
 
 }  // namespace

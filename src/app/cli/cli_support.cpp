@@ -3,10 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 #include "app/cli/name_text.h"
 #include "platform/settings_location.h"
@@ -85,8 +87,19 @@ MessageAnswer TerminalPrompter::Show(const std::string& prompt, const std::strin
     err_ << "brindlewick-cli: " << kind << prompt << '\n';
     return MessageAnswer::Ok;
   }
-  const bool cancel = buttons == MessageButtons::YesNoCancel;
-  err_ << (title.empty() ? "" : title + ": ") << prompt << (cancel ? " [y/n/c] " : " [y/n] ");
+  struct Choice {
+    const char* word;  // what the user types (its first letter also counts)
+    MessageAnswer answer;
+  };
+  std::vector<Choice> choices = {{"yes", MessageAnswer::Yes}, {"no", MessageAnswer::No}};
+  if (buttons == MessageButtons::YesAllNoAllCancel) {
+    choices.insert(choices.begin() + 1, {"all", MessageAnswer::YesToAll});
+    choices.push_back({"skip", MessageAnswer::NoToAll});  // no to all
+  }
+  if (buttons != MessageButtons::YesNo) choices.push_back({"cancel", MessageAnswer::Cancel});
+  std::string letters;
+  for (const Choice& c : choices) letters += std::string(letters.empty() ? "" : "/") + c.word[0];
+  err_ << (title.empty() ? "" : title + ": ") << prompt << " [" << letters << "] ";
   if (yes_) {
     err_ << "y (--yes)\n";
     return MessageAnswer::Yes;
@@ -98,13 +111,20 @@ MessageAnswer TerminalPrompter::Show(const std::string& prompt, const std::strin
   err_.flush();
   std::string line;
   while (std::getline(std::cin, line)) {
-    if (line == "y" || line == "Y" || line == "yes") return MessageAnswer::Yes;
-    if (line == "n" || line == "N" || line == "no") return MessageAnswer::No;
-    if (cancel && (line == "c" || line == "C" || line == "cancel")) return MessageAnswer::Cancel;
-    err_ << (cancel ? "Please answer y, n or c: " : "Please answer y or n: ");
+    std::string lower;
+    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const Choice& c : choices) {
+      if (lower == c.word || (lower.size() == 1 && lower[0] == c.word[0])) return c.answer;
+    }
+    err_ << "Please answer";
+    for (size_t i = 0; i < choices.size(); ++i) {
+      err_ << (i == 0 ? " " : i + 1 == choices.size() ? " or " : ", ") << choices[i].word[0];
+    }
+    err_ << ": ";
     err_.flush();
   }
-  return cancel ? MessageAnswer::Cancel : MessageAnswer::No;
+  // End of input: nobody is left to agree.
+  return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
 }
 
 TerminalProgress::TerminalProgress()
