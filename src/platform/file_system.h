@@ -80,6 +80,10 @@ class FolderHandle {
   // never replaced.
   virtual bool CopyFileFrom(FolderHandle& from, std::string_view from_relative,
                             std::string_view relative, FsError* error = nullptr) = 0;
+  // Renames the file `relative` to `to_relative` below `to` (this folder or another on the same
+  // file system), never replacing what stands there already: a name taken fails the move.
+  virtual bool MoveTo(std::string_view relative, FolderHandle& to, std::string_view to_relative,
+                      FsError* error = nullptr) = 0;
   // Writes everything still cached for the file system that holds this folder to disk.
   virtual bool Flush(FsError* error = nullptr) = 0;
   // Whether a new file can be made here: creates an empty temporary and removes it again, so a

@@ -468,6 +468,33 @@ class PosixFolder final : public FolderHandle {
     return true;
   }
 
+  bool MoveTo(std::string_view relative, FolderHandle& to, std::string_view to_relative,
+              FsError* error) override {
+    auto* dest = dynamic_cast<PosixFolder*>(&to);
+    if (!dest) {
+      if (error) *error = FsError{"the destination lies on another kind of file system", false};
+      return false;
+    }
+    std::string last;
+    Fd parent = OpenParent(fd_, relative, last);
+    if (!parent.ok()) {
+      Fail(error, errno);
+      return false;
+    }
+    std::string to_last;
+    Fd to_parent = OpenParent(dest->fd_, to_relative, to_last);
+    if (!to_parent.ok()) {
+      Fail(error, errno);
+      return false;
+    }
+    if (::renameat2(parent.get(), last.c_str(), to_parent.get(), to_last.c_str(),
+                    RENAME_NOREPLACE) != 0) {
+      Fail(error, errno);
+      return false;
+    }
+    return true;
+  }
+
   bool CopyFileFrom(FolderHandle& from, std::string_view from_relative, std::string_view relative,
                     FsError* error) override {
     auto* source = dynamic_cast<PosixFolder*>(&from);

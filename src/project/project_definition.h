@@ -1,6 +1,7 @@
 // The settings of one open project, and the table of them indexed by window id.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,17 @@ struct SyncRules {
   bool operator==(const SyncRules&) const = default;
 };
 
+// A synchronisation action that failed, kept with the project so the next synchronisation tries
+// it again (even after the check was accepted), until it succeeds or the file changes again.
+struct PendingSyncAction {
+  bool deletion = false;  // delete the target copy of a deleted file; otherwise copy the file
+  std::string file;       // full path of the source, as the file list holds it
+  int64_t size = 0;       // the file as it was when the action failed
+  std::string crc;
+
+  bool operator==(const PendingSyncAction&) const = default;
+};
+
 struct ProjectDefinition {
   std::string Path;  // the watched folder
   bool IncludeSubfolders = false;
@@ -38,6 +50,7 @@ struct ProjectDefinition {
   bool Checked = false;  // a check completed since the project was opened (not stored)
   SyncRules Rules;
   bool RunNow = false;
+  std::vector<PendingSyncAction> PendingSync;
 };
 
 // Whether a file-type list is usable: not empty, without empty entries (so a doubled or trailing

@@ -108,6 +108,54 @@ bool DecodeName(std::string_view field, std::string& out) {
   return true;
 }
 
+// The C_RETRY value: one entry per pending action, separated by ";", each "D" (delete) or "C"
+// (copy), "|", the name always encoded (so ";" cannot end it early), "|" size "|" CRC.
+std::string PendingText(const std::vector<PendingSyncAction>& pending) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const PendingSyncAction& p : pending) {
+    if (!out.empty()) out += ';';
+    out += p.deletion ? "D|%" : "C|%";
+    for (char c : p.file) {
+      if (c == '%' || c == '|' || c == ';' || c == '<' || c == '>' || c == '\r' || c == '\n') {
+        out += '%';
+        out += kHex[static_cast<unsigned char>(c) >> 4];
+        out += kHex[static_cast<unsigned char>(c) & 15];
+      } else {
+        out += c;
+      }
+    }
+    out += '|' + std::to_string(p.size) + '|' + p.crc;
+  }
+  return out;
+}
+
+bool ParsePending(std::string_view text, std::vector<PendingSyncAction>& out) {
+  out.clear();
+  while (!text.empty()) {
+    const size_t end = text.find(';');
+    std::string_view entry = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    std::string_view fields[4];
+    for (size_t i = 0; i < 4; ++i) {
+      const size_t bar = i < 3 ? entry.find('|') : std::string_view::npos;
+      if (i < 3 && bar == std::string_view::npos) return false;
+      fields[i] = entry.substr(0, bar);
+      if (i < 3) entry.remove_prefix(bar + 1);
+    }
+    PendingSyncAction action;
+    if (fields[0] != "C" && fields[0] != "D") return false;
+    action.deletion = fields[0] == "D";
+    if (fields[1].empty() || fields[1].front() != '%' || !DecodeName(fields[1], action.file) ||
+        action.file.empty() || !ParseSize(fields[2], action.size)) {
+      return false;
+    }
+    action.crc.assign(fields[3]);
+    out.push_back(std::move(action));
+  }
+  return true;
+}
+
 // One piece of the FILES block (CRs removed, blanks trimmed) into the collection.
 bool ParseFileLine(std::string_view piece, FileCollection& files) {
   std::string_view fields[4];
@@ -193,6 +241,8 @@ std::string ProjectToText(const ProjectDefinition& r) {
   AppendElement(out, "C_ALLNEW", Flag(r.Rules.SyncAllNew));
   AppendElement(out, "C_ONLYNEWER", Flag(r.Rules.SyncOnlyNewer));
   AppendElement(out, "C_WARNING", Flag(r.Rules.SyncWarning));
+  // Written only while something waits, so a project without failures keeps its old layout.
+  if (!r.PendingSync.empty()) AppendElement(out, "C_RETRY", PendingText(r.PendingSync));
   out += "</SYNC>\r\n";
   return out;
 }
@@ -263,6 +313,10 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
       flag = &record.Rules.SyncOnlyNewer;
     else if (key == "C_WARNING")
       flag = &record.Rules.SyncWarning;
+    else if (key == "C_RETRY" && !ParsePending(pair->Value, record.PendingSync)) {
+      why = "its list of synchronisation actions to retry (C_RETRY) cannot be read";
+      return false;
+    }
     if (flag && !ParseBool(pair->Value, *flag)) {
       why = key + " is not 1 or 0";
       return false;
@@ -404,6 +458,42 @@ ProjectFileOutcome SaveFileList(ProjectDefinition& record, FileCollection& worki
   record.ProjectFile = path;
   host.ProjectSaved(path);
   return {};
+}
+
+bool StorePendingSync(const std::string& path, const std::vector<PendingSyncAction>& pending,
+                      FileSystem& fs, std::string* why) {
+  std::string unused;
+  std::string& reason = why ? *why : unused;
+  auto text = ReadWholeFile(fs, path, &reason);
+  if (!text) return false;
+  // Tags are found in any letter case, as the reader finds them.
+  const std::string upper = ToUpper(*text);
+  const size_t sync = upper.find("<SYNC>");
+  size_t close = sync == std::string::npos ? sync : upper.find("</SYNC>", sync);
+  if (close == std::string::npos) {
+    reason = "it has no closed SYNC group";
+    return false;
+  }
+  std::string updated = *text;
+  const size_t old = upper.find("<C_RETRY>", sync);
+  if (old != std::string::npos && old < close) {
+    size_t end = upper.find("</C_RETRY>", old);
+    if (end == std::string::npos || end > close) {
+      reason = "its C_RETRY value is not closed";
+      return false;
+    }
+    end += std::string_view("</C_RETRY>").size();
+    if (updated.compare(end, kCrLf.size(), kCrLf) == 0) end += kCrLf.size();
+    updated.erase(old, end - old);
+    close -= end - old;
+  }
+  if (!pending.empty()) {
+    std::string element;
+    AppendElement(element, "C_RETRY", PendingText(pending));
+    updated.insert(close, element);
+  }
+  if (updated == *text) return true;
+  return clsApi(fs).apiSaveFile(path, updated, &reason);
 }
 
 ProjectFileOutcome ReadProjectFile(std::string path, ProjectFileHost& host, FileSystem& fs,

@@ -87,6 +87,13 @@ ProjectFileOutcome SaveFileList(ProjectDefinition& record, FileCollection& worki
                                 ProjectFileHost& host, std::vector<AcceptedFile>& accepted,
                                 const SaveOptions& options);
 
+// Replaces the list of synchronisation actions to retry in the project file at `path` and leaves
+// every other byte of it as it was (the command line synchronises without saving the project).
+// False, with the reason in `why`, when the file cannot be read, has no SYNC group or cannot be
+// written.
+bool StorePendingSync(const std::string& path, const std::vector<PendingSyncAction>& pending,
+                      FileSystem& fs, std::string* why = nullptr);
+
 // The result of reading a project file for opening.
 struct LoadedProject {
   std::string path;

@@ -34,6 +34,19 @@ class SyncCollection {
   SyncClass* Item(size_t position) const;
   SyncClass* Item(std::string_view key) const;
   size_t Count() const { return items_.size(); }
+  // Removes every action `drop` is true for, keeping the order of the others.
+  template <typename Pred>
+  void RemoveIf(Pred drop) {
+    Items kept;
+    kept.reserve(items_.size());
+    by_key_.clear();
+    for (auto& item : items_) {
+      if (drop(*item)) continue;
+      if (!item->FileName.empty()) by_key_.emplace(item->FileName, item.get());
+      kept.push_back(std::move(item));
+    }
+    items_ = std::move(kept);
+  }
   // False when there was nothing to remove.
   bool Remove(size_t position);
   bool Remove(std::string_view key);
@@ -53,6 +66,10 @@ class SyncCollection {
   std::string TargetRoot;
   // Why deletions were withheld from this plan (empty when none were).
   std::string DeletionsWithheld;
+  // Set when the plan would delete most of the files the target holds from the project
+  // (MassDeletePolicy::Ask): how many deletions, of how many files.
+  size_t MassDeletions = 0;
+  size_t TargetFiles = 0;
 
   PathStyle style() const { return style_; }
 

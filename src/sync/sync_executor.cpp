@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/make_path.h"
 #include "platform/time_text.h"
@@ -24,8 +25,24 @@ constexpr char kNoFolder[] = "the target folder could not be created";
 constexpr char kFolderInTheWay[] = "a folder stands where the file must go";
 constexpr char kFolderNotDeleted[] =
     "a folder stands where the file was, and folders are never deleted";
+constexpr char kAlreadyThere[] = "the target already holds this file";
+// The two questions' outcomes, for an overwrite and for a deletion.
 constexpr char kDeclinedOverwrite[] = "not overwritten: the answer was No";
 constexpr char kDeclinedDelete[] = "not deleted: the answer was No";
+constexpr char kUnaskedOverwrite[] =
+    "not overwritten: the target is newer than the source, and nobody was there to answer";
+constexpr char kUnaskedDelete[] =
+    "not deleted: the target is newer than the file was, and nobody was there to answer";
+constexpr char kCancelledOverwrite[] = "not overwritten: the run was cancelled at the question";
+constexpr char kCancelledDelete[] = "not deleted: the run was cancelled at the question";
+
+// How a question was answered, as far as one action is concerned.
+enum class Answer { Yes, No, Cancel };
+
+// Whole seconds, rounded down, as the times are compared everywhere.
+int64_t Seconds(int64_t ns) {
+  return ns >= 0 ? ns / 1000000000 : -((-ns + 999999999) / 1000000000);
+}
 
 // `path` (strictly inside `root`, as SyncRoots decided) relative to `root`, with '/' between
 // levels as folder handles take it.
@@ -85,13 +102,13 @@ class Executor {
     progress_.SetValue(0);
     int64_t counter = 0;
     for (const auto& item : plan_) {
-      if (stop_.Requested()) {
+      if (stop_.Requested() || cancelled_) {
         result.stopped = true;
         Flush(result);
         return result;  // the status text stays, as after any stopped task
       }
       ++counter;
-      result.Record(Carry(*item));
+      Carry(*item, result);
       progress_.SetValue(counter);
     }
     Flush(result);
@@ -124,7 +141,7 @@ class Executor {
     return std::nullopt;
   }
 
-  SyncLogEntry Carry(const SyncClass& item) {
+  void Carry(const SyncClass& item, SyncResult& result) {
     SyncLogEntry entry{item.Action, item.FileName, item.TargetFile, SyncOutcome::Skipped, {}};
     if (!item.SkipReason.empty()) {
       entry.reason = item.SkipReason;
@@ -133,34 +150,45 @@ class Executor {
     } else if (!roots_.HoldsTarget(item.TargetFile) ||
                !roots_.HoldsTarget(item.TargetFolder + Separator(plan_.style()) + "x")) {
       entry.reason = kOutsideTargetFolder;
+    } else if (item.UpToDate) {
+      Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
     } else {
       const std::string source = RelativeTo(item.FileName, roots_.source(), plan_.style());
       const std::string target = RelativeTo(item.TargetFile, roots_.target(), plan_.style());
+      if (item.Action == SyncAction::Move) {
+        Move(item, source, target, result);
+        return;
+      }
       if (IsCopy(item.Action)) {
         Copy(item, source, target, entry);
       } else {
         Delete(item, source, target, entry);
       }
     }
-    return entry;
+    result.Record(std::move(entry));
+  }
+
+  // Makes sure the folder that holds `target` exists; false (with the outcome set) when it
+  // cannot be made.
+  bool TargetFolderReady(const std::string& target, SyncLogEntry& entry) {
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos) return true;
+    // Actions come folder by folder: a folder made sure of for the last copy is not looked at
+    // again. That saves a look, never a check: every operation below still resolves the whole
+    // path without following a link, so a folder swapped meanwhile fails the copy.
+    std::string folder = target.substr(0, slash);
+    if (folder == known_folder_) return true;
+    if (auto failure = MakeTargetFolder(folder)) {
+      Set(entry, SyncOutcome::Failed, *failure);
+      return false;
+    }
+    known_folder_ = std::move(folder);
+    return true;
   }
 
   void Copy(const SyncClass& item, const std::string& source, const std::string& target,
             SyncLogEntry& entry) {
-    const size_t slash = target.rfind('/');
-    if (slash != std::string::npos) {
-      // Actions come folder by folder: a folder made sure of for the last copy is not looked at
-      // again. That saves a look, never a check: every operation below still resolves the whole
-      // path without following a link, so a folder swapped meanwhile fails the copy.
-      std::string folder = target.substr(0, slash);
-      if (folder != known_folder_) {
-        if (auto failure = MakeTargetFolder(folder)) {
-          Set(entry, SyncOutcome::Failed, *failure);
-          return;
-        }
-        known_folder_ = std::move(folder);
-      }
-    }
+    if (!TargetFolderReady(target, entry)) return;
     FsError error;
     // The rules that look at the target need its status; without them the copy itself refuses a
     // folder in the way (with the same reason) and spares a look per file.
@@ -183,10 +211,22 @@ class Executor {
       return;
     }
     progress_.SetAction("TXT_COPYFILES", item.FileName);
+    // The question is asked where its label promises: before a newer target is overwritten. An
+    // identical target needs neither the question nor the copy.
     if (rules_.SyncWarning && existing && existing->kind == EntryKind::File &&
-        target_->OpenRead(target) && !Ask(kOverwriteQuestion, item.TargetFile)) {
-      Set(entry, SyncOutcome::Skipped, kDeclinedOverwrite);
-      return;
+        TargetIsNewer(*existing, source) && target_->OpenRead(target)) {
+      if (existing->size == item.FileSize && TargetCrcText(target) == item.CRC) {
+        Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
+        return;
+      }
+      const Answer answer = Ask(kOverwriteQuestion, item.TargetFile);
+      if (answer != Answer::Yes) {
+        Set(entry, SyncOutcome::Skipped,
+            answer == Answer::Cancel ? kCancelledOverwrite
+            : prompter_              ? kDeclinedOverwrite
+                                     : kUnaskedOverwrite);
+        return;
+      }
     }
     // Looked at last, just before the target is replaced.
     if (!SourceAsChecked(item, source, entry)) return;
@@ -195,6 +235,95 @@ class Executor {
       return;
     }
     Set(entry, SyncOutcome::Copied, {});
+  }
+
+  // A file that moved in the watched folder: its old target copy is renamed to the new name once
+  // its bytes are known to be the source's (a CRC can be forged, a rename cannot be undone). When
+  // that cannot be done, the file is copied and the old copy deleted, as without the move.
+  void Move(const SyncClass& item, const std::string& source, const std::string& target,
+            SyncResult& result) {
+    SyncLogEntry entry{SyncAction::Move, item.FileName, item.TargetFile, SyncOutcome::Skipped, {}};
+    entry.moved_from = item.MovedFromTarget;
+    const bool old_inside =
+        roots_.HoldsSource(item.MovedFrom) && roots_.HoldsTarget(item.MovedFromTarget);
+    if (!old_inside) {
+      entry.reason = kOutsideTargetFolder;
+      result.Record(std::move(entry));
+      return;
+    }
+    const std::string old_source = RelativeTo(item.MovedFrom, roots_.source(), plan_.style());
+    const std::string old_target = RelativeTo(item.MovedFromTarget, roots_.target(), plan_.style());
+    if (!TargetFolderReady(target, entry)) {
+      result.Record(std::move(entry));
+      return;
+    }
+    progress_.SetAction("TXT_COPYFILES", item.FileName);
+    if (!SourceAsChecked(item, source, entry)) {
+      result.Record(std::move(entry));
+      return;
+    }
+    FsError error;
+    auto old_back = source_->Stat(old_source, &error);
+    const bool old_gone = !old_back && error.missing;
+    auto free = target_->Stat(target, &error);
+    const bool name_free = !free && error.missing;
+    auto old_copy = target_->Stat(old_target);
+    if (old_gone && name_free && old_copy && old_copy->kind == EntryKind::File &&
+        old_copy->size == item.FileSize && SameBytes(old_target, source) &&
+        target_->MoveTo(old_target, *target_, target, &error)) {
+      Set(entry, SyncOutcome::Moved, {});
+      result.Record(std::move(entry));
+      return;
+    }
+    // Copy and delete, each with its own checks and questions.
+    SyncClass copy = item;
+    copy.Action = SyncAction::Copy;
+    SyncLogEntry copied{SyncAction::Copy, item.FileName, item.TargetFile, SyncOutcome::Skipped, {}};
+    Copy(copy, source, target, copied);
+    result.Record(std::move(copied));
+    SyncClass gone = item;
+    gone.Action = SyncAction::Delete;
+    gone.FileName = item.MovedFrom;
+    gone.TargetFile = item.MovedFromTarget;
+    gone.FileModified.clear();
+    SyncLogEntry deleted{
+        SyncAction::Delete, item.MovedFrom, item.MovedFromTarget, SyncOutcome::Skipped, {}};
+    Delete(gone, old_source, old_target, deleted);
+    result.Record(std::move(deleted));
+  }
+
+  // Whether the target `target` holds exactly the bytes of the source `source`.
+  bool SameBytes(const std::string& target, const std::string& source) {
+    auto a = target_->OpenRead(target);
+    auto b = source_->OpenRead(source);
+    if (!a || !b) return false;
+    std::vector<uint8_t> x(256 * 1024);
+    std::vector<uint8_t> y(x.size());
+    for (;;) {
+      const int64_t n = ReadFull(*a, x.data(), x.size());
+      const int64_t m = ReadFull(*b, y.data(), y.size());
+      if (n < 0 || m < 0 || n != m) return false;
+      if (n == 0) return true;
+      if (!std::equal(x.begin(), x.begin() + n, y.begin())) return false;
+    }
+  }
+
+  static int64_t ReadFull(FileReader& reader, uint8_t* buffer, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+      const int64_t n = reader.Read(buffer + got, size - got);
+      if (n < 0) return -1;
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(got);
+  }
+
+  // Whether the target, as `existing` shows it, was last written at least one whole second after
+  // the source `source`. False when the source cannot be looked at: the copy then fails on it.
+  bool TargetIsNewer(const FileStat& existing, const std::string& source) {
+    auto st = source_->Stat(source);
+    return st && Seconds(existing.mtime_ns) - Seconds(st->mtime_ns) >= 1;
   }
 
   void Delete(const SyncClass& item, const std::string& source, const std::string& target,
@@ -217,9 +346,18 @@ class Executor {
       Set(entry, SyncOutcome::Skipped, kTargetNotFile);
       return;
     }
-    if (rules_.SyncWarning && !Ask(kDeleteQuestion, item.TargetFile)) {
-      Set(entry, SyncOutcome::Skipped, kDeclinedDelete);
-      return;
+    // Asked only for a target written after the file was last seen in the watched folder (the
+    // time the list holds for it); unknown when the list no longer holds it.
+    if (rules_.SyncWarning &&
+        (item.FileModified.empty() || ModifiedText(existing->mtime_ns) > item.FileModified)) {
+      const Answer answer = Ask(kDeleteQuestion, item.TargetFile);
+      if (answer != Answer::Yes) {
+        Set(entry, SyncOutcome::Skipped,
+            answer == Answer::Cancel ? kCancelledDelete
+            : prompter_              ? kDeclinedDelete
+                                     : kUnaskedDelete);
+        return;
+      }
     }
     // The copy may be the only one left of a file that came back since the check. A source that
     // cannot be looked at may be there too: only "does not exist" lets the deletion go ahead.
@@ -308,7 +446,18 @@ class Executor {
 
   // The CRC text of the source as the check makes it ("0" for an empty file).
   std::optional<std::string> SourceCrcText(const std::string& source, FsError& error) {
-    auto reader = source_->OpenRead(source, &error);
+    return CrcTextOf(*source_, source, error);
+  }
+
+  // The same for the target; nullopt when it cannot be read.
+  std::optional<std::string> TargetCrcText(const std::string& target) {
+    FsError error;
+    return CrcTextOf(*target_, target, error);
+  }
+
+  static std::optional<std::string> CrcTextOf(FolderHandle& folder, const std::string& relative,
+                                              FsError& error) {
+    auto reader = folder.OpenRead(relative, &error);
     if (!reader) return std::nullopt;
     clsCRC crc;
     FileReadResult read = ReadFileBlocks(*reader, [&crc](const uint8_t* data, size_t size) {
@@ -333,10 +482,27 @@ class Executor {
     entry.reason = std::move(reason);
   }
 
-  bool Ask(const char* question, const std::string& target) {
-    if (!prompter_) return false;  // nobody to ask: never agree to overwrite or delete
-    return ShowMessage(*prompter_, ReplacePlaceholder(question, "%FILE%", target), "",
-                       MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes;
+  // Nobody to ask (an unattended run) means No; Yes to all and No to all answer the rest of the
+  // run's questions; Cancel ends the run after this action.
+  Answer Ask(const char* question, const std::string& target) {
+    if (!prompter_) return Answer::No;
+    if (answer_all_) return *answer_all_;
+    switch (ShowMessage(*prompter_, ReplacePlaceholder(question, "%FILE%", target), "",
+                        MessageButtons::YesAllNoAllCancel, MessageIcon::Question)) {
+      case MessageAnswer::Yes:
+        return Answer::Yes;
+      case MessageAnswer::YesToAll:
+        answer_all_ = Answer::Yes;
+        return Answer::Yes;
+      case MessageAnswer::No:
+        return Answer::No;
+      case MessageAnswer::NoToAll:
+        answer_all_ = Answer::No;
+        return Answer::No;
+      default:
+        cancelled_ = true;
+        return Answer::Cancel;
+    }
   }
 
   SyncCollection& plan_;
@@ -349,7 +515,9 @@ class Executor {
   SyncRoots roots_;
   std::unique_ptr<FolderHandle> source_;
   std::unique_ptr<FolderHandle> target_;
-  std::string known_folder_;  // the target folder the last copy made sure of
+  std::string known_folder_;          // the target folder the last copy made sure of
+  std::optional<Answer> answer_all_;  // Yes to all or No to all was chosen
+  bool cancelled_ = false;            // Cancel was chosen at a question
 };
 
 }  // namespace
@@ -359,10 +527,7 @@ bool SourceIsNewer(FolderHandle& target_folder, std::string_view target,
   auto t = target_folder.Stat(target);
   auto s = source_folder.Stat(source);
   if (!t || !s) return true;
-  auto seconds = [](int64_t ns) {
-    return ns >= 0 ? ns / 1000000000 : -((-ns + 999999999) / 1000000000);
-  };
-  return seconds(s->mtime_ns) - seconds(t->mtime_ns) >= 1;
+  return Seconds(s->mtime_ns) - Seconds(t->mtime_ns) >= 1;
 }
 
 SyncResult SyncExecutor(SyncCollection& plan, const SyncRules& rules, const SyncEnvironment& env) {

@@ -1,6 +1,14 @@
 #include "sync/sync_plan.h"
 
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "platform/path_text.h"
+#include "platform/time_text.h"
 
 namespace bw {
 namespace {
@@ -43,6 +51,104 @@ void SetTargetPath(SyncClass& item, const SyncRoots& roots, const SyncCollection
       CollapseSeparators(item.TargetFolder + Separator(style) + item.getFileName(style), style);
 }
 
+namespace {
+
+// Sets what the check saw of the source and where the action lands, and the reason the plan
+// refuses it, if any.
+void Place(SyncClass& item, int64_t size, const std::string& crc, const std::string& modified,
+           const SyncRoots& roots, const SyncCollection& plan) {
+  item.FileSize = size;
+  item.CRC = crc;
+  item.FileModified = modified;
+  SetTargetPath(item, roots, plan);
+  if (!roots.HoldsSource(item.FileName)) {
+    item.SkipReason = kOutsideSourceFolder;
+  } else if (!roots.HoldsTarget(item.TargetFile)) {
+    // A textual swap can land elsewhere, e.g. a share target whose leading pair of separators was
+    // collapsed.
+    item.SkipReason = kOutsideTargetFolder;
+  }
+}
+
+// The failed actions kept with the project that no rule planned this time.
+void AddPending(const ProjectState& state, const SyncRules& rules, const SyncRoots& roots,
+                SyncCollection& plan) {
+  const bool copies = rules.SyncNew || rules.SyncModified || rules.SyncAllNew;
+  for (const PendingSyncAction& pending : state.record.PendingSync) {
+    if (plan.Item(pending.file)) continue;  // planned by the rules already
+    const FileClass* f = state.WorkingFiles.Item(pending.file);
+    if (pending.deletion) {
+      // Still gone: accepted out of the list, or deleted in it (then already planned above).
+      if (!rules.SyncDelete || (f && (f->DoExist || !state.WorkingFromCheck))) continue;
+      if (SyncClass* item = plan.Add(pending.file, SyncAction::Delete)) {
+        Place(*item, pending.size, pending.crc, {}, roots, plan);
+      }
+    } else {
+      // Still as it was when its copy failed: a file that changed since follows the rules.
+      if (!copies || !f || !f->DoExist || f->Tag != FileStatus::Unchanged ||
+          f->FileSize != pending.size || f->CRC != pending.crc) {
+        continue;
+      }
+      if (SyncClass* item = plan.Add(pending.file, SyncAction::Copy)) {
+        Place(*item, f->FileSize, f->CRC, f->FileModified.str(), roots, plan);
+      }
+    }
+  }
+}
+
+// Pairs new files with deleted files of the same size and CRC, in list order, one to one. The
+// copy becomes a Move of the deleted file's target copy, and the deletion leaves the plan.
+void PairMoves(SyncCollection& plan, const std::vector<const SyncClass*>& added) {
+  std::map<std::pair<int64_t, std::string>, std::deque<SyncClass*>> deleted;
+  for (const auto& item : plan) {
+    if (item->Action == SyncAction::Delete && item->SkipReason.empty() && item->FileSize > 0) {
+      deleted[{item->FileSize, item->CRC}].push_back(item.get());
+    }
+  }
+  if (deleted.empty()) return;
+  std::set<const SyncClass*> consumed;
+  for (const SyncClass* copy : added) {
+    auto it = deleted.find({copy->FileSize, copy->CRC});
+    if (it == deleted.end() || it->second.empty() || !copy->SkipReason.empty()) continue;
+    SyncClass* from = it->second.front();
+    it->second.pop_front();
+    auto* move = const_cast<SyncClass*>(copy);
+    move->Action = SyncAction::Move;
+    move->MovedFrom = from->FileName;
+    move->MovedFromTarget = from->TargetFile;
+    consumed.insert(from);
+  }
+  if (!consumed.empty()) {
+    plan.RemoveIf([&consumed](const SyncClass& item) { return consumed.count(&item) > 0; });
+  }
+}
+
+size_t CountDeletions(const SyncCollection& plan) {
+  size_t count = 0;
+  for (const auto& item : plan) {
+    if (item->Action == SyncAction::Delete && item->SkipReason.empty()) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string MassDeletionCause(size_t deletions, size_t target_files) {
+  return "the run would delete " + std::to_string(deletions) + " of the " +
+         std::to_string(target_files) +
+         " files the target folder holds from this project, which looks like a folder moved, "
+         "renamed or emptied by mistake";
+}
+
+void WithholdDeletions(SyncCollection& plan, const std::string& cause) {
+  for (const auto& item : plan) {
+    if (item->Action == SyncAction::Delete && item->SkipReason.empty()) {
+      item->SkipReason = "not deleted: " + cause;
+    }
+  }
+  plan.DeletionsWithheld = cause;
+}
+
 std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const SyncRules& rules,
                                             const SyncPlanOptions& options, ProgressSink* progress,
                                             const StopToken* stop) {
@@ -63,32 +169,44 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
   sink.SetMax(static_cast<int64_t>(state.WorkingFiles.Count()));
   sink.SetValue(0);
   int64_t counter = 0;
+  size_t known_files = 0;               // the files the target may hold from the project
+  std::vector<const SyncClass*> added;  // copies of new files, which may be moves
   for (const FileClass& f : state.WorkingFiles) {
     if (stop && stop->Requested()) return std::nullopt;
     ++counter;
+    if (f.Tag != FileStatus::New) ++known_files;
     if (auto action = ActionFor(f.Tag, rules)) {
       if (SyncClass* item = plan.Add(f.FileName, *action)) {
-        item->FileSize = f.FileSize;
-        item->CRC = f.CRC;
-        item->FileModified = f.FileModified;
-        SetTargetPath(*item, roots, plan);
-        if (!roots.HoldsSource(item->FileName)) {
-          item->SkipReason = kOutsideSourceFolder;
-        } else if (!roots.HoldsTarget(item->TargetFile)) {
-          // A textual swap can land elsewhere, e.g. a share target whose leading pair of
-          // separators was collapsed.
-          item->SkipReason = kOutsideTargetFolder;
-        } else if (withheld && *action == SyncAction::Delete) {
-          item->SkipReason = std::string("not deleted: ") + withheld;
-          plan.DeletionsWithheld = withheld;
-        } else if (options.left_out.count(item->FileName)) {
-          item->SkipReason = kLeftOutReason;
-        }
+        Place(*item, f.FileSize, f.CRC, f.FileModified.str(), roots, plan);
+        if (f.Tag == FileStatus::New && item->SkipReason.empty()) added.push_back(item);
       }
     }
     sink.SetValue(counter);
   }
   if (stop && stop->Requested()) return std::nullopt;  // a stop during the last file counts too
+  AddPending(state, rules, roots, plan);
+
+  if (withheld) {
+    WithholdDeletions(plan, withheld);
+  } else if (rules.SyncNew && rules.SyncDelete) {
+    PairMoves(plan, added);
+  }
+  for (const auto& item : plan) {
+    if (item->SkipReason.empty() && options.left_out.count(item->FileName)) {
+      item->SkipReason = kLeftOutReason;
+    }
+  }
+
+  const size_t deletions = CountDeletions(plan);
+  const bool mass = options.max_deletions
+                        ? deletions > *options.max_deletions
+                        : deletions > kMassDeleteMinimum && deletions * 2 > known_files;
+  if (mass && options.mass_delete == MassDeletePolicy::Withhold) {
+    WithholdDeletions(plan, MassDeletionCause(deletions, known_files));
+  } else if (mass && options.mass_delete == MassDeletePolicy::Ask) {
+    plan.MassDeletions = deletions;
+    plan.TargetFiles = known_files;
+  }
   return plan;
 }
 
@@ -96,7 +214,27 @@ std::optional<SyncCollection> PrepareSyncPlan(const ProjectState& state, const S
                                               const SyncPlanOptions& options, FileSystem& fs,
                                               ProgressSink* progress, const StopToken* stop) {
   std::optional<SyncCollection> plan = BuildSyncPlan(state, rules, options, progress, stop);
-  (void)fs;
+  if (!plan) return plan;
+  const bool any = std::any_of(plan->begin(), plan->end(), [](const auto& item) {
+    return item->Action == SyncAction::CopyUnchanged && item->SkipReason.empty();
+  });
+  if (!any) return plan;
+  // Only what is there can be up to date: a target folder that cannot be opened marks nothing,
+  // and the executor then copies (or fails) as it would have.
+  std::unique_ptr<FolderHandle> target = fs.OpenFolderRoot(plan->TargetRoot);
+  if (!target) return plan;
+  const SyncRoots roots(plan->SourceRoot, plan->TargetRoot, plan->style());
+  for (const auto& item : *plan) {
+    if (stop && stop->Requested()) return std::nullopt;
+    if (item->Action != SyncAction::CopyUnchanged || !item->SkipReason.empty()) continue;
+    if (!roots.HoldsTarget(item->TargetFile)) continue;
+    std::string relative = item->TargetFile.substr(roots.target().size() + 1);
+    if (plan->style() == PathStyle::Windows)
+      std::replace(relative.begin(), relative.end(), '\\', '/');
+    auto st = target->Stat(relative);
+    item->UpToDate = st && st->kind == EntryKind::File && st->size == item->FileSize &&
+                     ModifiedText(st->mtime_ns) == item->FileModified;
+  }
   return plan;
 }
 

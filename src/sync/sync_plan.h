@@ -17,6 +17,16 @@
 
 namespace bw {
 
+// What a plan does when it would delete most of the files the target holds from the project.
+enum class MassDeletePolicy {
+  Ask,       // mark the plan (SyncCollection::MassDeletions); whoever runs it asks first
+  Withhold,  // nobody to ask: plan no deletion, and say why
+  Allow,
+};
+
+// The guard trips above this many deletions, when they are also more than half of the files.
+inline constexpr size_t kMassDeleteMinimum = 10;
+
 struct SyncPlanOptions {
   // The check behind the statuses read every folder and file it looked for
   // (ProjectState::CheckReadEverything). When it did not, what it found missing may only be
@@ -33,6 +43,9 @@ struct SyncPlanOptions {
   // Source paths (SyncClass::FileName) whose actions the user left out before the run: kept in
   // the plan and reported skipped with kLeftOutReason.
   std::set<std::string> left_out = {};
+  MassDeletePolicy mass_delete = MassDeletePolicy::Ask;
+  // When set, more deletions than this trip the guard, whatever share of the files they are.
+  std::optional<size_t> max_deletions = std::nullopt;
 };
 
 // Reasons given for actions the plan refuses to carry out.
@@ -49,16 +62,27 @@ inline constexpr char kEmptySourceCause[] =
     "the check found the watched folder empty while the project lists files (an unmounted drive "
     "looks like that)";
 
+// The cause given when the mass-deletion guard withholds the deletions of a plan.
+std::string MassDeletionCause(size_t deletions, size_t target_files);
+
+// Marks every deletion of `plan` not yet refused "not deleted: " `cause`, and records the cause.
+void WithholdDeletions(SyncCollection& plan, const std::string& cause);
+
 // Sets the target folder (ending with a separator) and target file of `item`: its source path
 // moved from the one root to the other, both in SyncRootForm, the folder passed through the
 // plan's ParsePath.
 void SetTargetPath(SyncClass& item, const SyncRoots& roots, const SyncCollection& plan);
 
 // Builds the plan from the statuses of `state.WorkingFiles`, in that list's order: deleted files
-// with SyncDelete, changed with SyncModified, new with SyncNew, unchanged with SyncAllNew. Every
-// action carries its target path. Actions whose source or target would lie outside the two
-// folders, and deletions withheld by `options`, stay in the plan marked with their reason, so they
-// are reported but never carried out. Returns nullopt when `stop` was set before the end.
+// with SyncDelete, changed with SyncModified, new with SyncNew, unchanged with SyncAllNew; then
+// the actions of `state.record.PendingSync` that still apply and no rule planned (a copy of a
+// file still as it was when its copy failed, a deletion of a file still gone). With SyncNew and
+// SyncDelete, a new file with the size and CRC of a deleted one (not empty) becomes one Move of
+// the deleted file's target copy in place of the copy and the deletion; the executor verifies
+// the bytes before it renames. Every action carries its target path. Actions whose source or
+// target would lie outside the two folders, deletions withheld by `options`, and actions left
+// out stay in the plan marked with their reason, so they are reported but never carried out.
+// Returns nullopt when `stop` was set before the end.
 std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const SyncRules& rules,
                                             const SyncPlanOptions& options = {},
                                             ProgressSink* progress = nullptr,

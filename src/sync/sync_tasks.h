@@ -3,6 +3,8 @@
 // back in the result, and the window or the command line shows it.
 #pragma once
 
+#include <vector>
+
 #include "project/project_state.h"
 #include "sync/sync_executor.h"
 #include "sync/sync_plan.h"
@@ -25,5 +27,11 @@ SyncResult StartSynchronization(const ProjectState& state, const SyncRules& rule
 // folder path is refused with the problem "TXT_FOLDER_NOT_EXIST2" and no task.
 SyncResult StartSync(const ProjectState& state, const SyncRules& rules,
                      const SyncPlanOptions& options, const SyncEnvironment& env);
+
+// The failed actions to keep with the project after `result`, a run on `state`: those kept
+// before that still apply (a copy of a file still as it was, a deletion of a file still gone),
+// without those this run carried out or found not needed, with those it tried and failed.
+std::vector<PendingSyncAction> UpdatePendingSync(const ProjectState& state,
+                                                 const SyncResult& result);
 
 }  // namespace bw

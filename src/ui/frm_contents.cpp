@@ -356,6 +356,8 @@ void FrmContents::RunSyncTask(Frm_Progress& progress) {
   // say nothing sure about deletions.
   options.check_completed = work.CheckReadEverything();
   options.unattended = sync_unattended_;
+  // Nobody to ask before most of the target is deleted: then it is not.
+  options.mass_delete = sync_unattended_ ? MassDeletePolicy::Withhold : MassDeletePolicy::Ask;
   SyncEnvironment env(main_.Fs(), stop_);
   env.progress = &sink;
   // Nobody watches an unattended run: it never asks, so every question is answered No.
@@ -363,6 +365,12 @@ void FrmContents::RunSyncTask(Frm_Progress& progress) {
   SyncResult result;
   sync_minimised_ = main_.IsMinimised();
   RunOnWorker([&] { result = bw::StartSync(work, work.record.Rules, options, env); });
+  // What failed is kept with the project, so the next synchronisation tries it again.
+  std::vector<PendingSyncAction> pending = UpdatePendingSync(work, result);
+  if (pending != state_.record.PendingSync) {
+    state_.record.PendingSync = std::move(pending);
+    state_.record.Modified = true;
+  }
   last_sync_ = std::move(result);
 }
 

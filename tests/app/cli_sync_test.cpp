@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,9 @@ TEST_F(CliSync, EmptyWatchedFolderDeletesNothingUnlessAllowed) {
 TEST_F(CliSync, QuestionsAreNoWithoutATerminalAndYesWithYes) {
   Make({{"a", "new"}}, {"--sync-new", "--ask"});
   t.Write("mirror/a", "old");
+  // Asked only before a newer target is overwritten.
+  const struct timespec later[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, M("a").c_str(), later, 0), 0);
   auto no = Run("sync");
   EXPECT_EQ(no.exit_code, 1);
   EXPECT_NE(no.err.find("Are you sure you want to overwrite " + M("a") + "?"), std::string::npos);

@@ -131,6 +131,19 @@ class FaultyFolder final : public FolderHandle {
     return inner_->RemoveFile(relative, error);
   }
 
+  bool MoveTo(std::string_view relative, FolderHandle& to, std::string_view to_relative,
+              FsError* error) override {
+    const std::string path = Before("move", relative);
+    auto* dest = dynamic_cast<FaultyFolder*>(&to);
+    if (!dest) return Fail(error, "the destination lies on another kind of file system", false);
+    if (Lookup(path, error)) return false;
+    const std::string to_path = dest->PathOf(to_relative);
+    if (owner_.failing_writes.count(path) || owner_.failing_writes.count(to_path)) {
+      return Fail(error, "injected write failure", false);
+    }
+    return inner_->MoveTo(relative, *dest->inner_, to_relative, error);
+  }
+
   bool CopyFileFrom(FolderHandle& from, std::string_view from_relative, std::string_view relative,
                     FsError* error) override {
     const std::string target = Before("copy", relative);

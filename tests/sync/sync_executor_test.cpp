@@ -174,7 +174,8 @@ TEST_F(SyncFixture, EmptyPlanShowsTheStatusBrieflyAndSucceeds) {
 }
 
 // After a baseline of {keep, edit, gone}, "edit" is changed, "gone" deleted and "new" added;
-// the target held a copy of the baseline, with "keep" altered there.
+// the target held a copy of the baseline, with "keep" altered there (at another time, so it is
+// not taken for the same file).
 TEST(SyncRules, EachRuleDecidesItsFiles) {
   struct Case {
     const char* name;
@@ -190,7 +191,7 @@ TEST(SyncRules, EachRuleDecidesItsFiles) {
        {{"keep", "x"}, {"edit", "e1"}, {"gone", "g"}, {"new", "n"}}},
       {"modified", false, true, false, false, {{"keep", "x"}, {"edit", "e22"}, {"gone", "g"}}},
       {"delete", false, false, true, false, {{"keep", "x"}, {"edit", "e1"}}},
-      // Every unchanged file is copied, whether or not the target holds a copy.
+      // Every unchanged file the target does not hold as it is is copied.
       {"all", false, false, false, true, {{"keep", "k"}, {"edit", "e1"}, {"gone", "g"}}},
       {"everything", true, true, true, true, {{"keep", "k"}, {"edit", "e22"}, {"new", "n"}}},
   };
@@ -201,6 +202,7 @@ TEST(SyncRules, EachRuleDecidesItsFiles) {
     } f;
     f.Build({{"keep", "k"}, {"edit", "e1"}, {"gone", "g"}},
             {{"keep", "x"}, {"edit", "e1"}, {"gone", "g"}});
+    SetMtime(f.M("keep"), 1500000000);
     f.Check();
     f.Accept();
     f.t.Write("data/edit", "e22");
@@ -272,50 +274,106 @@ TEST(SourceIsNewer, WholeSecondsAndUnreadableTimes) {
   EXPECT_TRUE(SourceIsNewer(*root, "t", *root, "missing"));
 }
 
-TEST_F(SyncFixture, WarningAsksBeforeEachOverwriteAndDelete) {
-  Build({{"a", "A2"}, {"b", "B2"}, {"c", "C"}, {"del1", "1"}, {"del2", "2"}, {"del3", "3"}},
-        {{"a", "A1"}, {"b", "B1"}, {"del1", "1"}, {"del2", "2"}});
+// The question is asked where its label promises: before a target newer than its source is
+// overwritten, and before a target written after the file was last seen is deleted.
+TEST_F(SyncFixture, WarningAsksOnlyBeforeOverwritingOrDeletingANewerFile) {
+  Build({{"a", "A2"},
+         {"b", "B2"},
+         {"c", "C"},
+         {"same", "S"},
+         {"old", "O2"},
+         {"del1", "1"},
+         {"del2", "2"},
+         {"del3", "3"},
+         {"delold", "4"}},
+        {{"a", "A1"},
+         {"b", "B1"},
+         {"same", "S"},
+         {"old", "O1"},
+         {"del1", "1"},
+         {"del2", "2"},
+         {"delold", "4"}});
+  const int64_t base = 1700000000;
+  for (const char* f : {"a", "b", "c", "same", "old", "del1", "del2", "del3", "delold"}) {
+    SetMtime(D(f), base);
+  }
+  for (const char* f : {"a", "b", "same", "del1", "del2"}) SetMtime(M(f), base + 100);
+  SetMtime(M("old"), base - 100);
+  SetMtime(M("delold"), base - 100);
   Check();
   Accept();
-  for (const char* f : {"del1", "del2", "del3"}) ::unlink(D(f).c_str());
+  for (const char* f : {"del1", "del2", "del3", "delold"}) ::unlink(D(f).c_str());
   Check();
   rules.SyncAllNew = true;
   rules.SyncDelete = true;
   rules.SyncWarning = true;
-  // Plan order is the list order: a, b, c, del1, del2, del3 (as the walk found them).
-  std::map<std::string, MessageAnswer> answers = {{"a", MessageAnswer::Yes},
-                                                  {"b", MessageAnswer::No},
-                                                  {"del1", MessageAnswer::Yes},
-                                                  {"del2", MessageAnswer::No}};
-  auto plan = BuildSyncPlan(state, rules);
-  ASSERT_TRUE(plan);
-  for (const auto& item : *plan) {
-    auto it = answers.find(item->getFileName());
-    if (it != answers.end()) prompter.answers.push_back(it->second);
-  }
-  SyncResult r = Sync();
-  EXPECT_EQ(Mirror(), (Tree{{"a", "A2"}, {"b", "B1"}, {"c", "C"}, {"del2", "2"}}));
+  std::map<std::string, MessageAnswer> answers = {{M("a"), MessageAnswer::Yes},
+                                                  {M("b"), MessageAnswer::No},
+                                                  {M("del1"), MessageAnswer::Yes},
+                                                  {M("del2"), MessageAnswer::No}};
   std::vector<std::string> asked;
-  for (const auto& s : prompter.shown) {
-    asked.push_back(s.prompt);
-    EXPECT_EQ(s.buttons, MessageButtons::YesNo);
-    EXPECT_EQ(s.icon, MessageIcon::Question);
-    EXPECT_EQ(s.title, AppTitle());
-  }
+  prompter.on_show = [&](const test::RecordingPrompter::Shown& shown) {
+    asked.push_back(shown.prompt);
+    EXPECT_EQ(shown.buttons, MessageButtons::YesAllNoAllCancel);
+    EXPECT_EQ(shown.icon, MessageIcon::Question);
+    EXPECT_EQ(shown.title, AppTitle());
+    for (const auto& [file, answer] : answers) {
+      if (shown.prompt.find(file + "?") != std::string::npos) prompter.answers.push_back(answer);
+    }
+  };
+  SyncResult r = Sync();
+  EXPECT_EQ(
+      Mirror(),
+      (Tree{{"a", "A2"}, {"b", "B1"}, {"c", "C"}, {"same", "S"}, {"old", "O2"}, {"del2", "2"}}));
   std::sort(asked.begin(), asked.end());
-  // No question for a missing target (c is copied, del3 has nothing to delete).
+  // Nothing is asked for a missing target (c, del3), an older one (old, delold) or an identical
+  // one (same).
   EXPECT_EQ(asked,
             (std::vector<std::string>{"Are you sure you want to delete " + M("del1") + "?",
                                       "Are you sure you want to delete " + M("del2") + "?",
                                       "Are you sure you want to overwrite " + M("a") + "?",
                                       "Are you sure you want to overwrite " + M("b") + "?"}));
-  EXPECT_EQ(r.skipped, 2);  // the two answered No
-  EXPECT_EQ(r.up_to_date, 1);
+  EXPECT_EQ(r.skipped, 2);     // the two answered No
+  EXPECT_EQ(r.up_to_date, 2);  // same, and del3 with nothing to delete
   EXPECT_FALSE(r.AllDone());
   EXPECT_TRUE(r.completed);
 }
 
-TEST_F(SyncFixture, WarningWithOnlyNewerAsksOnlyForOlderTargets) {
+// Yes to all and No to all answer the rest of the run; Cancel ends it there.
+TEST_F(SyncFixture, QuestionsAnsweredForTheWholeRunOrCancelled) {
+  struct Case {
+    const char* name;
+    MessageAnswer answer;
+    Tree expected;
+    size_t questions;
+    bool stopped;
+  } cases[] = {
+      {"yes to all", MessageAnswer::YesToAll, {{"a", "A2"}, {"b", "B2"}, {"c", "C2"}}, 1, false},
+      {"no to all", MessageAnswer::NoToAll, {{"a", "A1"}, {"b", "B1"}, {"c", "C1"}}, 1, false},
+      {"cancel", MessageAnswer::Cancel, {{"a", "A1"}, {"b", "B1"}, {"c", "C1"}}, 1, true},
+      {"yes", MessageAnswer::Yes, {{"a", "A2"}, {"b", "B2"}, {"c", "C2"}}, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Run : SyncFixture {
+      void TestBody() override {}
+    } f;
+    f.Build({{"a", "A2"}, {"b", "B2"}, {"c", "C2"}}, {{"a", "A1"}, {"b", "B1"}, {"c", "C1"}});
+    for (const char* name : {"a", "b", "c"}) {
+      SetMtime(f.D(name), 1700000000);
+      SetMtime(f.M(name), 1700000100);
+    }
+    f.Check();
+    f.rules.SyncNew = f.rules.SyncWarning = true;
+    f.prompter.answers.assign(3, c.answer);
+    SyncResult r = f.Sync();
+    EXPECT_EQ(f.Mirror(), c.expected);
+    EXPECT_EQ(f.prompter.shown.size(), c.questions);
+    EXPECT_EQ(r.stopped, c.stopped);
+  }
+}
+
+TEST_F(SyncFixture, WithOnlyNewerNoNewerTargetIsLeftToAskAbout) {
   Build({{"old", "o2"}, {"new", "n2"}}, {{"old", "o1"}, {"new", "n1"}});
   SetMtime(D("old"), 2000);
   SetMtime(D("new"), 2000);
@@ -324,8 +382,7 @@ TEST_F(SyncFixture, WarningWithOnlyNewerAsksOnlyForOlderTargets) {
   Check();
   rules.SyncNew = rules.SyncOnlyNewer = rules.SyncWarning = true;
   Sync();
-  ASSERT_EQ(prompter.shown.size(), 1u);
-  EXPECT_EQ(prompter.shown[0].prompt, "Are you sure you want to overwrite " + M("old") + "?");
+  EXPECT_TRUE(prompter.shown.empty());
   EXPECT_EQ(Mirror(), (Tree{{"old", "o2"}, {"new", "n1"}}));
 }
 
@@ -344,12 +401,16 @@ TEST_F(SyncFixture, WithoutWarningNothingIsAsked) {
 
 TEST_F(SyncFixture, NobodyToAskMeansNo) {
   Build({{"a", "new"}}, {{"a", "old"}});
+  SetMtime(D("a"), 1700000000);
+  SetMtime(M("a"), 1700000100);
   Check();
   rules.SyncNew = rules.SyncWarning = true;
   SyncEnvironment env = Env();
   env.prompter = nullptr;
   SyncResult r = StartSynchronization(state, rules, {}, env);
   EXPECT_EQ(r.skipped, 1);
+  ASSERT_EQ(r.actions.size(), 1u);
+  EXPECT_NE(r.actions[0].reason.find("nobody was there to answer"), std::string::npos);
   EXPECT_EQ(Mirror(), (Tree{{"a", "old"}}));
 }
 

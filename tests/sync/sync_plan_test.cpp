@@ -73,10 +73,12 @@ ProjectState StateWith(const std::string& source, const std::string& target,
   s.record.TargetPath = target;
   s.WorkingFromCheck = true;
   for (const auto& e : files) {
-    FileClass* f = s.WorkingFiles.Add(e.path, 3, "ABC", "2024-01-01 00:00:00", false);
+    // Contents of their own, so no new file looks like a deleted one that moved.
+    const std::string crc = std::to_string(s.WorkingFiles.Count() + 1);
+    FileClass* f = s.WorkingFiles.Add(e.path, 3, crc, "2024-01-01 00:00:00", false);
     f->Tag = e.status;
     f->DoExist = e.status != FileStatus::Deleted && e.exists;
-    if (e.status != FileStatus::New) s.BaselineFiles.Add(e.path, 3, "ABC", "", false);
+    if (e.status != FileStatus::New) s.BaselineFiles.Add(e.path, 3, crc, "", false);
   }
   return s;
 }
@@ -140,7 +142,7 @@ TEST(BuildSyncPlan, CarriesWhatTheCheckSawOfTheSource) {
   auto plan = BuildSyncPlan(s, r, {.style = kPosix});
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->Item(1)->FileSize, 77);
-  EXPECT_EQ(plan->Item(1)->CRC, "ABC");
+  EXPECT_EQ(plan->Item(1)->CRC, "1");
   EXPECT_EQ(plan->Item(1)->FileModified, "2024-01-01 00:00:00");
 }
 

@@ -28,10 +28,12 @@ ProjectState CheckedState(const std::vector<Entry>& files) {
   s.record.TargetPath = "/m";
   s.WorkingFromCheck = true;
   for (const auto& e : files) {
-    FileClass* f = s.WorkingFiles.Add(e.path, 3, "ABC", "2024-01-01 00:00:00", false);
+    // Contents of their own, so no new file looks like a deleted one that moved.
+    const std::string crc = std::to_string(s.WorkingFiles.Count() + 1);
+    FileClass* f = s.WorkingFiles.Add(e.path, 3, crc, "2024-01-01 00:00:00", false);
     f->Tag = e.status;
     f->DoExist = e.status != FileStatus::Deleted;
-    if (e.status != FileStatus::New) s.BaselineFiles.Add(e.path, 3, "ABC", "", false);
+    if (e.status != FileStatus::New) s.BaselineFiles.Add(e.path, 3, crc, "", false);
   }
   return s;
 }

@@ -187,6 +187,8 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_REPORT_NOT_OPENED",
     // A settings file that does not hold settings: the window's start-up message.
     "TXT_SETTINGS_DAMAGED",
+    // The question before a synchronisation deletes most of the target's files.
+    "TXT_MASS_DELETE",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

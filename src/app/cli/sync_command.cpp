@@ -1,4 +1,6 @@
 // `sync PROJECT`: checks the project, then brings its target folder in step under its rules.
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -9,6 +11,7 @@
 #include "app/cli/commands.h"
 #include "app/cli/name_text.h"
 #include "platform/path_text.h"
+#include "project/project_file.h"
 #include "sync/sync_roots.h"
 #include "sync/sync_tasks.h"
 #include "text/lang_text.h"
@@ -23,6 +26,8 @@ struct SyncOptions {
   bool yes = false;
   bool json = false;
   bool allow_empty_source = false;
+  bool allow_mass_delete = false;
+  int64_t max_delete = -1;  // not given
 };
 
 // Clears the progress line before a question or message takes the terminal.
@@ -51,9 +56,12 @@ void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
     nlohmann::json out = {{"dry_run", true}, {"actions", nlohmann::json::array()}};
     for (const auto& item : plan) {
       nlohmann::json action = {{"action", SyncActionWord(item->Action)},
-                               {"skip_reason", item->SkipReason}};
+                               {"skip_reason", item->SkipReason},
+                               {"up_to_date", item->UpToDate},
+                               {"size", item->FileSize}};
       SetName(action, "source", item->FileName);
       SetName(action, "target", item->TargetFile);
+      if (item->Action == SyncAction::Move) SetName(action, "moved_from", item->MovedFromTarget);
       out["actions"].push_back(std::move(action));
     }
     out["deletions_withheld"] = plan.DeletionsWithheld;
@@ -61,9 +69,14 @@ void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
     return;
   }
   for (const auto& item : plan) {
-    if (!item->SkipReason.empty()) *ctx.out << "skipped\t";
+    if (!item->SkipReason.empty()) {
+      *ctx.out << "skipped\t";
+    } else if (item->UpToDate) {
+      *ctx.out << "up-to-date\t";
+    }
     *ctx.out << SyncActionWord(item->Action) << '\t' << EscapedName(item->FileName) << '\t'
              << EscapedName(item->TargetFile);
+    if (item->Action == SyncAction::Move) *ctx.out << '\t' << EscapedName(item->MovedFromTarget);
     if (!item->SkipReason.empty()) *ctx.out << '\t' << EscapedName(item->SkipReason);
     *ctx.out << '\n';
   }
@@ -82,13 +95,12 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
                                {"reason", a.reason}};
       SetName(action, "source", a.source);
       SetName(action, "target", a.target);
+      if (a.action == SyncAction::Move) SetName(action, "moved_from", a.moved_from);
       out["actions"].push_back(std::move(action));
     }
-    out["counts"] = {{"copied", result.copied},
-                     {"deleted", result.deleted},
-                     {"up_to_date", result.up_to_date},
-                     {"skipped", result.skipped},
-                     {"failed", result.failed}};
+    out["counts"] = {{"copied", result.copied},   {"moved", result.moved},
+                     {"deleted", result.deleted}, {"up_to_date", result.up_to_date},
+                     {"skipped", result.skipped}, {"failed", result.failed}};
     *ctx.out << Dump(out) << '\n';
     return;
   }
@@ -97,6 +109,9 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
     switch (a.outcome) {
       case SyncOutcome::Copied:
         out << "copied\t" << EscapedName(a.source) << '\t' << EscapedName(a.target) << '\n';
+        break;
+      case SyncOutcome::Moved:
+        out << "moved\t" << EscapedName(a.moved_from) << '\t' << EscapedName(a.target) << '\n';
         break;
       case SyncOutcome::Deleted:
         out << "deleted\t" << EscapedName(a.target) << '\n';
@@ -144,9 +159,19 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   // A check that could not read everything says nothing sure about what is missing.
   plan_options.check_completed = run.state.CheckReadEverything();
   plan_options.unattended = !opt.allow_empty_source;
+  if (opt.max_delete >= 0) plan_options.max_deletions = static_cast<size_t>(opt.max_delete);
+  // A run that would delete most of the target asks whoever sits at the terminal; a script (or
+  // --yes, which agrees to single files, not to emptying the target) deletes nothing then.
+  plan_options.mass_delete = opt.allow_mass_delete              ? MassDeletePolicy::Allow
+                             : opt.yes || !isatty(STDIN_FILENO) ? MassDeletePolicy::Withhold
+                                                                : MassDeletePolicy::Ask;
   const StopToken& stop = *run.stop;
   if (opt.dry_run) {
-    auto plan = BuildSyncPlan(run.state, rules, plan_options, nullptr, &stop);
+    // A dry run asks nothing: what the guard would ask about is shown withheld.
+    if (plan_options.mass_delete == MassDeletePolicy::Ask) {
+      plan_options.mass_delete = MassDeletePolicy::Withhold;
+    }
+    auto plan = PrepareSyncPlan(run.state, rules, plan_options, *ctx.fs, nullptr, &stop);
     if (!plan || stop.Requested()) {
       *ctx.err << "brindlewick-cli: stopped\n";
       ctx.exit_code = ExitStatus::Stopped;
@@ -180,12 +205,23 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
              << '\n';
   }
   PrintResult(result, opt.json, ctx);
+  // What failed is tried again by the next synchronisation, even after the check is accepted.
+  const std::vector<PendingSyncAction> pending = UpdatePendingSync(run.state, result);
+  bool kept = true;
+  if (pending != record.PendingSync) {
+    std::string why;
+    if (!StorePendingSync(record.ProjectFile, pending, *ctx.fs, &why)) {
+      *ctx.err << "brindlewick-cli: the actions to retry could not be kept in "
+               << EscapedName(record.ProjectFile) << " (" << EscapedName(why) << ")\n";
+      kept = false;
+    }
+  }
   if (result.stopped) {
     *ctx.err << "brindlewick-cli: synchronisation stopped\n";
     ctx.exit_code = ExitStatus::Stopped;
     return;
   }
-  ctx.exit_code = result.AllDone() ? done : ExitStatus::Attention;
+  ctx.exit_code = result.AllDone() && kept ? done : ExitStatus::Attention;
 }
 
 }  // namespace
@@ -205,6 +241,13 @@ void AddSyncCommand(CLI::App& app, CliContext& ctx) {
   sub->add_flag("--allow-empty-source", opt->allow_empty_source,
                 "Delete even when the watched folder was found empty (normally refused, since "
                 "an unmounted drive looks like that)");
+  sub->add_flag("--allow-mass-delete", opt->allow_mass_delete,
+                "Delete even when the run would delete more than half of the files the target "
+                "holds from the project (normally asked at a terminal, refused otherwise)");
+  sub->add_option("--max-delete", opt->max_delete,
+                  "Delete nothing when the run would delete more than N files (replaces the "
+                  "more-than-half rule)")
+      ->check(CLI::NonNegativeNumber);
   sub->callback([opt, &ctx] { RunSyncCommand(*opt, ctx); });
 }
 
