@@ -33,6 +33,12 @@ std::optional<SyncAction> ActionFor(FileStatus status, const SyncRules& rules) {
   return std::nullopt;
 }
 
+// The size a file had when it was last seen: a deleted record keeps it as its old size.
+int64_t LastSize(const FileClass& f) {
+  const FileClass* old = f.OldFileIfAny();
+  return f.Tag == FileStatus::Deleted && old ? std::max(f.FileSize, old->FileSize) : f.FileSize;
+}
+
 // The check found no file at all where the baseline holds some.
 bool FoundNothing(const ProjectState& state) {
   if (!state.WorkingFromCheck || state.BaselineFiles.Count() == 0) return false;
@@ -177,7 +183,7 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
     if (f.Tag != FileStatus::New) ++known_files;
     if (auto action = ActionFor(f.Tag, rules)) {
       if (SyncClass* item = plan.Add(f.FileName, *action)) {
-        Place(*item, f.FileSize, f.CRC, f.FileModified.str(), roots, plan);
+        Place(*item, LastSize(f), f.CRC, f.FileModified.str(), roots, plan);
         if (f.Tag == FileStatus::New && item->SkipReason.empty()) added.push_back(item);
       }
     }

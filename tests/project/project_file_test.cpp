@@ -326,6 +326,61 @@ TEST(ProjectFile, AwkwardNamesRoundTrip) {
   EXPECT_FALSE(ParseProject(WithFiles("%/d/broken%7|1|d|1\r\n"), bad, r));
 }
 
+// The synchronisation actions to retry are written only while some wait, survive any name, and a
+// damaged list refuses the file like any other damaged value.
+TEST(ProjectFile, PendingSyncActionsRoundTrip) {
+  ProjectDefinition record = SampleRecord();
+  EXPECT_EQ(ProjectToText(record).find("C_RETRY"), std::string::npos);
+  record.PendingSync = {{false, "/d/a;b|c%d<e>.txt", 12, "ABCD"},
+                        {true, "/d/line\nbreak", 0, "0"},
+                        {false, "/d/plain", 3000000000, "1234"}};
+  const std::string text = ProjectToText(record) + "\r\n<FILES>\r\n</FILES>";
+  FileCollection files;
+  ProjectDefinition read;
+  std::string why;
+  ASSERT_TRUE(ParseProject(text, files, read, &why)) << why;
+  EXPECT_EQ(read.PendingSync, record.PendingSync);
+
+  for (const char* bad :
+       {"X|%/d/a|1|C", "C|/d/unencoded|1|C", "C|%/d/a|size|C", "C|%/d/a|1", "C|%|1|C"}) {
+    std::string damaged = text;
+    const size_t at = damaged.find("<C_RETRY>") + 9;
+    damaged.replace(at, damaged.find("</C_RETRY>") - at, bad);
+    EXPECT_FALSE(ParseProject(damaged, files, read, &why)) << bad;
+  }
+}
+
+// The command line keeps the actions to retry without saving the project: only that value of the
+// file changes.
+TEST(StorePendingSync, ChangesOnlyTheRetryList) {
+  test::TempTree t;
+  ProjectDefinition record = SampleRecord();
+  const std::string original =
+      ProjectToText(record) + "\r\n<FILES>\r\n/d/x|1|2026-01-01 00:00:00|A\r\n</FILES>";
+  t.Write("p.wfp", original);
+  const std::vector<PendingSyncAction> pending = {{false, "/d/x", 1, "A"}};
+  ASSERT_TRUE(StorePendingSync(t.Path("p.wfp"), pending, RealFileSystem()));
+  const std::string stored = t.Read("p.wfp");
+  FileCollection files;
+  ProjectDefinition read;
+  ASSERT_TRUE(ParseProject(stored, files, read));
+  EXPECT_EQ(read.PendingSync, pending);
+  EXPECT_EQ(files.Count(), 1u);
+  // Replaced, not added twice; and gone again once nothing waits.
+  ASSERT_TRUE(StorePendingSync(t.Path("p.wfp"), {{true, "/d/y", 2, "B"}}, RealFileSystem()));
+  FileCollection again;
+  ASSERT_TRUE(ParseProject(t.Read("p.wfp"), again, read));
+  ASSERT_EQ(read.PendingSync.size(), 1u);
+  EXPECT_EQ(read.PendingSync[0].file, "/d/y");
+  ASSERT_TRUE(StorePendingSync(t.Path("p.wfp"), {}, RealFileSystem()));
+  EXPECT_EQ(t.Read("p.wfp"), original);
+
+  std::string why;
+  t.Write("broken.wfp", "<PROJECT>\r\n</PROJECT>\r\n");
+  EXPECT_FALSE(StorePendingSync(t.Path("broken.wfp"), pending, RealFileSystem(), &why));
+  EXPECT_NE(why.find("SYNC"), std::string::npos);
+}
+
 // A working list as a check leaves it: an examined new file with a previous fingerprint, an
 // unexamined file still on disk and an unexamined one that is gone.
 FileCollection WorkingList(const test::TempTree& t) {

@@ -21,6 +21,7 @@
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
 #include "support/tree_listing.h"
+#include "sync/sync_preview.h"
 #include "sync/sync_tasks.h"
 #include "text/lang_text.h"
 #include "text/problem_text.h"
@@ -987,6 +988,282 @@ TEST_F(SyncFixture, CheckPreconditionsNameTheFolderOrTheTypes) {
       EXPECT_FALSE(problem) << c.path;
     }
   }
+}
+
+// "Copy non-existing files" copies what the target lacks: a second run copies nothing, and a copy
+// removed from the mirror or altered there is made again.
+TEST_F(SyncFixture, CopyAllCopiesOnlyWhatTheTargetLacks) {
+  Build({{"a", "1"}, {"b", "22"}, {"c", "333"}});
+  Check();
+  Accept();
+  Check();
+  rules.SyncAllNew = true;
+  SyncResult first = Sync();
+  EXPECT_EQ(first.copied, 3);
+  SyncResult second = Sync();
+  EXPECT_EQ(second.copied, 0);
+  EXPECT_EQ(second.up_to_date, 3);
+  EXPECT_TRUE(second.AllDone());
+
+  ::unlink(M("a").c_str());
+  t.Write("mirror/b", "xx");  // same size, another time
+  SetMtime(M("b"), 1500000000);
+  SyncResult third = Sync();
+  EXPECT_EQ(third.copied, 2);
+  EXPECT_EQ(third.up_to_date, 1);
+  EXPECT_EQ(Mirror(), Data());
+}
+
+// A file moved in the watched folder is renamed in the target; a new file that only claims the
+// size and CRC of a deleted one (a forged twin) is copied, and the old copy deleted.
+TEST_F(SyncFixture, MovesRenameTheTargetCopyOnlyWhenTheBytesAgree) {
+  for (bool forged : {false, true}) {
+    SCOPED_TRACE(forged ? "forged twin" : "real move");
+    struct Run : SyncFixture {
+      void TestBody() override {}
+    } f;
+    f.Build({{"old/name.bin", "payload-1"}, {"keep", "k"}});
+    f.Check();
+    f.rules.SyncNew = f.rules.SyncDelete = true;
+    f.rules.Deletion = DeletionMode::Permanent;
+    ASSERT_EQ(f.Sync().copied, 2);
+    f.Accept();
+    struct stat before;
+    ASSERT_EQ(::stat(f.M("old/name.bin").c_str(), &before), 0);
+
+    f.t.MakeFolder("data/new");
+    if (forged) {
+      f.t.Write("data/new/other.bin", "payload-2");  // same size, other bytes
+    } else {
+      ASSERT_EQ(::rename(f.D("old/name.bin").c_str(), f.D("new/other.bin").c_str()), 0);
+    }
+    if (forged) ::unlink(f.D("old/name.bin").c_str());
+    f.Check();
+    if (forged) {
+      // The check's CRC of the new file is made to equal the deleted one's.
+      f.state.WorkingFiles.Item(f.D("new/other.bin"))->CRC =
+          f.state.WorkingFiles.Item(f.D("old/name.bin"))->CRC;
+    }
+    auto plan = BuildSyncPlan(f.state, f.rules);
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->Count(), 1u);
+    EXPECT_EQ(plan->Item(1)->Action, SyncAction::Move);
+    EXPECT_EQ(plan->Item(1)->MovedFrom, f.D("old/name.bin"));
+
+    SyncResult r = f.Sync();
+    EXPECT_TRUE(r.AllDone());
+    // Folders are never deleted: the emptied one stays, as it does in the watched folder.
+    EXPECT_EQ(
+        f.Mirror(),
+        (Tree{{"keep", "k"}, {"old/", ""}, {"new/other.bin", forged ? "payload-2" : "payload-1"}}));
+    struct stat after;
+    ASSERT_EQ(::stat(f.M("new/other.bin").c_str(), &after), 0);
+    if (forged) {
+      EXPECT_EQ(r.moved, 0);
+      EXPECT_EQ(r.copied, 1);
+      EXPECT_EQ(r.deleted, 1);
+    } else {
+      EXPECT_EQ(r.moved, 1);
+      EXPECT_EQ(r.copied, 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);  // renamed, not copied
+      ASSERT_EQ(r.actions.size(), 1u);
+      EXPECT_EQ(r.actions[0].moved_from, f.M("old/name.bin"));
+    }
+  }
+}
+
+// Moves pair one to one, only with copying and deleting both ruled in, never for empty files.
+TEST(BuildSyncPlanMoves, PairingRules) {
+  ProjectState s(PathKeyPolicy(CaseRule::Sensitive));
+  s.record.Path = "/d";
+  s.record.TargetPath = "/m";
+  s.WorkingFromCheck = true;
+  auto add = [&s](const std::string& name, FileStatus status, int64_t size, const char* crc) {
+    FileClass* f = s.WorkingFiles.Add(name, size, crc, "2024-01-01 00:00:00", false);
+    f->Tag = status;
+    f->DoExist = status != FileStatus::Deleted;
+  };
+  add("/d/gone1", FileStatus::Deleted, 5, "AA");
+  add("/d/gone2", FileStatus::Deleted, 5, "AA");
+  add("/d/empty-gone", FileStatus::Deleted, 0, "0");
+  add("/d/new1", FileStatus::New, 5, "AA");
+  add("/d/new2", FileStatus::New, 5, "AA");
+  add("/d/new3", FileStatus::New, 5, "AA");
+  add("/d/empty-new", FileStatus::New, 0, "0");
+  add("/d/other", FileStatus::New, 5, "BB");
+  SyncRules rules;
+  rules.SyncNew = rules.SyncDelete = true;
+  auto plan = BuildSyncPlan(s, rules, {.style = PathStyle::Posix});
+  ASSERT_TRUE(plan);
+  std::vector<std::string> got;
+  for (const auto& item : *plan) {
+    got.push_back(std::string(SyncActionWord(item->Action)) + " " + item->FileName +
+                  (item->MovedFrom.empty() ? "" : " from " + item->MovedFrom));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"delete /d/empty-gone", "move /d/new1 from /d/gone1",
+                                           "move /d/new2 from /d/gone2", "copy /d/new3",
+                                           "copy /d/empty-new", "copy /d/other"}));
+  // Without deletions there is nothing to move from.
+  rules.SyncDelete = false;
+  plan = BuildSyncPlan(s, rules, {.style = PathStyle::Posix});
+  for (const auto& item : *plan) EXPECT_EQ(item->Action, SyncAction::Copy);
+  // Deletions withheld: no move either.
+  rules.SyncDelete = true;
+  plan = BuildSyncPlan(s, rules, {.check_completed = false, .style = PathStyle::Posix});
+  for (const auto& item : *plan) EXPECT_NE(item->Action, SyncAction::Move);
+}
+
+// A run that would delete most of the target's files from the project: asked by hand, withheld
+// when nobody can be asked, allowed by a limit that covers it.
+TEST_F(SyncFixture, MassDeletionGuard) {
+  Tree files;
+  for (int i = 0; i < 20; ++i) files["f" + std::to_string(i)] = "x" + std::to_string(i);
+  struct Case {
+    const char* name;
+    MassDeletePolicy policy;
+    std::optional<size_t> limit;
+    std::optional<MessageAnswer> answer;  // the question is expected
+    size_t deleted;
+  } cases[] = {
+      {"asked, yes", MassDeletePolicy::Ask, std::nullopt, MessageAnswer::Yes, 15},
+      {"asked, no", MassDeletePolicy::Ask, std::nullopt, MessageAnswer::No, 0},
+      {"unattended", MassDeletePolicy::Withhold, std::nullopt, std::nullopt, 0},
+      {"allowed", MassDeletePolicy::Allow, std::nullopt, std::nullopt, 15},
+      {"limit above", MassDeletePolicy::Withhold, 15, std::nullopt, 15},
+      {"limit below", MassDeletePolicy::Withhold, 14, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Run : SyncFixture {
+      void TestBody() override {}
+    } f;
+    f.Build(files, files);
+    f.Check();
+    f.Accept();
+    for (int i = 0; i < 15; ++i) ::unlink(f.D("f" + std::to_string(i)).c_str());
+    f.Check();
+    f.rules.SyncDelete = true;
+    f.rules.Deletion = DeletionMode::Permanent;
+    if (c.answer) f.prompter.answers.push_back(*c.answer);
+    SyncPlanOptions options;
+    options.mass_delete = c.policy;
+    options.max_deletions = c.limit;
+    SyncResult r = f.Sync(options);
+    EXPECT_EQ(static_cast<size_t>(r.deleted), c.deleted);
+    EXPECT_EQ(f.Mirror().size(), 20 - c.deleted);
+    ASSERT_EQ(f.prompter.shown.size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_NE(f.prompter.shown[0].prompt.find(" 15 of the 20 files"), std::string::npos)
+          << f.prompter.shown[0].prompt;
+    }
+    if (c.deleted == 0) EXPECT_NE(r.deletions_withheld.find("15 of the 20"), std::string::npos);
+  }
+  // A handful is never guarded, whatever share it is.
+  Build({{"a", "1"}, {"b", "2"}}, {{"a", "1"}, {"b", "2"}});
+  Check();
+  Accept();
+  ::unlink(D("a").c_str());
+  ::unlink(D("b").c_str());
+  Check();
+  rules.SyncDelete = true;
+  rules.Deletion = DeletionMode::Permanent;
+  SyncPlanOptions unattended;
+  unattended.mass_delete = MassDeletePolicy::Withhold;
+  EXPECT_EQ(Sync(unattended).deleted, 2);
+}
+
+// A copy that failed is kept with the project and made by the next run, even after the check
+// was accepted and no rule would copy the file any more; a file that changed again is not.
+TEST_F(SyncFixture, FailedActionsAreRetriedUntilTheySucceed) {
+  Build({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+  Check();
+  rules.SyncNew = true;
+  test::FaultyFileSystem faulty;
+  faulty.failing_copies[M("a")] = "No space left on device";
+  faulty.failing_copies[M("c")] = "No space left on device";
+  SyncResult failed = Sync({}, &faulty);
+  EXPECT_EQ(failed.failed, 2);
+  state.record.PendingSync = UpdatePendingSync(state, failed);
+  ASSERT_EQ(state.record.PendingSync.size(), 2u);
+  for (const PendingSyncAction& p : state.record.PendingSync) {
+    EXPECT_TRUE(p.file == D("a") || p.file == D("c")) << p.file;
+    EXPECT_FALSE(p.deletion);
+    EXPECT_EQ(p.size, 1);
+  }
+
+  // Accepted: a, b and c are unchanged now, so the rules alone would copy nothing.
+  Accept();
+  t.Write("data/c", "changed again");
+  Check();
+  auto plan = BuildSyncPlan(state, rules);
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->Count(), 1u);
+  EXPECT_EQ(plan->Item(1)->FileName, D("a"));
+  SyncResult retried = Sync();
+  EXPECT_EQ(retried.copied, 1);
+  EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"b", "2"}}));
+  EXPECT_TRUE(UpdatePendingSync(state, retried).empty());
+}
+
+TEST_F(SyncFixture, AFailedDeletionIsRetriedAfterTheFileLeftTheList) {
+  Build({{"a", "1"}, {"gone", "2"}}, {{"a", "1"}, {"gone", "2"}});
+  Check();
+  Accept();
+  ::unlink(D("gone").c_str());
+  Check();
+  rules.SyncDelete = true;
+  rules.Deletion = DeletionMode::Permanent;
+  test::FaultyFileSystem faulty;
+  faulty.failing_writes.insert(M("gone"));
+  SyncResult failed = Sync({}, &faulty);
+  EXPECT_EQ(failed.failed, 1);
+  state.record.PendingSync = UpdatePendingSync(state, failed);
+  ASSERT_EQ(state.record.PendingSync.size(), 1u);
+  EXPECT_TRUE(state.record.PendingSync[0].deletion);
+  Accept();  // "gone" leaves the list
+  Check();
+  SyncResult retried = Sync();
+  EXPECT_EQ(retried.deleted, 1);
+  EXPECT_EQ(Mirror(), (Tree{{"a", "1"}}));
+  EXPECT_TRUE(UpdatePendingSync(state, retried).empty());
+}
+
+// The dialog's preview plans for the typed target: refusals before OK, up-to-date copies known.
+TEST_F(SyncFixture, PreviewFollowsTheTypedTarget) {
+  Build({{"a", "1"}, {"b", "2"}});
+  Check();
+  Accept();
+  Check();
+  rules.SyncAllNew = true;
+  SyncPlanOptions options;
+  options.target = D("inside");
+  SyncPlanPreview nested = PreviewSyncPlan(state, rules, options, RealFileSystem());
+  ASSERT_TRUE(nested.refusal);
+  EXPECT_FALSE(nested.plan);
+  options.target = "relative/folder";
+  EXPECT_TRUE(PreviewSyncPlan(state, rules, options, RealFileSystem()).refusal);
+
+  options.target = t.Path("fresh");
+  SyncPlanPreview fresh = PreviewSyncPlan(state, rules, options, RealFileSystem());
+  ASSERT_FALSE(fresh.refusal);
+  EXPECT_EQ(fresh.counts.copies, 2u);
+  EXPECT_EQ(fresh.counts.copy_bytes, 2);
+
+  ASSERT_EQ(Sync().copied, 2);  // into the saved target, "mirror"
+  options.target = t.Path("mirror");
+  SyncPlanPreview synced = PreviewSyncPlan(state, rules, options, RealFileSystem());
+  EXPECT_EQ(synced.counts.copies, 0u);
+  EXPECT_EQ(synced.counts.up_to_date, 2u);
+  // What is left out in the preview is reported and not done.
+  ::unlink(M("a").c_str());
+  options.left_out = {D("a")};
+  SyncResult r = Sync(options);
+  EXPECT_EQ(r.skipped, 1);
+  for (const SyncLogEntry& entry : r.actions) {
+    EXPECT_EQ(entry.reason,
+              entry.source == D("a") ? kLeftOutReason : "the target already holds this file");
+  }
+  EXPECT_EQ(Mirror(), (Tree{{"b", "2"}}));
 }
 
 }  // namespace
