@@ -278,5 +278,77 @@ TEST(CliNames, CannotForgeOutputAndComeBackExactly) {
   }
 }
 
+// Without a terminal a run that would delete most of the target deletes nothing and says why;
+// a limit that covers it, or --allow-mass-delete, lets it go ahead.
+TEST_F(CliSync, MassDeletionNeedsToBeAllowed) {
+  Tree files;
+  for (int i = 0; i < 12; ++i) files["f" + std::to_string(i)] = "x";
+  Make(files, {"--sync-new", "--sync-delete"});
+  ASSERT_EQ(Run("sync").exit_code, 0);
+  ASSERT_EQ(Run("check", {"--accept"}).exit_code, 1);
+  for (int i = 0; i < 11; ++i) ::unlink(D("f" + std::to_string(i)).c_str());
+
+  auto refused = Run("sync");
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("would delete 11 of the 12 files"), std::string::npos) << refused.err;
+  EXPECT_EQ(Mirror().size(), 12u);
+  auto below = Run("sync", {"--max-delete", "10"});
+  EXPECT_EQ(below.exit_code, 1);
+  EXPECT_EQ(Mirror().size(), 12u);
+  auto dry = Run("sync", {"--dry-run", "--allow-mass-delete"});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_EQ(Mirror().size(), 12u);
+
+  auto allowed = Run("sync", {"--max-delete", "11"});
+  EXPECT_EQ(allowed.exit_code, 0) << allowed.err;
+  EXPECT_EQ(Mirror(), (Tree{{"f11", "x"}}));
+  EXPECT_NE(Run("sync", {"--max-delete", "-1"}).exit_code, 0);  // not a count
+}
+
+// A renamed file is renamed in the target: planned as a move, reported as moved.
+TEST_F(CliSync, RenamedFilesMoveInTheTarget) {
+  Make({{"a.txt", "some contents"}, {"b.txt", "b"}}, {"--sync-new", "--sync-delete"});
+  ASSERT_EQ(Run("sync").exit_code, 0);
+  ASSERT_EQ(Run("check", {"--accept"}).exit_code, 1);
+  t.MakeFolder("data/sub");
+  ASSERT_EQ(::rename(D("a.txt").c_str(), D("sub/renamed.txt").c_str()), 0);
+
+  auto dry = Run("sync", {"--dry-run"});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_EQ(dry.out, "move\t" + D("sub/renamed.txt") + "\t" + M("sub/renamed.txt") + "\t" +
+                         M("a.txt") + "\n");
+  auto json = Run("sync", {"--dry-run", "--json"});
+  const auto planned = nlohmann::json::parse(json.out);
+  ASSERT_EQ(planned["actions"].size(), 1u);
+  EXPECT_EQ(planned["actions"][0]["action"], "move");
+  EXPECT_EQ(planned["actions"][0]["moved_from"], M("a.txt"));
+
+  auto r = Run("sync");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("moved\t" + M("a.txt") + "\t" + M("sub/renamed.txt") + "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Mirror(), (Tree{{"b.txt", "b"}, {"sub/renamed.txt", "some contents"}}));
+}
+
+// A copy that failed is kept in the project file and made by a later run, even after the check
+// was accepted; nothing else of the file changes.
+TEST_F(CliSync, FailedCopiesAreKeptAndRetried) {
+  Make({{"a", "1"}, {"b", "2"}}, {"--sync-new"});
+  t.MakeFolder("mirror/a");  // a folder where the copy must go
+  auto failed = Run("sync");
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_NE(t.Read("p.wfp").find("<C_RETRY>C|%" + D("a") + "|1|"), std::string::npos)
+      << t.Read("p.wfp");
+  ASSERT_EQ(Run("check", {"--accept"}).exit_code, 1);
+  ASSERT_EQ(::rmdir(M("a").c_str()), 0);
+
+  auto retried = Run("sync");
+  EXPECT_EQ(retried.exit_code, 0) << retried.err;
+  EXPECT_NE(retried.out.find("copied\t" + D("a")), std::string::npos) << retried.out;
+  EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"b", "2"}}));
+  EXPECT_EQ(t.Read("p.wfp").find("C_RETRY"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace bw
