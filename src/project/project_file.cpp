@@ -193,6 +193,7 @@ std::string ProjectToText(const ProjectDefinition& r) {
   AppendElement(out, "C_ALLNEW", Flag(r.Rules.SyncAllNew));
   AppendElement(out, "C_ONLYNEWER", Flag(r.Rules.SyncOnlyNewer));
   AppendElement(out, "C_WARNING", Flag(r.Rules.SyncWarning));
+  AppendElement(out, "C_DELETION", DeletionModeWord(r.Rules.Deletion));
   out += "</SYNC>\r\n";
   return out;
 }
@@ -248,6 +249,7 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
     ++counted;
   }
 
+  record.Rules.Deletion = DeletionMode::Trash;  // what a file written before the choice means
   for (const auto& pair : XML_Settings::SplitBlock(doc.GetBlockAnyCase("SYNC"))) {
     const std::string key = ToUpper(pair->Key);
     bool* flag = nullptr;
@@ -263,6 +265,10 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
       flag = &record.Rules.SyncOnlyNewer;
     else if (key == "C_WARNING")
       flag = &record.Rules.SyncWarning;
+    if (key == "C_DELETION" && !ParseDeletionMode(pair->Value, record.Rules.Deletion)) {
+      why = key + " is not trash, versions or permanent";
+      return false;
+    }
     if (flag && !ParseBool(pair->Value, *flag)) {
       why = key + " is not 1 or 0";
       return false;
