@@ -1,6 +1,7 @@
 #include "sync/sync_executor.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "project/cls_crc.h"
 #include "project/file_fingerprint.h"
 #include "sync/sync_roots.h"
+#include "sync/target_disposal.h"
 #include "text/lang_text.h"
 
 namespace bw {
@@ -26,6 +28,8 @@ constexpr char kFolderNotDeleted[] =
     "a folder stands where the file was, and folders are never deleted";
 constexpr char kDeclinedOverwrite[] = "not overwritten: the answer was No";
 constexpr char kDeclinedDelete[] = "not deleted: the answer was No";
+constexpr char kInVersionsFolder[] =
+    "the versions folder keeps replaced and deleted files; nothing is synchronised into it";
 
 // `path` (strictly inside `root`, as SyncRoots decided) relative to `root`, with '/' between
 // levels as folder handles take it.
@@ -121,6 +125,7 @@ class Executor {
       return SyncRefusal("the target folder " + plan_.TargetRoot + " could not be opened (" +
                          error.reason + ")");
     }
+    disposal_.emplace(rules_.Deletion, fs_, *target_, plan_.TargetRoot, std::time(nullptr));
     return std::nullopt;
   }
 
@@ -136,7 +141,9 @@ class Executor {
     } else {
       const std::string source = RelativeTo(item.FileName, roots_.source(), plan_.style());
       const std::string target = RelativeTo(item.TargetFile, roots_.target(), plan_.style());
-      if (IsCopy(item.Action)) {
+      if (InVersionsFolder(target)) {
+        entry.reason = kInVersionsFolder;
+      } else if (IsCopy(item.Action)) {
         Copy(item, source, target, entry);
       } else {
         Delete(item, source, target, entry);
@@ -190,11 +197,13 @@ class Executor {
     }
     // Looked at last, just before the target is replaced.
     if (!SourceAsChecked(item, source, entry)) return;
-    if (!target_->CopyFileFrom(*source_, source, target, &error)) {
+    std::string replaced;  // where the old target went, when there was one
+    if (!target_->CopyFileFrom(*source_, source, target, &error,
+                               disposal_->BeforeReplace(target, replaced))) {
       Set(entry, SyncOutcome::Failed, error.reason);
       return;
     }
-    Set(entry, SyncOutcome::Copied, {});
+    Set(entry, SyncOutcome::Copied, std::move(replaced));
   }
 
   void Delete(const SyncClass& item, const std::string& source, const std::string& target,
@@ -233,11 +242,12 @@ class Executor {
           "not deleted: the source could not be looked at (" + error.reason + ")");
       return;
     }
-    if (!target_->RemoveFile(target, &error)) {
+    std::string gone_to;
+    if (!disposal_->Dispose(target, gone_to, &error)) {
       Set(entry, SyncOutcome::Failed, error.reason);
       return;
     }
-    Set(entry, SyncOutcome::Deleted, {});
+    Set(entry, SyncOutcome::Deleted, std::move(gone_to));
   }
 
   // Makes sure the folder `relative` exists below the target folder, creating the missing levels
@@ -349,7 +359,8 @@ class Executor {
   SyncRoots roots_;
   std::unique_ptr<FolderHandle> source_;
   std::unique_ptr<FolderHandle> target_;
-  std::string known_folder_;  // the target folder the last copy made sure of
+  std::optional<TargetDisposal> disposal_;  // what becomes of deleted and replaced target files
+  std::string known_folder_;                // the target folder the last copy made sure of
 };
 
 }  // namespace
