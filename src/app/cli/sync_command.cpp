@@ -2,6 +2,7 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "app/cli/check_run.h"
@@ -23,6 +24,7 @@ struct SyncOptions {
   bool yes = false;
   bool json = false;
   bool allow_empty_source = false;
+  std::optional<DeletionMode> deletion;  // the project's when not given
 };
 
 // Clears the progress line before a question or message takes the terminal.
@@ -139,7 +141,8 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
     return;
   }
 
-  const SyncRules& rules = record.Rules;
+  SyncRules rules = record.Rules;
+  if (opt.deletion) rules.Deletion = *opt.deletion;
   SyncPlanOptions plan_options;
   // A check that could not read everything says nothing sure about what is missing.
   plan_options.check_completed = run.state.CheckReadEverything();
@@ -205,6 +208,10 @@ void AddSyncCommand(CLI::App& app, CliContext& ctx) {
   sub->add_flag("--allow-empty-source", opt->allow_empty_source,
                 "Delete even when the watched folder was found empty (normally refused, since "
                 "an unmounted drive looks like that)");
+  AddDeletionOption(
+      *sub, [opt](DeletionMode mode) { opt->deletion = mode; },
+      "What becomes of deleted and replaced target files in this run: trash, "
+      "versions or permanent (the project's choice otherwise)");
   sub->callback([opt, &ctx] { RunSyncCommand(*opt, ctx); });
 }
 
