@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ struct FileStat {
   // Together they name one file or folder of the host, whatever path reaches it (0 when unknown).
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint32_t mode = 0;   // permission bits with the set-id and sticky bits (07777)
+  uint32_t owner = 0;  // the owning user's id
 };
 
 // Why an operation on a folder handle failed. `missing` is set only when the system said the
@@ -36,7 +39,13 @@ struct FileStat {
 struct FsError {
   std::string reason;
   bool missing = false;
+  // Set only when a move or an exclusive creation found something already at the new name.
+  bool exists = false;
 };
+
+// Called by a copy just before its finished temporary takes the place of an existing target:
+// moves the old file out of the way (to a trash, say). False, with the error set, stops the copy.
+using ReplaceHook = std::function<bool(FsError* error)>;
 
 // A file opened for reading. Read returns the byte count, 0 at the end, -1 on failure.
 class FileReader {
@@ -68,22 +77,32 @@ class FolderHandle {
   // A handle on the folder `relative`; a folder that can be entered but not listed opens too.
   virtual std::unique_ptr<FolderHandle> OpenFolder(std::string_view relative,
                                                    FsError* error = nullptr) = 0;
-  // Creates the one missing folder `relative` (its parent must exist).
-  virtual bool CreateFolder(std::string_view relative, FsError* error = nullptr) = 0;
+  // Creates the one missing folder `relative` (its parent must exist); `owner_only` gives it no
+  // access for anyone but its owner (0700), as a trash folder needs.
+  virtual bool CreateFolder(std::string_view relative, FsError* error = nullptr,
+                            bool owner_only = false) = 0;
+  // Creates the file `relative` holding `bytes`, readable by its owner only; fails (error->exists)
+  // when anything, a link included, already has that name, so two writers never share one.
+  virtual bool CreateFileExclusive(std::string_view relative, std::string_view bytes,
+                                   FsError* error = nullptr) = 0;
   // Removes the file (or link) `relative`; never a folder.
   virtual bool RemoveFile(std::string_view relative, FsError* error = nullptr) = 0;
+  // Moves the file (or link) `relative` to `to_relative` below `to`, which must lie on the same
+  // file system; never replaces anything there (error->exists). The name is moved, not what a
+  // link points to.
+  virtual bool MoveTo(std::string_view relative, FolderHandle& to, std::string_view to_relative,
+                      FsError* error = nullptr) = 0;
   // Copies the regular file `from_relative` of `from` (a link is not followed) to `relative`
   // here, through a temporary beside it (TemporaryName), with the source's permission bits and
   // last-write time, and renames it over the old file only when the copy is whole and the source
   // did not change meanwhile: a failed or interrupted copy never leaves a truncated file where a
   // good one was. Flushing is left to one Flush at the end of a run. A folder at `relative` is
-  // never replaced.
+  // never replaced. With `before_replace`, an existing target is not renamed over: the hook is
+  // called once the temporary is complete and moves the old file away; when it fails the copy
+  // fails, the temporary goes and the old target stays.
   virtual bool CopyFileFrom(FolderHandle& from, std::string_view from_relative,
-                            std::string_view relative, FsError* error = nullptr) = 0;
-  // Renames the file `relative` to `to_relative` below `to` (this folder or another on the same
-  // file system), never replacing what stands there already: a name taken fails the move.
-  virtual bool MoveTo(std::string_view relative, FolderHandle& to, std::string_view to_relative,
-                      FsError* error = nullptr) = 0;
+                            std::string_view relative, FsError* error = nullptr,
+                            const ReplaceHook& before_replace = {}) = 0;
   // Writes everything still cached for the file system that holds this folder to disk.
   virtual bool Flush(FsError* error = nullptr) = 0;
   // Whether a new file can be made here: creates an empty temporary and removes it again, so a
@@ -110,6 +129,10 @@ class FileSystem {
   // not exist. Lets two folder names be recognised as the same folder, or one inside the other.
   virtual std::optional<std::string> RealPath(const std::string& path,
                                               std::string* why = nullptr) = 0;
+  // Which mount holds `path` (links followed): the mount id where the host tells it, else the
+  // device. Two paths with the same answer lie on one volume, and a file moves between them by a
+  // rename.
+  virtual std::optional<uint64_t> MountId(const std::string& path, std::string* why = nullptr) = 0;
   // Opens the folder `path` as the root of a walk or a synchronisation. Links in `path` itself are
   // followed (the user named it); nothing below it ever is.
   virtual std::unique_ptr<FolderHandle> OpenFolderRoot(const std::string& path,

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -39,6 +40,8 @@ FileStat StatOf(const struct stat& st) {
   out.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   out.device = static_cast<uint64_t>(st.st_dev);
   out.inode = static_cast<uint64_t>(st.st_ino);
+  out.mode = static_cast<uint32_t>(st.st_mode & 07777);
+  out.owner = static_cast<uint32_t>(st.st_uid);
   return out;
 }
 
@@ -338,9 +341,28 @@ bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err) {
   return ok;
 }
 
+// Renames without replacing anything at the new name (EEXIST then). A file system that cannot
+// promise that in one call gets a hard link and the removal of the old name, which promises the
+// same; one without hard links either refuses the move.
+int RenameNoReplace(int from_dir, const char* from, int to_dir, const char* to) {
+  if (::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::linkat(from_dir, from, to_dir, to, 0) != 0) return -1;
+  if (::unlinkat(from_dir, from, 0) != 0) {
+    const int err = errno;
+    ::unlinkat(to_dir, to, 0);
+    errno = err;
+    return -1;
+  }
+  return 0;
+}
+
 // Copies the open regular file `in` to `name` in the folder `dir`, through a temporary beside it
-// that is renamed over `name` only when the copy is whole and the source did not change.
-bool CopyIntoFolder(int in, int dir, const std::string& name, std::string& failure) {
+// that is renamed over `name` only when the copy is whole and the source did not change. With
+// `before_replace`, an existing `name` is moved away by the hook first and nothing is renamed
+// over.
+bool CopyIntoFolder(int in, int dir, const std::string& name, const ReplaceHook& before_replace,
+                    std::string& failure) {
   struct stat before;
   if (::fstat(in, &before) != 0 || !S_ISREG(before.st_mode)) {
     failure = "the source is not a regular file";
@@ -378,6 +400,28 @@ bool CopyIntoFolder(int in, int dir, const std::string& name, std::string& failu
     // run several times slower than the copying itself.
   }
   if (::close(out) != 0 && failure.empty()) failure = ErrnoText(errno);
+  if (failure.empty() && before_replace &&
+      ::fstatat(dir, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    // The old file leaves only now, when its successor is complete; it is not renamed over, so
+    // whatever the hook did with it stays where it put it.
+    FsError hook_error;
+    if (S_ISDIR(existing.st_mode)) {
+      failure = "a folder stands where the file must go";
+    } else if (!before_replace(&hook_error)) {
+      failure =
+          hook_error.reason.empty() ? "the old file could not be moved away" : hook_error.reason;
+    } else if (RenameNoReplace(dir, temp.c_str(), dir, name.c_str()) != 0 &&
+               (errno == EEXIST || ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0)) {
+      // Something that took the freed name meanwhile is not replaced; a file system that can
+      // promise that in neither way (no hard links either) gets the plain rename, the old file
+      // being away already.
+      failure =
+          errno == EEXIST ? std::string("a new file took its name meanwhile") : ErrnoText(errno);
+    }
+    if (failure.empty()) return true;
+    ::unlinkat(dir, temp.c_str(), 0);
+    return false;
+  }
   if (failure.empty() && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
     failure = ErrnoText(errno);
   }
@@ -448,14 +492,74 @@ class PosixFolder final : public FolderHandle {
     return std::make_unique<PosixFolder>(fd, PathOf(relative));
   }
 
-  bool CreateFolder(std::string_view relative, FsError* error) override {
+  bool CreateFolder(std::string_view relative, FsError* error, bool owner_only) override {
     std::string last;
     Fd parent = OpenParent(fd_, relative, last);
-    if (!parent.ok() || ::mkdirat(parent.get(), last.c_str(), 0777) != 0) {
+    if (!parent.ok() || ::mkdirat(parent.get(), last.c_str(), owner_only ? 0700 : 0777) != 0) {
       Fail(error, errno);
       return false;
     }
     return true;
+  }
+
+  bool CreateFileExclusive(std::string_view relative, std::string_view bytes,
+                           FsError* error) override {
+    std::string last;
+    Fd parent = OpenParent(fd_, relative, last);
+    const int fd = parent.ok()
+                       ? ::openat(parent.get(), last.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                       : -1;
+    if (fd < 0) {
+      const int err = errno;
+      Fail(error, err);
+      if (error) error->exists = err == EEXIST;
+      return false;
+    }
+    bool ok = WriteAll(fd, bytes);
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      err = errno;
+    }
+    if (ok) return true;
+    ::unlinkat(parent.get(), last.c_str(), 0);  // a half-written file is no use to anyone
+    Fail(error, err);
+    return false;
+  }
+
+  bool MoveTo(std::string_view relative, FolderHandle& to, std::string_view to_relative,
+              FsError* error) override {
+    auto* destination = dynamic_cast<PosixFolder*>(&to);
+    if (!destination) {
+      if (error) *error = FsError{"the destination lies on another kind of file system", false};
+      return false;
+    }
+    std::string last;
+    Fd parent = OpenParent(fd_, relative, last);
+    if (!parent.ok()) {
+      Fail(error, errno);
+      return false;
+    }
+    std::string to_last;
+    Fd to_parent = OpenParent(destination->fd_, to_relative, to_last);
+    if (!to_parent.ok()) {
+      Fail(error, errno);
+      if (error) error->missing = false;  // the file itself was not looked at
+      return false;
+    }
+    if (RenameNoReplace(parent.get(), last.c_str(), to_parent.get(), to_last.c_str()) == 0) {
+      return true;
+    }
+    const int err = errno;
+    Fail(error, err);
+    if (!error) return false;
+    if (err == EXDEV) error->reason = "it would have to cross to another file system";
+    if (err == EEXIST || err == ENOTEMPTY) {
+      error->exists = true;
+      error->reason = "something already has the new name";
+    }
+    return false;
   }
 
   bool RemoveFile(std::string_view relative, FsError* error) override {
@@ -468,35 +572,8 @@ class PosixFolder final : public FolderHandle {
     return true;
   }
 
-  bool MoveTo(std::string_view relative, FolderHandle& to, std::string_view to_relative,
-              FsError* error) override {
-    auto* dest = dynamic_cast<PosixFolder*>(&to);
-    if (!dest) {
-      if (error) *error = FsError{"the destination lies on another kind of file system", false};
-      return false;
-    }
-    std::string last;
-    Fd parent = OpenParent(fd_, relative, last);
-    if (!parent.ok()) {
-      Fail(error, errno);
-      return false;
-    }
-    std::string to_last;
-    Fd to_parent = OpenParent(dest->fd_, to_relative, to_last);
-    if (!to_parent.ok()) {
-      Fail(error, errno);
-      return false;
-    }
-    if (::renameat2(parent.get(), last.c_str(), to_parent.get(), to_last.c_str(),
-                    RENAME_NOREPLACE) != 0) {
-      Fail(error, errno);
-      return false;
-    }
-    return true;
-  }
-
   bool CopyFileFrom(FolderHandle& from, std::string_view from_relative, std::string_view relative,
-                    FsError* error) override {
+                    FsError* error, const ReplaceHook& before_replace) override {
     auto* source = dynamic_cast<PosixFolder*>(&from);
     if (!source) {
       if (error) *error = FsError{"the source lies on another kind of file system", false};
@@ -515,7 +592,7 @@ class PosixFolder final : public FolderHandle {
       return false;
     }
     std::string failure;
-    if (CopyIntoFolder(in.get(), parent.get(), last, failure)) return true;
+    if (CopyIntoFolder(in.get(), parent.get(), last, before_replace, failure)) return true;
     if (error) *error = FsError{failure, false};
     return false;
   }
@@ -675,6 +752,26 @@ class PosixFileSystem final : public FileSystem {
     std::string out(resolved);
     ::free(resolved);
     return out;
+  }
+
+  std::optional<uint64_t> MountId(const std::string& path, std::string* why) override {
+    struct statx stx {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &stx) == 0) {
+      if (stx.stx_mask & STATX_MNT_ID) return stx.stx_mnt_id;
+      // An older kernel: two mounts of one device cannot be told apart, which is what a rename
+      // between them needs, so the device stands in.
+      return (static_cast<uint64_t>(stx.stx_dev_major) << 32) | stx.stx_dev_minor;
+    }
+    if (errno != ENOSYS) {
+      SetWhy(why, ErrnoText(errno));
+      return std::nullopt;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+      SetWhy(why, ErrnoText(errno));
+      return std::nullopt;
+    }
+    return static_cast<uint64_t>(st.st_dev);
   }
 
   std::unique_ptr<FolderHandle> OpenFolderRoot(const std::string& path, FsError* error) override {

@@ -16,6 +16,8 @@ std::string EnvironmentText(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
+}  // namespace
+
 std::string HomeFolder() {
   std::string home = EnvironmentText("HOME");
   if (!home.empty()) return home;
@@ -29,6 +31,8 @@ std::string HomeFolder() {
   }
   return std::string();
 }
+
+namespace {
 
 bool IsAbsolute(const std::string& path) {
   return !path.empty() && path.front() == '/';

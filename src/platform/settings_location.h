@@ -22,6 +22,9 @@ struct SettingsLocationFacts {
 // $XDG_CONFIG_HOME is ignored, as the XDG rules require. Text only: nothing is created.
 std::string SettingsFolderFor(const SettingsLocationFacts& facts);
 
+// The user's home folder: $HOME, else the password database's; "" when neither knows it.
+std::string HomeFolder();
+
 // The folder of the running executable; "" when it cannot be found.
 std::string ProgramFolder();
 

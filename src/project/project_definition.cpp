@@ -2,6 +2,28 @@
 
 namespace bw {
 
+const char* DeletionModeWord(DeletionMode mode) {
+  switch (mode) {
+    case DeletionMode::Versions:
+      return "versions";
+    case DeletionMode::Permanent:
+      return "permanent";
+    case DeletionMode::Trash:
+      break;
+  }
+  return "trash";
+}
+
+bool ParseDeletionMode(std::string_view word, DeletionMode& mode) {
+  for (DeletionMode m : {DeletionMode::Trash, DeletionMode::Versions, DeletionMode::Permanent}) {
+    if (word == DeletionModeWord(m)) {
+      mode = m;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ValidFileTypes(const std::string& file_types) {
   if (file_types.empty()) return false;
   if (file_types.find_first_of(".* \t\r\n\v\f") != std::string::npos) return false;

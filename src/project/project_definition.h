@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bw {
@@ -11,6 +12,11 @@ namespace bw {
 // What becomes of a target file that a synchronisation deletes or overwrites: moved to the
 // desktop trash of the target's volume, moved to a dated versions folder, or deleted for good.
 enum class DeletionMode { Trash, Versions, Permanent };
+
+// "trash", "versions" or "permanent": the word the project file and the command line use.
+const char* DeletionModeWord(DeletionMode mode);
+// The mode a word names (exactly one of the three); false, `mode` untouched, for any other text.
+bool ParseDeletionMode(std::string_view word, DeletionMode& mode);
 
 // The six synchronisation rules of a project. The first four choose the actions; the last two
 // govern how the executor carries out copies and deletions.

@@ -241,6 +241,7 @@ std::string ProjectToText(const ProjectDefinition& r) {
   AppendElement(out, "C_ALLNEW", Flag(r.Rules.SyncAllNew));
   AppendElement(out, "C_ONLYNEWER", Flag(r.Rules.SyncOnlyNewer));
   AppendElement(out, "C_WARNING", Flag(r.Rules.SyncWarning));
+  AppendElement(out, "C_DELETION", DeletionModeWord(r.Rules.Deletion));
   // Written only while something waits, so a project without failures keeps its old layout.
   if (!r.PendingSync.empty()) AppendElement(out, "C_RETRY", PendingText(r.PendingSync));
   out += "</SYNC>\r\n";
@@ -298,6 +299,7 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
     ++counted;
   }
 
+  record.Rules.Deletion = DeletionMode::Trash;  // what a file written before the choice means
   for (const auto& pair : XML_Settings::SplitBlock(doc.GetBlockAnyCase("SYNC"))) {
     const std::string key = ToUpper(pair->Key);
     bool* flag = nullptr;
@@ -313,7 +315,11 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
       flag = &record.Rules.SyncOnlyNewer;
     else if (key == "C_WARNING")
       flag = &record.Rules.SyncWarning;
-    else if (key == "C_RETRY" && !ParsePending(pair->Value, record.PendingSync)) {
+    if (key == "C_DELETION" && !ParseDeletionMode(pair->Value, record.Rules.Deletion)) {
+      why = key + " is not trash, versions or permanent";
+      return false;
+    }
+    if (key == "C_RETRY" && !ParsePending(pair->Value, record.PendingSync)) {
       why = "its list of synchronisation actions to retry (C_RETRY) cannot be read";
       return false;
     }

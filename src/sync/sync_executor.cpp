@@ -1,6 +1,7 @@
 #include "sync/sync_executor.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "project/cls_crc.h"
 #include "project/file_fingerprint.h"
 #include "sync/sync_roots.h"
+#include "sync/target_disposal.h"
 #include "text/lang_text.h"
 
 namespace bw {
@@ -29,6 +31,8 @@ constexpr char kAlreadyThere[] = "the target already holds this file";
 // The two questions' outcomes, for an overwrite and for a deletion.
 constexpr char kDeclinedOverwrite[] = "not overwritten: the answer was No";
 constexpr char kDeclinedDelete[] = "not deleted: the answer was No";
+constexpr char kInVersionsFolder[] =
+    "the versions folder keeps replaced and deleted files; nothing is synchronised into it";
 constexpr char kUnaskedOverwrite[] =
     "not overwritten: the target is newer than the source, and nobody was there to answer";
 constexpr char kUnaskedDelete[] =
@@ -138,6 +142,7 @@ class Executor {
       return SyncRefusal("the target folder " + plan_.TargetRoot + " could not be opened (" +
                          error.reason + ")");
     }
+    disposal_.emplace(rules_.Deletion, fs_, *target_, plan_.TargetRoot, std::time(nullptr));
     return std::nullopt;
   }
 
@@ -155,11 +160,12 @@ class Executor {
     } else {
       const std::string source = RelativeTo(item.FileName, roots_.source(), plan_.style());
       const std::string target = RelativeTo(item.TargetFile, roots_.target(), plan_.style());
-      if (item.Action == SyncAction::Move) {
+      if (InVersionsFolder(target)) {
+        entry.reason = kInVersionsFolder;
+      } else if (item.Action == SyncAction::Move) {
         Move(item, source, target, result);
         return;
-      }
-      if (IsCopy(item.Action)) {
+      } else if (IsCopy(item.Action)) {
         Copy(item, source, target, entry);
       } else {
         Delete(item, source, target, entry);
@@ -230,11 +236,13 @@ class Executor {
     }
     // Looked at last, just before the target is replaced.
     if (!SourceAsChecked(item, source, entry)) return;
-    if (!target_->CopyFileFrom(*source_, source, target, &error)) {
+    std::string replaced;  // where the old target went, when there was one
+    if (!target_->CopyFileFrom(*source_, source, target, &error,
+                               disposal_->BeforeReplace(target, replaced))) {
       Set(entry, SyncOutcome::Failed, error.reason);
       return;
     }
-    Set(entry, SyncOutcome::Copied, {});
+    Set(entry, SyncOutcome::Copied, std::move(replaced));
   }
 
   // A file that moved in the watched folder: its old target copy is renamed to the new name once
@@ -253,6 +261,11 @@ class Executor {
     }
     const std::string old_source = RelativeTo(item.MovedFrom, roots_.source(), plan_.style());
     const std::string old_target = RelativeTo(item.MovedFromTarget, roots_.target(), plan_.style());
+    if (InVersionsFolder(old_target)) {
+      entry.reason = kInVersionsFolder;
+      result.Record(std::move(entry));
+      return;
+    }
     if (!TargetFolderReady(target, entry)) {
       result.Record(std::move(entry));
       return;
@@ -371,11 +384,12 @@ class Executor {
           "not deleted: the source could not be looked at (" + error.reason + ")");
       return;
     }
-    if (!target_->RemoveFile(target, &error)) {
+    std::string gone_to;
+    if (!disposal_->Dispose(target, gone_to, &error)) {
       Set(entry, SyncOutcome::Failed, error.reason);
       return;
     }
-    Set(entry, SyncOutcome::Deleted, {});
+    Set(entry, SyncOutcome::Deleted, std::move(gone_to));
   }
 
   // Makes sure the folder `relative` exists below the target folder, creating the missing levels
@@ -515,9 +529,10 @@ class Executor {
   SyncRoots roots_;
   std::unique_ptr<FolderHandle> source_;
   std::unique_ptr<FolderHandle> target_;
-  std::string known_folder_;          // the target folder the last copy made sure of
-  std::optional<Answer> answer_all_;  // Yes to all or No to all was chosen
-  bool cancelled_ = false;            // Cancel was chosen at a question
+  std::optional<TargetDisposal> disposal_;  // what becomes of deleted and replaced target files
+  std::string known_folder_;                // the target folder the last copy made sure of
+  std::optional<Answer> answer_all_;        // Yes to all or No to all was chosen
+  bool cancelled_ = false;                  // Cancel was chosen at a question
 };
 
 }  // namespace

@@ -46,6 +46,8 @@ TEST(CliNew, BadInput) {
       {{"--folder", "/d", "--types", ".log"}, "The filter"},
       {{"--folder", "/d"}, "--all-files"},
       {{"--folder", "/d/x\ny", "--all-files"}, "cannot be stored"},
+      {{"--folder", "/d", "--all-files", "--deletion", "recycle"}, "--deletion"},
+      {{"--folder", "/d", "--all-files", "--deletion", "Trash"}, "--deletion"},
       // The write fails: the message names the file and the system's reason.
       {{"--folder", "/d", "--all-files"},
        "error: Eroor\n\n" + t.Path("none/x.wfp") + ": No such file or directory\n",
@@ -82,6 +84,33 @@ TEST(CliShow, PrintsSettingsOrTheOpenErrors) {
   EXPECT_NE(bad.err.find("The file you are trying to open is not a valid project file. Loading "
                          "has been cancelled."),
             std::string::npos);
+}
+
+TEST(CliNew, StoresTheDeletionModeAndShowPrintsIt) {
+  test::TempTree t;
+  struct Case {
+    std::vector<std::string> option;
+    std::string stored;
+  };
+  const std::vector<Case> cases = {
+      {{}, "trash"},
+      {{"--deletion", "trash"}, "trash"},
+      {{"--deletion", "versions"}, "versions"},
+      {{"--deletion", "permanent"}, "permanent"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"new", t.Path("p.wfp"), "--folder",
+                                     "/d",  "--all-files",   "--force"};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    auto made = RunCli(args);
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_NE(t.Read("p.wfp").find("<C_DELETION>" + c.stored + "</C_DELETION>\r\n</SYNC>"),
+              std::string::npos)
+        << c.stored;
+    auto shown = RunCli({"show", t.Path("p.wfp")});
+    EXPECT_NE(shown.out.find("\nDeletion:       " + c.stored + "\n"), std::string::npos)
+        << shown.out;
+  }
 }
 
 class CliCheck : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -169,6 +170,52 @@ TEST_F(CliSync, JsonHasTheActionsAndCounts) {
   auto plan = nlohmann::json::parse(dry.out);
   EXPECT_TRUE(plan["dry_run"].get<bool>());
   EXPECT_EQ(plan["actions"].size(), 2u);
+}
+
+// The project keeps old files in the versions folder; one run may choose otherwise.
+TEST_F(CliSync, DeletionOverridesTheProjectForOneRun) {
+  struct Case {
+    std::vector<std::string> option;
+    std::string reason_starts;  // the deletion's reason
+    bool versions_folder;       // the old file kept in the target's versions folder
+  };
+  const std::vector<Case> cases = {
+      {{}, "moved to the versions folder: ", true},
+      {{"--deletion", "trash"}, "moved to the trash: ", false},
+      {{"--deletion", "permanent"}, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason_starts);
+    Make({{"a", "1"}}, {"--sync-new", "--sync-delete", "--deletion", "versions", "--force"});
+    ASSERT_EQ(Run("sync").exit_code, 0);
+    ASSERT_EQ(Run("check", {"--accept"}).exit_code, 1);
+    t.Write("data/b", "2");  // the watched folder is not empty
+    ::unlink(D("a").c_str());
+    std::vector<std::string> extra = {"--json"};
+    extra.insert(extra.end(), c.option.begin(), c.option.end());
+    auto r = Run("sync", extra);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    bool seen = false;
+    for (const auto& a : j["actions"]) {
+      if (a["target"] != M("a")) continue;
+      seen = true;
+      EXPECT_EQ(a["outcome"], "deleted");
+      const std::string reason = a["reason"];
+      EXPECT_EQ(reason.substr(0, c.reason_starts.size()), c.reason_starts);
+      if (c.reason_starts.empty()) EXPECT_EQ(reason, "");
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(std::filesystem::exists(M("a")));
+    EXPECT_EQ(std::filesystem::exists(M(".brindlewick-versions")), c.versions_folder);
+    // The project itself still says versions.
+    EXPECT_NE(Run("show").out.find("Deletion:       versions"), std::string::npos);
+    std::filesystem::remove_all(t.Path("mirror"));
+    std::filesystem::remove_all(t.Path("data"));
+  }
+  auto bad = Run("sync", {"--deletion", "shred"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_NE(bad.err.find("--deletion"), std::string::npos) << bad.err;
 }
 
 TEST_F(CliSync, ErrorsBeforeAnyActionExitWithTwo) {

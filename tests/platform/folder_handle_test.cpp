@@ -168,6 +168,130 @@ TEST_P(FolderHandleTest, ACopyNeverReplacesAFolderNorWritesThroughALink) {
   EXPECT_FALSE(fsys::exists(target.Path("elsewhere/a.bin")));
 }
 
+TEST_P(FolderHandleTest, MovesNeverReplaceAnythingNorGoThroughALink) {
+  TempTree tree(
+      {{"a.txt", "a"}, {"b.txt", "b"}, {"dest/taken.txt", "taken"}, {"elsewhere/x", "x"}});
+  fsys::create_directory_symlink(tree.Path("elsewhere"), tree.Path("link"));
+  fsys::create_symlink(tree.Path("elsewhere/x"), tree.Path("file-link"));
+  auto root = Root(tree);
+  auto dest = root->OpenFolder("dest");
+  ASSERT_NE(dest, nullptr);
+  struct Case {
+    const char* what;
+    std::string from;
+    FolderHandle* to;
+    std::string to_relative;
+    bool ok;
+    bool exists;
+  };
+  const std::vector<Case> cases = {
+      {"onto a taken name", "a.txt", dest.get(), "taken.txt", false, true},
+      {"onto a link's name", "a.txt", root.get(), "file-link", false, true},
+      {"through a link", "a.txt", root.get(), "link/a.txt", false, false},
+      {"a missing file", "absent", dest.get(), "absent", false, false},
+      {"into another open folder", "a.txt", dest.get(), "a.txt", true, false},
+      {"within one folder", "b.txt", root.get(), "c.txt", true, false},
+      {"a link moves as itself", "file-link", dest.get(), "moved-link", true, false},
+  };
+  for (const auto& c : cases) {
+    FsError error;
+    EXPECT_EQ(root->MoveTo(c.from, *c.to, c.to_relative, &error), c.ok) << c.what;
+    EXPECT_EQ(error.exists, c.exists) << c.what << ": " << error.reason;
+  }
+  EXPECT_EQ(tree.Read("dest/taken.txt"), "taken");
+  EXPECT_EQ(tree.Read("dest/a.txt"), "a");
+  EXPECT_EQ(tree.Read("c.txt"), "b");
+  EXPECT_TRUE(fsys::is_symlink(tree.Path("dest/moved-link")));
+  EXPECT_EQ(tree.Read("elsewhere/x"), "x");
+  EXPECT_FALSE(fsys::exists(tree.Path("elsewhere/a.txt")));
+}
+
+TEST_P(FolderHandleTest, ExclusiveFilesAndOwnerOnlyFolders) {
+  TempTree tree({{"taken", "old"}, {"elsewhere/x", "x"}});
+  fsys::create_symlink(tree.Path("elsewhere/new"), tree.Path("dangling"));
+  auto root = Root(tree);
+  FsError error;
+  ASSERT_TRUE(root->CreateFileExclusive("new", "contents", &error)) << error.reason;
+  EXPECT_EQ(tree.Read("new"), "contents");
+  struct stat st;
+  ASSERT_EQ(::stat(tree.Path("new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  for (const char* taken : {"taken", "dangling", "new"}) {
+    FsError again;
+    EXPECT_FALSE(root->CreateFileExclusive(taken, "other", &again)) << taken;
+    EXPECT_TRUE(again.exists) << taken;
+  }
+  EXPECT_EQ(tree.Read("taken"), "old");
+  EXPECT_FALSE(fsys::exists(tree.Path("elsewhere/new"))) << "written through a link";
+
+  ASSERT_TRUE(root->CreateFolder("private", nullptr, true));
+  ASSERT_EQ(::stat(tree.Path("private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  auto facts = root->Stat("private");
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->mode, 0700u);
+  EXPECT_EQ(facts->owner, static_cast<uint32_t>(::geteuid()));
+}
+
+// The hook runs only when there is an old file to take the place of, after the new one is whole;
+// when it fails, the old file is where it was and no temporary is left.
+TEST_P(FolderHandleTest, ACopyLetsItsHookMoveTheOldFileAwayFirst) {
+  struct Case {
+    const char* what;
+    bool target_exists;
+    bool hook_succeeds;
+    bool ok;
+    std::string kept;  // what "kept/a.bin" holds afterwards, "" when nothing
+  };
+  const std::vector<Case> cases = {
+      {"old file moved away", true, true, true, "old"},
+      {"the hook fails", true, false, false, ""},
+      {"no old file: no hook", false, true, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree source({{"a.bin", "new"}});
+    TempTree target;
+    target.MakeFolder("kept");
+    if (c.target_exists) target.Write("a.bin", "old");
+    auto from = Root(source);
+    auto to = Root(target);
+    int calls = 0;
+    std::string seen_temporary;
+    const ReplaceHook hook = [&](FsError* error) {
+      ++calls;
+      // The new file is already complete beside the old one.
+      std::vector<FolderEntry> entries;
+      to->List("", entries);
+      for (const auto& e : entries) {
+        if (TemporaryOwner(e.name)) seen_temporary = target.Read(e.name);
+      }
+      if (!c.hook_succeeds) {
+        *error = FsError{"the trash is full", false};
+        return false;
+      }
+      return to->MoveTo("a.bin", *to, "kept/a.bin", error);
+    };
+    FsError error;
+    EXPECT_EQ(to->CopyFileFrom(*from, "a.bin", "a.bin", &error, hook), c.ok) << error.reason;
+    EXPECT_EQ(calls, c.target_exists ? 1 : 0);
+    if (c.target_exists) {
+      EXPECT_EQ(seen_temporary, "new");
+    }
+    if (!c.ok) {
+      EXPECT_EQ(error.reason, "the trash is full");
+    }
+    EXPECT_EQ(target.Read("a.bin"), c.ok ? "new" : "old");
+    EXPECT_EQ(fsys::exists(target.Path("kept/a.bin")), !c.kept.empty());
+    if (!c.kept.empty()) {
+      EXPECT_EQ(target.Read("kept/a.bin"), c.kept);
+    }
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(to->List("", entries));
+    EXPECT_EQ(entries.size(), 2u) << "a temporary was left behind";
+  }
+}
+
 // A folder that can be listed but not entered, and one that can be entered but not listed.
 TEST_P(FolderHandleTest, PermissionFailuresAreNotMissing) {
   if (!test::FilePermissionsAreEnforced()) GTEST_SKIP() << "this process reads any folder";

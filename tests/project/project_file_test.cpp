@@ -49,6 +49,7 @@ const std::string kHeader =
     "<C_ALLNEW>0</C_ALLNEW>\r\n"
     "<C_ONLYNEWER>1</C_ONLYNEWER>\r\n"
     "<C_WARNING>0</C_WARNING>\r\n"
+    "<C_DELETION>versions</C_DELETION>\r\n"
     "</SYNC>\r\n";
 
 ProjectDefinition SampleRecord() {
@@ -63,6 +64,7 @@ ProjectDefinition SampleRecord() {
   r.Rules.SyncDelete = true;
   r.Rules.SyncNew = true;
   r.Rules.SyncOnlyNewer = true;
+  r.Rules.Deletion = DeletionMode::Versions;
   return r;
 }
 
@@ -178,6 +180,48 @@ TEST(ProjectFile, BooleansAcceptOnlyDigitsAndWords) {
     if (ok) {
       EXPECT_EQ(r.IncludeSubfolders, expected) << value;
     }
+  }
+}
+
+TEST(ProjectFile, DeletionModeIsOneOfThreeWordsAndTrashWhenAbsent) {
+  const std::string element = "<C_DELETION>versions</C_DELETION>\r\n";
+  struct Case {
+    std::string element;  // in place of the sample's
+    bool ok;
+    DeletionMode expected;
+  };
+  const std::vector<Case> cases = {
+      {"<C_DELETION>trash</C_DELETION>\r\n", true, DeletionMode::Trash},
+      {"<C_DELETION>versions</C_DELETION>\r\n", true, DeletionMode::Versions},
+      {"<C_DELETION>permanent</C_DELETION>\r\n", true, DeletionMode::Permanent},
+      {"<c_deletion>permanent</c_deletion>\r\n", true, DeletionMode::Permanent},
+      {"", true, DeletionMode::Trash},  // written before the choice existed
+      {"<C_DELETION>Permanent</C_DELETION>\r\n", false, DeletionMode::Trash},
+      {"<C_DELETION>recycle</C_DELETION>\r\n", false, DeletionMode::Trash},
+      {"<C_DELETION></C_DELETION>\r\n", false, DeletionMode::Trash},
+      {"<C_DELETION>1</C_DELETION>\r\n", false, DeletionMode::Trash},
+  };
+  for (const auto& c : cases) {
+    std::string text = WithFiles("");
+    text.replace(text.find(element), element.size(), c.element);
+    FileCollection files;
+    ProjectDefinition r;
+    r.Rules.Deletion = DeletionMode::Versions;  // what a record held before is not kept
+    std::string why;
+    ASSERT_EQ(ParseProject(text, files, r, &why), c.ok) << c.element;
+    if (c.ok) {
+      EXPECT_EQ(r.Rules.Deletion, c.expected) << c.element;
+    } else {
+      EXPECT_EQ(why, "C_DELETION is not trash, versions or permanent") << c.element;
+    }
+  }
+  for (DeletionMode mode : {DeletionMode::Trash, DeletionMode::Versions, DeletionMode::Permanent}) {
+    ProjectDefinition written = SampleRecord();
+    written.Rules.Deletion = mode;
+    FileCollection files;
+    ProjectDefinition read;
+    ASSERT_TRUE(ParseProject(ProjectToText(written) + "\r\n<FILES>\r\n</FILES>", files, read));
+    EXPECT_EQ(read.Rules, written.Rules) << DeletionModeWord(mode);
   }
 }
 

@@ -119,10 +119,35 @@ class FaultyFolder final : public FolderHandle {
     return std::make_unique<FaultyFolder>(owner_, std::move(inner));
   }
 
-  bool CreateFolder(std::string_view relative, FsError* error) override {
+  bool CreateFolder(std::string_view relative, FsError* error, bool owner_only) override {
     const std::string path = Before("create", relative);
     if (owner_.failing_writes.count(path)) return Fail(error, "injected write failure", false);
-    return inner_->CreateFolder(relative, error);
+    return inner_->CreateFolder(relative, error, owner_only);
+  }
+
+  bool CreateFileExclusive(std::string_view relative, std::string_view bytes,
+                           FsError* error) override {
+    const std::string path = Before("create-file", relative);
+    if (owner_.failing_writes.count(path)) return Fail(error, "injected write failure", false);
+    return inner_->CreateFileExclusive(relative, bytes, error);
+  }
+
+  bool MoveTo(std::string_view relative, FolderHandle& to, std::string_view to_relative,
+              FsError* error) override {
+    const std::string path = Before("move", relative);
+    auto* destination = dynamic_cast<FaultyFolder*>(&to);
+    if (!destination)
+      return Fail(error, "the destination lies on another kind of file system", false);
+    if (Lookup(path, error)) return false;
+    if (auto it = owner_.failing_moves.find(path); it != owner_.failing_moves.end()) {
+      return Fail(error, it->second, false);
+    }
+    // Taking a file out of its folder writes that folder as a removal does.
+    if (owner_.failing_writes.count(path) ||
+        owner_.failing_writes.count(destination->PathOf(to_relative))) {
+      return Fail(error, "injected write failure", false);
+    }
+    return inner_->MoveTo(relative, *destination->inner_, to_relative, error);
   }
 
   bool RemoveFile(std::string_view relative, FsError* error) override {
@@ -131,21 +156,8 @@ class FaultyFolder final : public FolderHandle {
     return inner_->RemoveFile(relative, error);
   }
 
-  bool MoveTo(std::string_view relative, FolderHandle& to, std::string_view to_relative,
-              FsError* error) override {
-    const std::string path = Before("move", relative);
-    auto* dest = dynamic_cast<FaultyFolder*>(&to);
-    if (!dest) return Fail(error, "the destination lies on another kind of file system", false);
-    if (Lookup(path, error)) return false;
-    const std::string to_path = dest->PathOf(to_relative);
-    if (owner_.failing_writes.count(path) || owner_.failing_writes.count(to_path)) {
-      return Fail(error, "injected write failure", false);
-    }
-    return inner_->MoveTo(relative, *dest->inner_, to_relative, error);
-  }
-
   bool CopyFileFrom(FolderHandle& from, std::string_view from_relative, std::string_view relative,
-                    FsError* error) override {
+                    FsError* error, const ReplaceHook& before_replace) override {
     const std::string target = Before("copy", relative);
     auto* source = dynamic_cast<FaultyFolder*>(&from);
     if (!source) return Fail(error, "the source lies on another kind of file system", false);
@@ -156,7 +168,7 @@ class FaultyFolder final : public FolderHandle {
       return Fail(error, it->second, false);
     }
     if (owner_.failing_writes.count(target)) return Fail(error, "injected write failure", false);
-    return inner_->CopyFileFrom(*source->inner_, from_relative, relative, error);
+    return inner_->CopyFileFrom(*source->inner_, from_relative, relative, error, before_replace);
   }
 
   bool Flush(FsError* error) override { return inner_->Flush(error); }
@@ -231,6 +243,18 @@ std::optional<std::string> FaultyFileSystem::RealPath(const std::string& path, s
     return std::nullopt;
   }
   return inner_.RealPath(path, why);
+}
+
+std::optional<uint64_t> FaultyFileSystem::MountId(const std::string& path, std::string* why) {
+  const std::map<std::string, uint64_t>::value_type* best = nullptr;
+  for (const auto& entry : mount_ids) {
+    const std::string& mount = entry.first;
+    const bool below = path.compare(0, mount.size(), mount) == 0 &&
+                       (path.size() == mount.size() || path[mount.size()] == '/');
+    if (below && (!best || mount.size() > best->first.size())) best = &entry;
+  }
+  if (best) return best->second;
+  return inner_.MountId(path, why);
 }
 
 }  // namespace bw::test

@@ -20,8 +20,9 @@ class FaultyFileSystem : public FileSystem {
   std::set<std::string> vanished;            // Stat and OpenRead say "no such file"
   std::set<std::string> unreadable;          // OpenRead fails
   std::set<std::string> failing_reads;       // the first Read succeeds, the next fails
-  std::set<std::string> failing_writes;      // WriteFileAtomic, RemoveFile... fail (for a folder
-                                             // handle's path: it takes no new file)
+  std::set<std::string> failing_writes;      // WriteFileAtomic, RemoveFile, a move from or to
+                                             // it... fail (for a folder handle's path: it takes
+                                             // no new file)
   // A copy to this target fails with this reason ("No space left on device", ...) and
   // leaves the target as it was.
   std::map<std::string, std::string> failing_copies;
@@ -33,9 +34,16 @@ class FaultyFileSystem : public FileSystem {
   // denied", which says nothing about whether they exist (a folder that lists but cannot be
   // entered, for instance).
   std::set<std::string> unreachable;
+  // Folder handles: moving the file at this full path away (MoveTo, by its old name) fails with
+  // this reason, and the file stays.
+  std::map<std::string, std::string> failing_moves;
+  // MountId of a listed path and of every path below it gives this id (the longest listed path
+  // wins), as if a volume were mounted there.
+  std::map<std::string, uint64_t> mount_ids;
   // Folder handles: called with the operation ("list", "stat", "read", "open-folder", "create",
-  // "remove", "copy", "probe") and the full path just before the operation, e.g. to swap a folder
-  // for a link between two calls. A copy passes its target path.
+  // "create-file", "remove", "move", "copy", "probe") and the full path just before the
+  // operation, e.g. to swap a folder for a link between two calls. A copy passes its target path,
+  // a move the file's old path.
   std::function<void(std::string_view, const std::string&)> before_operation;
   // Folder handles: the folder at the key reports the device and inode of the folder at the value,
   // as a bind mount makes one folder appear under a second name.
@@ -47,6 +55,7 @@ class FaultyFileSystem : public FileSystem {
   bool CreateFolder(const std::string& path, std::string* why) override;
   bool RemoveFile(const std::string& path, std::string* why) override;
   std::optional<std::string> RealPath(const std::string& path, std::string* why) override;
+  std::optional<uint64_t> MountId(const std::string& path, std::string* why) override;
   std::unique_ptr<FolderHandle> OpenFolderRoot(const std::string& path,
                                                FsError* error = nullptr) override;
 

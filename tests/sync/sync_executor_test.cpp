@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -23,6 +24,7 @@
 #include "support/tree_listing.h"
 #include "sync/sync_preview.h"
 #include "sync/sync_tasks.h"
+#include "sync/target_disposal.h"
 #include "text/lang_text.h"
 #include "text/problem_text.h"
 
@@ -1264,6 +1266,144 @@ TEST_F(SyncFixture, PreviewFollowsTheTypedTarget) {
               entry.source == D("a") ? kLeftOutReason : "the target already holds this file");
   }
   EXPECT_EQ(Mirror(), (Tree{{"b", "2"}}));
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// A changed file copied over its old copy and a deleted file's copy deleted, under each mode.
+class SyncDeletionModeTest : public SyncFixture,
+                             public ::testing::WithParamInterface<DeletionMode> {
+ protected:
+  // Baseline {keep, sub/gone}; then "keep" changes and "sub/gone" is deleted from the watched
+  // folder.
+  void Prepare() {
+    Build({{"keep", "old"}, {"sub/gone", "gone"}}, {{"keep", "old"}, {"sub/gone", "gone"}});
+    Check();
+    Accept();
+    t.Write("data/keep", "newer!");
+    ::unlink(D("sub/gone").c_str());
+    Check();
+    rules.SyncModified = rules.SyncDelete = true;
+    rules.Deletion = GetParam();
+  }
+  // The place an outcome's reason says the old file went, "" when it says nothing.
+  static std::string WentTo(const std::string& reason) {
+    const size_t colon = reason.find(": /");
+    return colon == std::string::npos ? std::string() : reason.substr(colon + 2);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Mode, SyncDeletionModeTest,
+                         ::testing::Values(DeletionMode::Trash, DeletionMode::Versions,
+                                           DeletionMode::Permanent),
+                         [](const auto& info) {
+                           return std::string(DeletionModeWord(info.param));
+                         });
+
+TEST_P(SyncDeletionModeTest, DeletedAndReplacedFilesGoWhereTheModeSays) {
+  Prepare();
+  SyncResult r = Sync();
+  ASSERT_TRUE(r.completed);
+  EXPECT_EQ(r.copied, 1);
+  EXPECT_EQ(r.deleted, 1);
+  std::map<std::string, std::pair<SyncOutcome, std::string>> by_target;
+  for (const auto& a : r.actions) by_target[a.target] = {a.outcome, a.reason};
+  EXPECT_EQ(by_target[M("keep")].first, SyncOutcome::Copied);
+  EXPECT_EQ(by_target[M("sub/gone")].first, SyncOutcome::Deleted);
+  EXPECT_EQ(t.Read("mirror/keep"), "newer!");
+  const std::string replaced = WentTo(by_target[M("keep")].second);
+  const std::string deleted = WentTo(by_target[M("sub/gone")].second);
+  Tree mirror = Mirror();
+  switch (GetParam()) {
+    case DeletionMode::Permanent:
+      EXPECT_EQ(by_target[M("keep")].second, "");
+      EXPECT_EQ(by_target[M("sub/gone")].second, "");
+      EXPECT_EQ(mirror, (Tree{{"keep", "newer!"}, {"sub/", ""}}));
+      return;
+    case DeletionMode::Trash: {
+      EXPECT_EQ(by_target[M("keep")].second, "the old file was moved to the trash: " + replaced);
+      EXPECT_EQ(by_target[M("sub/gone")].second, "moved to the trash: " + deleted);
+      const std::string trash = CurrentHomeTrashFolder() + "/files/";
+      EXPECT_EQ(replaced.substr(0, trash.size()), trash);
+      EXPECT_EQ(deleted.substr(0, trash.size()), trash);
+      EXPECT_EQ(mirror, (Tree{{"keep", "newer!"}, {"sub/", ""}}));
+      break;
+    }
+    case DeletionMode::Versions: {
+      EXPECT_EQ(by_target[M("keep")].second,
+                "the old file was moved to the versions folder: " + replaced);
+      EXPECT_EQ(by_target[M("sub/gone")].second, "moved to the versions folder: " + deleted);
+      // One folder for the run, the relative paths kept below it.
+      const std::string run = M(std::string(kVersionsFolder) + "/");
+      ASSERT_EQ(replaced.substr(0, run.size()), run);
+      const std::string stamp =
+          replaced.substr(run.size(), replaced.find('/', run.size()) - run.size());
+      EXPECT_EQ(replaced, run + stamp + "/keep");
+      EXPECT_EQ(deleted, run + stamp + "/sub/gone");
+      break;
+    }
+  }
+  std::ifstream old_copy(replaced), gone_copy(deleted);
+  std::string old_text, gone_text;
+  std::getline(old_copy, old_text);
+  std::getline(gone_copy, gone_text);
+  EXPECT_EQ(old_text, "old");
+  EXPECT_EQ(gone_text, "gone");
+}
+
+// When the old file cannot be moved away, the copy fails and the old file stays as it was; the
+// deletion fails too, and nothing is deleted for good instead. Deleting for good moves nothing.
+TEST_P(SyncDeletionModeTest, AnOldFileThatCannotBeMovedAwayStaysWhole) {
+  Prepare();
+  test::FaultyFileSystem fs;
+  fs.failing_moves[M("keep")] = "Invalid cross-device link";
+  fs.failing_moves[M("sub/gone")] = "Invalid cross-device link";
+  SyncResult r = Sync({}, &fs);
+  ASSERT_TRUE(r.completed);
+  if (GetParam() == DeletionMode::Permanent) {
+    EXPECT_EQ(r.copied + r.deleted, 2);
+    EXPECT_EQ(Mirror(), (Tree{{"keep", "newer!"}, {"sub/", ""}}));
+    return;
+  }
+  EXPECT_EQ(r.failed, 2);
+  for (const auto& a : r.actions) {
+    EXPECT_EQ(a.outcome, SyncOutcome::Failed) << a.target;
+    EXPECT_NE(a.reason.find("Invalid cross-device link"), std::string::npos) << a.reason;
+  }
+  Tree files = Mirror();
+  std::erase_if(files, [](const auto& entry) { return entry.first.back() == '/'; });
+  EXPECT_EQ(files, (Tree{{"keep", "old"}, {"sub/gone", "gone"}}));
+}
+
+// Hidden names never reach a plan from a check, but a plan handed over is checked again where it
+// is carried out.
+TEST_F(SyncFixture, NothingIsDoneInTheVersionsFolder) {
+  const std::string versions = kVersionsFolder;
+  Build({}, {{versions + "/old", "kept"}, {".Brindlewick-Versions/x", "kept too"}, {"plain", "p"}});
+  SyncCollection plan;
+  plan.SourceRoot = t.Path("data");
+  plan.TargetRoot = t.Path("mirror");
+  for (const std::string rel :
+       {versions + "/old", std::string(".Brindlewick-Versions/x"), std::string("plain")}) {
+    SyncClass* item = plan.Add(D(rel), SyncAction::Delete);
+    item->TargetFile = M(rel);
+    item->TargetFolder = M(rel.substr(0, rel.rfind('/') + 1));
+  }
+  rules.Deletion = DeletionMode::Permanent;
+  SyncResult r = SyncExecutor(plan, rules, Env());
+  ASSERT_TRUE(r.completed);
+  EXPECT_EQ(r.skipped, 2);
+  EXPECT_EQ(r.deleted, 1);
+  for (const auto& a : r.actions) {
+    if (a.outcome == SyncOutcome::Skipped) {
+      EXPECT_NE(a.reason.find("versions folder"), std::string::npos) << a.reason;
+    }
+  }
+  EXPECT_EQ(Mirror(), (Tree{{versions + "/old", "kept"}, {".Brindlewick-Versions/x", "kept too"}}));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct NewOptions {
   bool sync_all = false;
   bool only_newer = false;
   bool ask = false;
+  DeletionMode deletion = DeletionMode::Trash;
   bool force = false;
 };
 
@@ -71,7 +72,8 @@ void RunNew(const NewOptions& opt, CliContext& ctx) {
                            .SyncDelete = opt.sync_delete,
                            .SyncAllNew = opt.sync_all,
                            .SyncOnlyNewer = opt.only_newer,
-                           .SyncWarning = opt.ask};
+                           .SyncWarning = opt.ask,
+                           .Deletion = opt.deletion};
   record.ProjectFile = AbsolutePath(opt.project);
   if (!StorableValue(record.ProjectFile)) {
     Fail(ctx, record.ProjectFile + ": this name cannot be stored in a project file");
@@ -118,11 +120,24 @@ void RunShow(const std::string& project, CliContext& ctx) {
       << YesNo(r.Rules.SyncModified) << ", delete " << YesNo(r.Rules.SyncDelete)
       << ", copy unchanged " << YesNo(r.Rules.SyncAllNew) << ", only newer "
       << YesNo(r.Rules.SyncOnlyNewer) << ", ask " << YesNo(r.Rules.SyncWarning) << '\n'
+      << "Deletion:       " << DeletionModeWord(r.Rules.Deletion) << '\n'
       << "Scan after OK:  " << YesNo(r.RunNow) << '\n'
       << "Stored files:   " << loaded.files.Count() << '\n';
 }
 
 }  // namespace
+
+void AddDeletionOption(CLI::App& sub, std::function<void(DeletionMode)> set,
+                       const std::string& description) {
+  sub.add_option_function<std::string>(
+         "--deletion",
+         [set = std::move(set)](const std::string& word) {
+           DeletionMode mode = DeletionMode::Trash;
+           if (ParseDeletionMode(word, mode)) set(mode);
+         },
+         description)
+      ->check(CLI::IsMember({"trash", "versions", "permanent"}));
+}
 
 void AddNewCommand(CLI::App& app, CliContext& ctx) {
   auto opt = std::make_shared<NewOptions>();
@@ -140,6 +155,10 @@ void AddNewCommand(CLI::App& app, CliContext& ctx) {
   sub->add_flag("--sync-all", opt->sync_all, "Copy unchanged files too");
   sub->add_flag("--only-newer", opt->only_newer, "Leave a newer target file alone");
   sub->add_flag("--ask", opt->ask, "Ask before overwriting or deleting a newer file");
+  AddDeletionOption(
+      *sub, [opt](DeletionMode mode) { opt->deletion = mode; },
+      "What becomes of target files a synchronisation deletes or replaces: trash "
+      "(the default), versions or permanent");
   sub->add_flag("--force", opt->force, "Replace an existing project file");
   sub->callback([opt, &ctx] { RunNew(*opt, ctx); });
 }

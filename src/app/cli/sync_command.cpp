@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "app/cli/check_run.h"
@@ -27,7 +28,8 @@ struct SyncOptions {
   bool json = false;
   bool allow_empty_source = false;
   bool allow_mass_delete = false;
-  int64_t max_delete = -1;  // not given
+  int64_t max_delete = -1;               // not given
+  std::optional<DeletionMode> deletion;  // the project's when not given
 };
 
 // Clears the progress line before a question or message takes the terminal.
@@ -154,7 +156,8 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
     return;
   }
 
-  const SyncRules& rules = record.Rules;
+  SyncRules rules = record.Rules;
+  if (opt.deletion) rules.Deletion = *opt.deletion;
   SyncPlanOptions plan_options;
   // A check that could not read everything says nothing sure about what is missing.
   plan_options.check_completed = run.state.CheckReadEverything();
@@ -248,6 +251,10 @@ void AddSyncCommand(CLI::App& app, CliContext& ctx) {
                   "Delete nothing when the run would delete more than N files (replaces the "
                   "more-than-half rule)")
       ->check(CLI::NonNegativeNumber);
+  AddDeletionOption(
+      *sub, [opt](DeletionMode mode) { opt->deletion = mode; },
+      "What becomes of deleted and replaced target files in this run: trash, "
+      "versions or permanent (the project's choice otherwise)");
   sub->callback([opt, &ctx] { RunSyncCommand(*opt, ctx); });
 }
 
