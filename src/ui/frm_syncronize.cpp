@@ -41,6 +41,7 @@ std::string Files(size_t count) {
 
 // How long typing in the target folder must pause before the plan is made again.
 constexpr int kTypingPauseMs = 300;
+constexpr size_t kCachedPlans = 8;
 
 // The frame has no layout of its own: its contents go inside its client area.
 void PlaceInside(OrvFrame& frame, QLayout& layout) {
@@ -330,7 +331,11 @@ void FrmSyncronize::UpdatePreview() {
   if (preview_) {
     const SyncRules rules = TickedRules();
     const std::string target = PathFromQt(target_->text());
-    auto [it, added] = previews_.try_emplace(std::make_pair(target, RulesKey(rules)));
+    auto key = std::make_pair(target, RulesKey(rules));
+    // A plan of a large list is large too: a handful of them is what a user goes back to. The
+    // plan shown stays alive through the model.
+    if (previews_.size() >= kCachedPlans && !previews_.count(key)) previews_.clear();
+    auto [it, added] = previews_.try_emplace(std::move(key));
     if (added) {
       QGuiApplication::setOverrideCursor(Qt::WaitCursor);
       std::optional<SyncPlanPreview> made = preview_(target, rules);
@@ -382,6 +387,7 @@ bool FrmSyncronize::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmSyncronize::accept() {
+  typing_.stop();
   if (HasProject()) {
     ProjectDefinition& project = Projects()[static_cast<size_t>(window_id_)];
     project.Rules = TickedRules();
@@ -393,6 +399,7 @@ void FrmSyncronize::accept() {
 }
 
 void FrmSyncronize::reject() {
+  typing_.stop();
   // Escape and the close box end here too, so only OK ever starts a synchronisation.
   do_continue_ = false;
   QDialog::reject();
