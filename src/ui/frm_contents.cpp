@@ -16,6 +16,19 @@
 #include "ui/task_runner.h"
 
 namespace bw {
+namespace {
+
+// `result` without the actions the user unticked in the synchronisation dialog: no news to them.
+SyncResult WithoutLeftOut(const SyncResult& result) {
+  SyncResult shown = result;
+  std::erase_if(shown.actions, [](const SyncLogEntry& entry) {
+    return entry.outcome == SyncOutcome::Skipped && entry.reason == kLeftOutReason;
+  });
+  shown.skipped -= static_cast<int64_t>(result.actions.size() - shown.actions.size());
+  return shown;
+}
+
+}  // namespace
 
 FrmContents::FrmContents(FrmMainForm& main, QWidget* parent) : QWidget(parent), main_(main) {
   setObjectName("FrmContents");
@@ -225,13 +238,16 @@ void FrmContents::Tick() {
   elapsed_ = 0;
 }
 
-std::optional<SyncPreview> FrmContents::PreviewSync(const SyncRules& rules) const {
+std::optional<SyncPlanPreview> FrmContents::PreviewSync(
+    const SyncRules& rules, const std::optional<std::string>& target) const {
   if (!state_.WorkingFromCheck) return std::nullopt;
-  // The options the synchronisation task itself will use.
+  // The options the synchronisation task itself will use; nothing is left out yet, so every
+  // action can be shown with its box.
   SyncPlanOptions options;
   options.check_completed = state_.CheckReadEverything();
   options.unattended = false;
-  return bw::PreviewSync(state_, rules, options);
+  options.target = target;
+  return PreviewSyncPlan(state_, rules, options, main_.Fs());
 }
 
 void FrmContents::MinimizeDuringRun() {
@@ -338,11 +354,14 @@ void FrmContents::Connect(QtProgressSink& sink, Frm_Progress& progress) {
   connect(&sink, &QtProgressSink::fullViewAsked, &progress, &Frm_Progress::FullView);
 }
 
-void FrmContents::StartSync(bool unattended) {
+void FrmContents::StartSync(bool unattended, std::set<std::string> left_out) {
   // One task at a time.
   if (main_.CommandMode() == CommandMode::Running) return;
   sync_unattended_ = unattended;
+  sync_left_out_ = std::move(left_out);
   LaunchRun(TaskKind::Sync);
+  // What was unticked in the dialog belongs to that one run.
+  sync_left_out_.clear();
 }
 
 void FrmContents::RunSyncTask(Frm_Progress& progress) {
@@ -358,6 +377,7 @@ void FrmContents::RunSyncTask(Frm_Progress& progress) {
   options.unattended = sync_unattended_;
   // Nobody to ask before most of the target is deleted: then it is not.
   options.mass_delete = sync_unattended_ ? MassDeletePolicy::Withhold : MassDeletePolicy::Ask;
+  options.left_out = sync_left_out_;
   SyncEnvironment env(main_.Fs(), stop_);
   env.progress = &sink;
   // Nobody watches an unattended run: it never asks, so every question is answered No.
@@ -389,8 +409,9 @@ void FrmContents::ShowSyncOutcome(const SyncResult& result, bool minimised) {
     ShowMessage(prompter, kDeletionsWithheldMessage + result.deletions_withheld + ".", "",
                 MessageButtons::Ok, MessageIcon::Exclamation);
   }
-  // Whoever started the run by hand hears about every action that was not carried out.
-  const std::string problems = SyncProblemsText(result);
+  // Whoever started the run by hand hears about every action that was not carried out, except
+  // the ones they left out themselves.
+  const std::string problems = SyncProblemsText(WithoutLeftOut(result));
   if (!problems.empty() && !sync_unattended_ && !minimised) {
     ShowMessage(prompter, problems, "", MessageButtons::Ok, MessageIcon::Exclamation);
   }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/stop_token.h"
@@ -42,11 +43,14 @@ class FrmContents : public QWidget {
   void RunSync(bool unattended = false);
   // Brings the target folder in step with the project's rules as a task (the synchronisation
   // dialog and the automatic check call it). `unattended`: nobody watches, so a check that found
-  // the watched folder empty deletes nothing. Returns when the task has ended.
-  void StartSync(bool unattended = false);
-  // What a synchronisation under `rules` would do with the last check's result; nothing when no
-  // check has run since the project was opened.
-  std::optional<SyncPreview> PreviewSync(const SyncRules& rules) const;
+  // the watched folder empty deletes nothing. `left_out`: source paths whose actions the user
+  // unticked in the dialog, for this run only. Returns when the task has ended.
+  void StartSync(bool unattended = false, std::set<std::string> left_out = {});
+  // What a synchronisation into `target` (the project's target folder when not given) under
+  // `rules` would do with the last check's result: the refusal, or the plan the run would start
+  // from; nothing when no check has run since the project was opened.
+  std::optional<SyncPlanPreview> PreviewSync(
+      const SyncRules& rules, const std::optional<std::string>& target = std::nullopt) const;
   // Asks the running task to stop (the pane's Cancel, the Stop command).
   void StopSync();
   // The stop request of this window's tasks: the window owns it, resets it before each task and
@@ -115,6 +119,7 @@ class FrmContents : public QWidget {
   bool sync_minimised_ = false;  // the main window was minimised when the last sync started
   SyncResult last_sync_;
   bool sync_unattended_ = false;
+  std::set<std::string> sync_left_out_;  // of the run being started
   bool check_unattended_ = false;
 
   std::string last_search_;

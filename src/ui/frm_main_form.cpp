@@ -572,8 +572,11 @@ void FrmMainForm::InstallDialogs() {
       if (candidate && candidate->WindowID() == window_id) contents = candidate;
     }
     SyncPreviewFunction preview;
-    if (contents)
-      preview = [contents](const SyncRules& rules) { return contents->PreviewSync(rules); };
+    if (contents) {
+      preview = [contents](const std::string& target, const SyncRules& rules) {
+        return contents->PreviewSync(rules, target);
+      };
+    }
     return ShowSyncDialog(window_id, this, preview, {}, dialogs_.help);
   };
   dialogs_.options = [this] {
@@ -610,8 +613,10 @@ void FrmMainForm::EditProject(FrmContents& contents) {
 
 void FrmMainForm::EditSync(FrmContents& contents) {
   // The rules and the target live in memory until the project is saved.
-  if (!dialogs_.sync || !dialogs_.sync(contents.WindowID())) return;
-  contents.StartSync();
+  if (!dialogs_.sync) return;
+  std::optional<std::set<std::string>> left_out = dialogs_.sync(contents.WindowID());
+  if (!left_out) return;
+  contents.StartSync(false, std::move(*left_out));
 }
 
 void FrmMainForm::EditOptions() {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,8 +42,9 @@ class TrayController;
 struct WindowDialogs {
   // The project dialog over Projects()[window id]; true after OK.
   std::function<bool(int window_id)> project;
-  // The synchronisation dialog over Projects()[window id]; true after OK.
-  std::function<bool(int window_id)> sync;
+  // The synchronisation dialog over Projects()[window id]: after OK the source paths of the
+  // actions the user unticked, nullopt after Cancel.
+  std::function<std::optional<std::set<std::string>>(int window_id)> sync;
   // The options dialog.
   std::function<void()> options;
   // The help topic of a context number.

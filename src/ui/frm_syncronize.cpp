@@ -1,8 +1,12 @@
 #include "ui/frm_syncronize.h"
 
+#include <QButtonGroup>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -10,7 +14,9 @@
 #include <algorithm>
 
 #include "project/project_definition.h"
+#include "project/size_text.h"
 #include "text/lang_text.h"
+#include "text/problem_text.h"
 #include "ui/frm_main_form.h"
 #include "ui/orv_frame.h"
 #include "ui/qt_path.h"
@@ -27,9 +33,15 @@ int Scaled(const QWidget& widget, int pixels) {
   return pixels + pixels * (widget.logicalDpiX() - 96) / 100;
 }
 
-QString Files(size_t count) {
-  return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
+std::string Files(size_t count) {
+  if (count == 1) return LangText("TXT_SYNC_ONE_FILE");
+  return ReplacePlaceholder(LangText("TXT_SYNC_FILES"), "%COUNT%",
+                            GroupedCount(count).toStdString());
 }
+
+// How long typing in the target folder must pause before the plan is made again.
+constexpr int kTypingPauseMs = 300;
+constexpr size_t kCachedPlans = 8;
 
 // The frame has no layout of its own: its contents go inside its client area.
 void PlaceInside(OrvFrame& frame, QLayout& layout) {
@@ -41,7 +53,8 @@ void PlaceInside(OrvFrame& frame, QLayout& layout) {
 
 unsigned RulesKey(const SyncRules& r) {
   return (r.SyncNew ? 1u : 0u) | (r.SyncModified ? 2u : 0u) | (r.SyncDelete ? 4u : 0u) |
-         (r.SyncAllNew ? 8u : 0u) | (r.SyncOnlyNewer ? 16u : 0u) | (r.SyncWarning ? 32u : 0u);
+         (r.SyncAllNew ? 8u : 0u) | (r.SyncOnlyNewer ? 16u : 0u) | (r.SyncWarning ? 32u : 0u) |
+         (static_cast<unsigned>(r.Deletion) << 6);
 }
 
 bool Ticked(const QCheckBox& box) {
@@ -50,22 +63,20 @@ bool Ticked(const QCheckBox& box) {
 
 }  // namespace
 
-QString SyncPreviewText(const std::optional<SyncPreview>& preview) {
-  if (!preview) {
-    return QStringLiteral(
-        "No check result is available yet, so the list of files to copy and delete is made "
-        "after the check.");
-  }
-  QString text =
-      preview->copies == 0 && preview->deletions == 0
-          ? QStringLiteral("This synchronisation would neither copy nor delete any file.")
-          : QStringLiteral("This synchronisation would copy %1 and delete %2.")
-                .arg(Files(preview->copies), Files(preview->deletions));
-  if (preview->refused > 0) {
-    text += QStringLiteral(" %1 would be left alone (outside the folders, or deletion withheld).")
-                .arg(Files(preview->refused));
-  }
-  return text;
+QString SyncPreviewText(const std::optional<SyncPreview>& counts) {
+  if (!counts) return Text("TXT_SYNC_NO_CHECK");
+  std::string text = LangText("TXT_SYNC_COUNTS");
+  const std::pair<const char*, std::string> values[] = {
+      {"%COPIES%", Files(counts->copies)},
+      {"%COPYSIZE%", SizeText(counts->copy_bytes)},
+      {"%MOVES%", GroupedCount(counts->moves).toStdString()},
+      {"%DELETES%", Files(counts->deletions)},
+      {"%DELETESIZE%", SizeText(counts->delete_bytes)},
+      {"%UPTODATE%", GroupedCount(counts->up_to_date).toStdString()},
+      {"%LEFTALONE%", GroupedCount(counts->refused).toStdString()},
+  };
+  for (const auto& [mark, value] : values) text = ReplacePlaceholder(text, mark, value);
+  return QString::fromStdString(text);
 }
 
 FrmSyncronize::FrmSyncronize(SyncPreviewFunction preview, FolderChooser chooser, HelpFunction help,
@@ -116,7 +127,7 @@ FrmSyncronize::FrmSyncronize(SyncPreviewFunction preview, FolderChooser chooser,
   connect(browse_, &QAction::triggered, this, &FrmSyncronize::Browse);
   PlaceInside(*paths, *grid);
 
-  // Synchronisation settings: the six rules, then what they would do.
+  // Synchronisation settings: the six rules, then what becomes of replaced and deleted files.
   auto* settings = new OrvFrame(this);
   settings->setObjectName("fraSettings");
   settings->SetCaption(Text("TXT_SYNCHSETTING"));
@@ -140,15 +151,83 @@ FrmSyncronize::FrmSyncronize(SyncPreviewFunction preview, FolderChooser chooser,
     boxes->addWidget(*rule.box);
     connect(*rule.box, &QCheckBox::toggled, this, &FrmSyncronize::UpdatePreview);
   }
+  // What becomes of a target copy that is replaced or deleted.
   boxes->addSpacing(Scaled(*this, 6));
-  preview_line_ = new QLabel(settings);
+  auto* modes = new QButtonGroup(this);
+  const struct {
+    QRadioButton** button;
+    const char* name;
+    const char* key;
+  } deletion[] = {
+      {&trash_, "optTrash", "TXT_SYNC_TRASH"},
+      {&versions_, "optVersions", "TXT_SYNC_VERSIONS"},
+      {&permanent_, "optPermanent", "TXT_SYNC_PERMANENT"},
+  };
+  for (const auto& mode : deletion) {
+    *mode.button = new QRadioButton(Text(mode.key), settings);
+    (*mode.button)->setObjectName(mode.name);
+    modes->addButton(*mode.button);
+    boxes->addWidget(*mode.button);
+    connect(*mode.button, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) UpdatePreview();
+    });
+  }
+  PlaceInside(*settings, *boxes);
+
+  // The plan: its counts, then every action with a box to leave it out.
+  auto* plan = new OrvFrame(this);
+  plan->setObjectName("fraPlan");
+  plan->SetCaption(Text("TXT_SYNC_PLANNED"));
+  auto* plan_layout = new QVBoxLayout;
+  plan_layout->setSpacing(Scaled(*this, 4));
+  preview_line_ = new QLabel(plan);
   preview_line_->setObjectName("lblPreview");
   preview_line_->setWordWrap(true);
   // Room for two lines, so the window keeps its size while the text changes.
   preview_line_->setMinimumHeight(2 * metrics.lineSpacing());
   preview_line_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  boxes->addWidget(preview_line_);
-  PlaceInside(*settings, *boxes);
+  plan_layout->addWidget(preview_line_);
+  model_ = new SyncPlanModel(this);
+  list_ = new QTreeView(plan);
+  list_->setObjectName("lstPlan");
+  list_->setModel(model_);
+  // A hundred thousand rows stay quick only when no row has to be measured.
+  list_->setUniformRowHeights(true);
+  list_->setRootIsDecorated(false);
+  list_->setItemsExpandable(false);
+  list_->setAllColumnsShowFocus(true);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setFocusPolicy(Qt::StrongFocus);
+  list_->setMinimumHeight(Scaled(*this, 120));
+  list_->header()->setStretchLastSection(true);
+  list_->setColumnWidth(SyncPlanModel::kAction, Scaled(*this, 130));
+  list_->setColumnWidth(SyncPlanModel::kFile, Scaled(*this, 300));
+  list_->setColumnWidth(SyncPlanModel::kSize, Scaled(*this, 80));
+  list_->installEventFilter(this);
+  plan_layout->addWidget(list_, 1);
+  tick_all_ = new QPushButton(Text("TXT_SYNC_TICKALL"), plan);
+  tick_all_->setObjectName("cmdTickAll");
+  untick_all_ = new QPushButton(Text("TXT_SYNC_UNTICKALL"), plan);
+  untick_all_->setObjectName("cmdUntickAll");
+  auto* ticks = new QHBoxLayout;
+  for (QPushButton* button : {tick_all_, untick_all_}) {
+    button->setAutoDefault(false);
+    button->setMinimumSize(Scaled(*this, 80), Scaled(*this, 25));
+    ticks->addWidget(button);
+  }
+  ticks->addStretch(1);
+  plan_layout->addLayout(ticks);
+  connect(tick_all_, &QPushButton::clicked, this, &FrmSyncronize::TickAll);
+  connect(untick_all_, &QPushButton::clicked, this, &FrmSyncronize::UntickAll);
+  connect(model_, &SyncPlanModel::ticksChanged, this, &FrmSyncronize::ShowCounts);
+  PlaceInside(*plan, *plan_layout);
+
+  typing_.setSingleShot(true);
+  typing_.setInterval(kTypingPauseMs);
+  connect(&typing_, &QTimer::timeout, this, &FrmSyncronize::UpdatePreview);
+  connect(target_, &QLineEdit::textChanged, this, [this] { typing_.start(); });
 
   help_button_ = new QPushButton(Text("TXT_Help").remove(QLatin1Char('&')), this);
   help_button_->setObjectName("cmdHelp");
@@ -178,14 +257,15 @@ FrmSyncronize::FrmSyncronize(SyncPreviewFunction preview, FolderChooser chooser,
   layout->setSpacing(margin);
   layout->addWidget(paths);
   layout->addWidget(settings);
+  layout->addWidget(plan, 1);
   layout->addLayout(buttons);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
   // No project yet, so nothing to plan: Initialise asks for the first preview.
-  preview_line_->setText(SyncPreviewText(std::nullopt));
+  ShowCounts();
 }
 
 void FrmSyncronize::Initialise() {
   previews_.clear();
+  model_->Reset();
   ProjectDefinition shown;
   if (HasProject()) shown = Projects()[static_cast<size_t>(window_id_)];
   project_->setText(PathToQt(shown.ProjectFile));
@@ -204,14 +284,27 @@ void FrmSyncronize::Initialise() {
     const QSignalBlocker quiet(box);
     box->setChecked(flag);
   }
+  const std::pair<QRadioButton*, DeletionMode> modes[] = {
+      {trash_, DeletionMode::Trash},
+      {versions_, DeletionMode::Versions},
+      {permanent_, DeletionMode::Permanent},
+  };
+  for (const auto& [button, mode] : modes) {
+    const QSignalBlocker quiet(button);
+    button->setChecked(shown.Rules.Deletion == mode);
+  }
   UpdatePreview();
   // The project and source fields are for reading; the target is the field to edit.
   target_->setFocus();
-  adjustSize();
+  // As large as the content asks, the list a little more, but never beyond the screen (a
+  // 1024 x 768 one included): the list takes whatever height is left.
   const QWidget* over = parentWidget() ? parentWidget() : this;
-  if (const QScreen* screen = over->screen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  const QScreen* screen = over->screen();
+  QSize size = sizeHint().expandedTo(QSize(Scaled(*this, 760), 0));
+  size.rheight() += Scaled(*this, 160);
+  if (screen) size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+  resize(size.expandedTo(minimumSizeHint()));
+  if (screen) move(screen->availableGeometry().center() - rect().center());
 }
 
 SyncRules FrmSyncronize::TickedRules() const {
@@ -222,21 +315,79 @@ SyncRules FrmSyncronize::TickedRules() const {
   rules.SyncAllNew = Ticked(*all_new_);
   rules.SyncOnlyNewer = Ticked(*only_newer_);
   rules.SyncWarning = Ticked(*warning_);
+  rules.Deletion = versions_->isChecked()    ? DeletionMode::Versions
+                   : permanent_->isChecked() ? DeletionMode::Permanent
+                                             : DeletionMode::Trash;
   return rules;
 }
 
+void FrmSyncronize::FlushPreview() {
+  if (typing_.isActive()) UpdatePreview();
+}
+
 void FrmSyncronize::UpdatePreview() {
-  std::optional<SyncPreview> preview;
+  typing_.stop();
+  std::shared_ptr<const SyncPlanPreview> shown;
   if (preview_) {
     const SyncRules rules = TickedRules();
-    auto [it, added] = previews_.try_emplace(RulesKey(rules));
-    if (added) it->second = preview_(rules);
-    preview = it->second;
+    const std::string target = PathFromQt(target_->text());
+    auto key = std::make_pair(target, RulesKey(rules));
+    // A plan of a large list is large too: a handful of them is what a user goes back to. The
+    // plan shown stays alive through the model.
+    if (previews_.size() >= kCachedPlans && !previews_.count(key)) previews_.clear();
+    auto [it, added] = previews_.try_emplace(std::move(key));
+    if (added) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      std::optional<SyncPlanPreview> made = preview_(target, rules);
+      QGuiApplication::restoreOverrideCursor();
+      if (made) it->second = std::make_shared<const SyncPlanPreview>(std::move(*made));
+    }
+    shown = it->second;
   }
-  preview_line_->setText(SyncPreviewText(preview));
+  model_->SetPlan(std::move(shown));
+  ShowCounts();
+}
+
+void FrmSyncronize::ShowCounts() {
+  const SyncPlanPreview* preview = model_->Preview();
+  if (preview && preview->refusal) {
+    // OK stays enabled: the run refuses again, with the same words.
+    preview_line_->setText(QString::fromStdString(ProblemText(*preview->refusal)));
+  } else {
+    preview_line_->setText(
+        SyncPreviewText(preview ? std::optional(model_->Counts()) : std::nullopt));
+  }
+  const bool rows = model_->rowCount() > 0;
+  tick_all_->setEnabled(rows);
+  untick_all_->setEnabled(rows);
+}
+
+void FrmSyncronize::ToggleSelectedRows() {
+  std::vector<int> rows;
+  for (const QModelIndex& index : list_->selectionModel()->selectedRows()) {
+    rows.push_back(index.row());
+  }
+  const int current = list_->currentIndex().row();
+  if (rows.empty() && current >= 0) rows.push_back(current);
+  if (rows.empty()) return;
+  // The current row decides, so Space twice always comes back to where it started.
+  const int lead = model_->Actionable(current) ? current : rows.front();
+  model_->SetRowsTicked(rows, !model_->Ticked(lead));
+}
+
+bool FrmSyncronize::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+      ToggleSelectedRows();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void FrmSyncronize::accept() {
+  typing_.stop();
   if (HasProject()) {
     ProjectDefinition& project = Projects()[static_cast<size_t>(window_id_)];
     project.Rules = TickedRules();
@@ -248,6 +399,7 @@ void FrmSyncronize::accept() {
 }
 
 void FrmSyncronize::reject() {
+  typing_.stop();
   // Escape and the close box end here too, so only OK ever starts a synchronisation.
   do_continue_ = false;
   QDialog::reject();
@@ -259,15 +411,19 @@ void FrmSyncronize::ShowHelp() {
 
 void FrmSyncronize::Browse() {
   BrowseInto(*target_, this, chooser_);
+  // A picked folder is no typing to wait for.
+  FlushPreview();
 }
 
-bool ShowSyncDialog(int window_id, QWidget* parent, SyncPreviewFunction preview,
-                    FolderChooser chooser, HelpFunction help) {
+std::optional<SyncLeftOut> ShowSyncDialog(int window_id, QWidget* parent,
+                                          SyncPreviewFunction preview, FolderChooser chooser,
+                                          HelpFunction help) {
   FrmSyncronize dialog(std::move(preview), std::move(chooser), std::move(help), parent);
   dialog.setWindowID(window_id);
   dialog.Initialise();
   dialog.exec();
-  return dialog.DoContinue();
+  if (!dialog.DoContinue()) return std::nullopt;
+  return dialog.LeftOut();
 }
 
 }  // namespace bw

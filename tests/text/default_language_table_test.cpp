@@ -189,6 +189,27 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_SETTINGS_DAMAGED",
     // The question before a synchronisation deletes most of the target's files.
     "TXT_MASS_DELETE",
+    // The synchronisation dialog: its counts line, the list of planned actions and the deletion
+    // mode.
+    "TXT_SYNC_NO_CHECK",
+    "TXT_SYNC_COUNTS",
+    "TXT_SYNC_ONE_FILE",
+    "TXT_SYNC_FILES",
+    "TXT_SYNC_COL_ACTION",
+    "TXT_SYNC_COL_FILE",
+    "TXT_SYNC_COL_SIZE",
+    "TXT_SYNC_COL_NOTE",
+    "TXT_SYNC_ACT_COPY",
+    "TXT_SYNC_ACT_COPYUNCHANGED",
+    "TXT_SYNC_ACT_MOVE",
+    "TXT_SYNC_ACT_DELETE",
+    "TXT_SYNC_UPTODATE",
+    "TXT_SYNC_TICKALL",
+    "TXT_SYNC_UNTICKALL",
+    "TXT_SYNC_TRASH",
+    "TXT_SYNC_VERSIONS",
+    "TXT_SYNC_PERMANENT",
+    "TXT_SYNC_PLANNED",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

@@ -1,17 +1,29 @@
 // The synchronisation dialog on the offscreen platform: what OK writes into the project table,
-// what Cancel leaves alone, the browse button, and the preview line under the rule boxes.
+// what Cancel leaves alone, the browse button, and the plan for the values typed: its counts line
+// and its list of actions, each of which may be left out.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/stop_token.h"
+#include "project/check_engine.h"
 #include "project/project_definition.h"
+#include "support/temp_tree.h"
+#include "sync/sync_plan.h"
+#include "sync/sync_roots.h"
+#include "text/lang_text.h"
 #include "ui/frm_syncronize.h"
+#include "ui/sync_plan_model.h"
 #include "ui/ui_test_registry.h"
 
 using bw::FrmSyncronize;
@@ -42,6 +54,33 @@ bool SameSettings(const bw::ProjectDefinition& a, const bw::ProjectDefinition& b
          a.Rules.SyncOnlyNewer == b.Rules.SyncOnlyNewer &&
          a.Rules.SyncWarning == b.Rules.SyncWarning && a.Modified == b.Modified;
 }
+
+// A watched folder of three new files (11 bytes in all), checked, with the dialog's project
+// pointing at it.
+struct CheckedFolder {
+  bw::test::TempTree tree{
+      {"data/a.txt", "aaa"}, {"data/b.txt", "bbbb"}, {"data/sub/c.txt", "cccc"}};
+  bw::ProjectState state;
+
+  CheckedFolder() {
+    state.record.Path = tree.Path("data");
+    state.record.TargetPath = tree.Path("mirror");
+    state.record.AllFiles = true;
+    state.record.IncludeSubfolders = true;
+    bw::CheckSettings settings;
+    settings.report.logging = false;
+    bw::StopToken never;
+    bw::CheckEnvironment env(bw::RealFileSystem(), never);
+    if (!bw::CheckSync(state, settings, env).completed) qFatal("the check did not complete");
+    Projects()[kId].Path = state.record.Path;
+    Projects()[kId].TargetPath = state.record.TargetPath;
+  }
+  std::optional<bw::SyncPlanPreview> Preview(const std::string& target, const SyncRules& rules) {
+    bw::SyncPlanOptions options;
+    options.target = target;
+    return bw::PreviewSyncPlan(state, rules, options, bw::RealFileSystem());
+  }
+};
 
 template <typename T>
 T* Child(QWidget& dialog, const char* name) {
@@ -219,55 +258,44 @@ class SyncDialogTest : public QObject {
     QVERIFY(!dialog.DoContinue());
   }
 
-  void previewLineFollowsTheTickedBoxes() {
+  // The plan follows the boxes and the deletion mode, each set asked for once.
+  void previewFollowsTheRules() {
     std::vector<SyncRules> asked;
-    // Three new files, two deleted ones, one of them outside the folders.
-    auto preview = [&](const SyncRules& rules) -> std::optional<SyncPreview> {
+    auto preview = [&](const std::string&, const SyncRules& rules) {
       asked.push_back(rules);
-      SyncPreview p;
-      p.copies = rules.SyncNew ? 3 : 0;
-      p.deletions = rules.SyncDelete ? 1 : 0;
-      p.refused = rules.SyncDelete ? 1 : 0;
-      return p;
+      bw::SyncPlanPreview p;
+      p.plan.emplace();
+      p.counts.copies = rules.SyncNew ? 3 : 0;
+      p.counts.deletions = rules.SyncDelete ? 1 : 0;
+      return std::optional(std::move(p));
     };
     FrmSyncronize dialog(preview);
     dialog.setWindowID(kId);
     dialog.Initialise();
     auto* line = Child<QLabel>(dialog, "lblPreview");
-    QVERIFY(!asked.empty());
+    QCOMPARE(asked.size(), size_t(1));
     QVERIFY(asked.back().SyncNew && asked.back().SyncDelete && asked.back().SyncWarning);
-    QVERIFY(line->text().contains("copy 3 files and delete 1 file."));
-    QVERIFY(line->text().contains("1 file would be left alone"));
+    QVERIFY(line->text().startsWith("Copy 3 files (0 Bytes), move 0, delete 1 file (0 Bytes)"));
 
     Child<QCheckBox>(dialog, "chkDelete")->setChecked(false);
     QVERIFY(!asked.back().SyncDelete);
-    QVERIFY(line->text().contains("copy 3 files and delete 0 files."));
-    QVERIFY(!line->text().contains("left alone"));
-
-    Child<QCheckBox>(dialog, "chkNew")->setChecked(false);
-    QVERIFY(!asked.back().SyncNew);
-    QVERIFY(line->text().contains("neither copy nor delete"));
-
-    Child<QCheckBox>(dialog, "chkOnlyNewer")->setChecked(true);
-    QVERIFY(asked.back().SyncOnlyNewer);
+    QVERIFY(line->text().contains("delete 0 files"));
+    Child<QRadioButton>(dialog, "optVersions")->setChecked(true);
+    QCOMPARE(asked.back().Deletion, bw::DeletionMode::Versions);
+    QCOMPARE(asked.size(), size_t(3));
 
     // Back to rules already asked about: the line follows without planning again.
-    const size_t before = asked.size();
-    Child<QCheckBox>(dialog, "chkOnlyNewer")->setChecked(false);
-    QCOMPARE(asked.size(), before);
-    QVERIFY(line->text().contains("neither copy nor delete"));
-
-    // The boxes as left in the dialog are what OK stores.
-    Child<QPushButton>(dialog, "cmdOK")->click();
-    QVERIFY(!Projects()[kId].Rules.SyncNew);
-    QVERIFY(!Projects()[kId].Rules.SyncDelete);
+    Child<QRadioButton>(dialog, "optTrash")->setChecked(true);
+    Child<QCheckBox>(dialog, "chkDelete")->setChecked(true);
+    QCOMPARE(asked.size(), size_t(3));
+    QVERIFY(line->text().contains("delete 1 file"));
   }
 
   void previewLineWithoutACheckResult() {
     int calls = 0;
-    FrmSyncronize unchecked([&](const SyncRules&) -> std::optional<SyncPreview> {
+    FrmSyncronize unchecked([&](const std::string&, const SyncRules&) {
       ++calls;
-      return std::nullopt;
+      return std::optional<bw::SyncPlanPreview>();
     });
     unchecked.setWindowID(kId);
     unchecked.Initialise();
@@ -275,6 +303,8 @@ class SyncDialogTest : public QObject {
     QVERIFY(calls > 0);
     const QString text = Child<QLabel>(unchecked, "lblPreview")->text();
     QVERIFY(text.startsWith("No check result is available yet"));
+    QCOMPARE(unchecked.Model()->rowCount(), 0);
+    QVERIFY(!Child<QPushButton>(unchecked, "cmdUntickAll")->isEnabled());
 
     FrmSyncronize without;
     without.setWindowID(kId);
@@ -282,30 +312,248 @@ class SyncDialogTest : public QObject {
     QCOMPARE(Child<QLabel>(without, "lblPreview")->text(), text);
   }
 
-  void previewTexts() {
+  void countsLine() {
     using bw::SyncPreviewText;
-    QCOMPARE(SyncPreviewText(SyncPreview{12, 3, 0}),
-             QString("This synchronisation would copy 12 files and delete 3 files."));
-    QCOMPARE(SyncPreviewText(SyncPreview{1, 0, 0}),
-             QString("This synchronisation would copy 1 file and delete 0 files."));
-    QCOMPARE(SyncPreviewText(SyncPreview{0, 0, 0}),
-             QString("This synchronisation would neither copy nor delete any file."));
-    QCOMPARE(SyncPreviewText(SyncPreview{0, 0, 2}),
-             QString("This synchronisation would neither copy nor delete any file. 2 files would "
-                     "be left alone (outside the folders, or deletion withheld)."));
+    const struct {
+      SyncPreview counts;
+      const char* text;
+    } cases[] = {
+        {{.copies = 1234,
+          .deletions = 12,
+          .refused = 2,
+          .moves = 3,
+          .up_to_date = 40,
+          .copy_bytes = 56'700'000,
+          .delete_bytes = 1'200'000},
+         "Copy 1,234 files (56.7 MB), move 3, delete 12 files (1.2 MB); 40 up to date; 2 left "
+         "alone."},
+        {{.copies = 1, .deletions = 1, .copy_bytes = 999, .delete_bytes = 1000},
+         "Copy 1 file (999 Bytes), move 0, delete 1 file (1 KB); 0 up to date; 0 left alone."},
+        {{.up_to_date = 1'000'000},
+         "Copy 0 files (0 Bytes), move 0, delete 0 files (0 Bytes); 1,000,000 up to date; 0 left "
+         "alone."},
+    };
+    for (const auto& c : cases) QCOMPARE(SyncPreviewText(c.counts), QString(c.text));
+  }
+
+  // A real check of a temporary folder, planned for whatever is typed as the target folder.
+  void previewFollowsTheTypedTarget() {
+    CheckedFolder folder;
+    int calls = 0;
+    FrmSyncronize dialog([&](const std::string& target, const SyncRules& rules) {
+      ++calls;
+      return folder.Preview(target, rules);
+    });
+    dialog.setWindowID(kId);
+    dialog.Initialise();
+    auto* line = Child<QLabel>(dialog, "lblPreview");
+    auto* target = Child<QLineEdit>(dialog, "txtTarget");
+    QVERIFY(line->text().startsWith("Copy 3 files (11 Bytes), move 0, delete 0 files"));
+    QCOMPARE(dialog.Model()->rowCount(), 3);
+
+    const struct {
+      std::string typed;
+      QString shown;  // how the line starts
+      int rows;
+    } cases[] = {
+        {folder.tree.Path("data/sub"), QString(bw::kSyncRefusedMessage), 0},
+        {folder.tree.Path("data"), QString(bw::kSyncRefusedMessage), 0},
+        {"relative/target", QString::fromStdString(bw::LangText("TXT_FOLDER_NOT_EXIST2")), 0},
+        {folder.tree.Path("fresh"), "Copy 3 files (11 Bytes)", 3},
+    };
+    for (const auto& c : cases) {
+      const int before = calls;
+      target->clear();
+      QTest::keyClicks(target, QString::fromStdString(c.typed));
+      // Planned once the typing pauses, not per key.
+      QTRY_COMPARE(calls, before + 1);
+      QVERIFY2(line->text().startsWith(c.shown), qPrintable(line->text()));
+      QCOMPARE(dialog.Model()->rowCount(), c.rows);
+      QVERIFY(Child<QPushButton>(dialog, "cmdOK")->isEnabled());
+    }
+    // A target typed before is not planned again.
+    target->setText(QString::fromStdString(folder.tree.Path("data/sub")));
+    dialog.FlushPreview();
+    QCOMPARE(calls, 5);
+    QVERIFY(line->text().startsWith(bw::kSyncRefusedMessage));
+  }
+
+  // Every action is listed, up-to-date and refused ones too; only what the run would carry out
+  // has a box.
+  void listShowsEveryAction() {
+    auto preview = std::make_shared<bw::SyncPlanPreview>();
+    bw::SyncCollection& plan = preview->plan.emplace();
+    plan.SourceRoot = "/data";
+    plan.TargetRoot = "/mirror";
+    const struct {
+      const char* name;
+      bw::SyncAction action;
+      int64_t size;
+      const char* moved_from;
+      const char* reason;
+      bool up_to_date;
+      // What the row shows.
+      const char* action_text;
+      const char* file;
+      const char* size_text;
+      const char* note;
+      bool box;
+    } rows[] = {
+        {"/data/a.txt", bw::SyncAction::Copy, 1500, "", "", false, "copy", "a.txt", "1.5 KB", "",
+         true},
+        {"/data/sub/b.txt", bw::SyncAction::CopyUnchanged, 7, "", "", true, "copy unchanged",
+         "sub/b.txt", "7 Bytes", "up to date", false},
+        {"/data/new/c.txt", bw::SyncAction::Move, 9, "/data/old/c.txt", "", false, "move",
+         "old/c.txt -> new/c.txt", "", "", true},
+        {"/data/gone.txt", bw::SyncAction::Delete, 4, "", "", false, "delete", "gone.txt",
+         "4 Bytes", "", true},
+        {"/elsewhere/d.txt", bw::SyncAction::Copy, 2, "", bw::kOutsideSourceFolder, false, "copy",
+         "/elsewhere/d.txt", "2 Bytes", bw::kOutsideSourceFolder, false},
+    };
+    for (const auto& r : rows) {
+      bw::SyncClass* item = plan.Add(r.name, r.action);
+      item->FileSize = r.size;
+      item->MovedFrom = r.moved_from;
+      item->SkipReason = r.reason;
+      item->UpToDate = r.up_to_date;
+    }
+    preview->counts = bw::CountPlan(plan);
+    bw::SyncPlanModel model;
+    model.SetPlan(preview);
+    QCOMPARE(model.rowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+      const auto& r = rows[row];
+      auto cell = [&](int column, int role = Qt::DisplayRole) {
+        return model.data(model.index(row, column), role);
+      };
+      QCOMPARE(cell(bw::SyncPlanModel::kAction).toString(), QString(r.action_text));
+      QCOMPARE(cell(bw::SyncPlanModel::kFile).toString(), QString(r.file));
+      QCOMPARE(cell(bw::SyncPlanModel::kSize).toString(), QString(r.size_text));
+      QCOMPARE(cell(bw::SyncPlanModel::kNote).toString(), QString(r.note));
+      const bool box =
+          model.flags(model.index(row, bw::SyncPlanModel::kAction)) & Qt::ItemIsUserCheckable;
+      QCOMPARE(box, r.box);
+      QCOMPARE(cell(bw::SyncPlanModel::kAction, Qt::CheckStateRole).isValid(), r.box);
+    }
+
+    // Unticking moves an action from its count to the left-alone one; the others cannot be
+    // unticked.
+    QVERIFY(model.setData(model.index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(model.setData(model.index(3, 0), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(!model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(!model.setData(model.index(4, 0), Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(model.LeftOut(), (std::set<std::string>{"/data/a.txt", "/data/gone.txt"}));
+    const SyncPreview counts = model.Counts();
+    QCOMPARE(counts.copies, size_t(0));
+    QCOMPARE(counts.copy_bytes, int64_t(0));
+    QCOMPARE(counts.deletions, size_t(0));
+    QCOMPARE(counts.moves, size_t(1));
+    QCOMPARE(counts.up_to_date, size_t(1));
+    QCOMPARE(counts.refused, size_t(3));
+
+    // A new plan keeps what was unticked for the same files.
+    model.SetPlan(preview);
+    QCOMPARE(model.LeftOut(), (std::set<std::string>{"/data/a.txt", "/data/gone.txt"}));
+    model.SetAllTicked(true);
+    QVERIFY(model.LeftOut().empty());
+    QCOMPARE(model.Counts(), preview->counts);
+    model.SetAllTicked(false);
+    QCOMPARE(model.LeftOut(),
+             (std::set<std::string>{"/data/a.txt", "/data/new/c.txt", "/data/gone.txt"}));
+  }
+
+  // What the user unticks (by mouse, by keyboard, or all at once) is what OK hands to the run.
+  void untickedActionsAreHandedToTheRun() {
+    CheckedFolder folder;
+    QWidget parent;
+    std::string unticked;
+    QTimer::singleShot(0, &parent, [&parent, &unticked] {
+      auto* dialog = parent.findChild<FrmSyncronize*>();
+      if (!dialog) qFatal("no dialog");
+      auto* list = Child<QTreeView>(*dialog, "lstPlan");
+      auto* line = Child<QLabel>(*dialog, "lblPreview");
+      // Tab reaches the list from the target field.
+      Child<QLineEdit>(*dialog, "txtTarget")->setFocus();
+      for (int i = 0; i < 20 && dialog->focusWidget() != list; ++i) {
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+      }
+      if (dialog->focusWidget() != list) qFatal("Tab never reaches the list");
+      Child<QPushButton>(*dialog, "cmdUntickAll")->click();
+      if (!line->text().startsWith("Copy 0 files")) qFatal("%s", qPrintable(line->text()));
+      Child<QPushButton>(*dialog, "cmdTickAll")->click();
+      // Space on the current row unticks it, whichever column is current.
+      list->setCurrentIndex(dialog->Model()->index(1, bw::SyncPlanModel::kFile));
+      QTest::keyClick(list, Qt::Key_Space);
+      unticked = dialog->Model()->Action(1)->FileName;
+      if (!line->text().contains("2 files") || !line->text().endsWith("1 left alone.")) {
+        qFatal("%s", qPrintable(line->text()));
+      }
+      Child<QPushButton>(*dialog, "cmdOK")->click();
+    });
+    const std::optional<std::set<std::string>> left_out =
+        bw::ShowSyncDialog(kId, &parent, [&](const std::string& target, const SyncRules& rules) {
+          return folder.Preview(target, rules);
+        });
+    QVERIFY(left_out.has_value());
+    QCOMPARE(*left_out, std::set<std::string>{unticked});
+  }
+
+  void deletionModeRoundTrips() {
+    const struct {
+      bw::DeletionMode stored;
+      const char* shown;
+      const char* picked;
+      bw::DeletionMode written;
+    } cases[] = {
+        {bw::DeletionMode::Trash, "optTrash", "optVersions", bw::DeletionMode::Versions},
+        {bw::DeletionMode::Versions, "optVersions", "optPermanent", bw::DeletionMode::Permanent},
+        {bw::DeletionMode::Permanent, "optPermanent", "optTrash", bw::DeletionMode::Trash},
+    };
+    for (const auto& c : cases) {
+      for (const char* button : {"cmdCancel", "cmdOK"}) {
+        Projects()[kId].Rules.Deletion = c.stored;
+        FrmSyncronize dialog;
+        dialog.setWindowID(kId);
+        dialog.Initialise();
+        QVERIFY(Child<QRadioButton>(dialog, c.shown)->isChecked());
+        QCOMPARE(dialog.TickedRules().Deletion, c.stored);
+        Child<QRadioButton>(dialog, c.picked)->setChecked(true);
+        QVERIFY(!Child<QRadioButton>(dialog, c.shown)->isChecked());
+        Child<QPushButton>(dialog, button)->click();
+        const bool ok = std::string(button) == "cmdOK";
+        QCOMPARE(Projects()[kId].Rules.Deletion, ok ? c.written : c.stored);
+      }
+    }
   }
 
   // Every text fits its control, the longest preview line included.
   void nothingIsClipped() {
-    FrmSyncronize dialog([](const SyncRules&) -> std::optional<SyncPreview> {
-      return SyncPreview{123456, 78901, 2345};
+    FrmSyncronize dialog([](const std::string&, const SyncRules&) {
+      bw::SyncPlanPreview p;
+      p.plan.emplace();
+      p.counts = {.copies = 123456,
+                  .deletions = 78901,
+                  .refused = 2345,
+                  .moves = 6789,
+                  .up_to_date = 1234567,
+                  .copy_bytes = 123'456'789'012,
+                  .delete_bytes = 98'765'432'100};
+      return std::optional(std::move(p));
     });
     dialog.setWindowID(kId);
     dialog.Initialise();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Room for it all on a 1024 x 768 screen, with a taskbar.
+    QVERIFY(dialog.minimumSizeHint().width() <= 1024);
+    QVERIFY(dialog.minimumSizeHint().height() <= 720);
+    QVERIFY(dialog.width() <= 1024);
+    QVERIFY(dialog.height() <= 720);
+    auto* list = Child<QTreeView>(dialog, "lstPlan");
     for (QWidget* w : dialog.findChildren<QWidget*>()) {
-      if (qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w)) {
+      if (list->isAncestorOf(w)) continue;  // the list's own parts scroll
+      if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
+          qobject_cast<QPushButton*>(w)) {
         QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
         QVERIFY2(w->height() >= w->sizeHint().height(), qPrintable(w->objectName()));
       }

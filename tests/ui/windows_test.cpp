@@ -27,11 +27,13 @@
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
 #include "support/tree_listing.h"
+#include "sync/sync_roots.h"
 #include "text/lang_text.h"
 #include "ui/frm_contents.h"
 #include "ui/frm_main_form.h"
 #include "ui/frm_progress.h"
 #include "ui/frm_splash.h"
+#include "ui/frm_syncronize.h"
 #include "ui/orv_frame.h"
 #include "ui/qt_progress_sink.h"
 #include "ui/qt_prompter.h"
@@ -79,6 +81,8 @@ struct Harness {
   // What the project and synchronisation dialogs answer; they may also edit Projects() first.
   std::function<bool(int)> project_answer = [](int) { return false; };
   std::function<bool(int)> sync_answer = [](int) { return false; };
+  // What the synchronisation dialog hands to the run after OK: the actions unticked.
+  std::set<std::string> sync_left_out;
 
   explicit Harness(bool check_double = true) {
     bw::AppSettingsRecord record = settings.Defaults();
@@ -91,9 +95,10 @@ struct Harness {
       dialogs.push_back("project " + std::to_string(id));
       return project_answer(id);
     };
-    d.sync = [this](int id) {
+    d.sync = [this](int id) -> std::optional<std::set<std::string>> {
       dialogs.push_back("sync " + std::to_string(id));
-      return sync_answer(id);
+      if (!sync_answer(id)) return std::nullopt;
+      return sync_left_out;
     };
     d.options = [this] { dialogs.push_back("options"); };
     d.help = [this](int context) { dialogs.push_back("help " + std::to_string(context)); };
@@ -154,6 +159,7 @@ class WindowsTest : public QObject {
   void automaticCheckShowsTheSummaryAndSynchronises();
   void projectDialogOutcomes();
   void syncDialogOutcomes();
+  void actionsUntickedInTheDialogAreLeftOut();
   void synchronisationRunsAsATask();
   void checkErrorsAreToldAndNothingIsDeletedAfter();
   void aReportThatCannotBeWrittenIsTold();
@@ -817,8 +823,8 @@ void WindowsTest::syncDialogOutcomes() {
   bw::SyncRules rules;
   rules.SyncNew = true;
   QVERIFY(contents->PreviewSync(rules).has_value());
-  QCOMPARE(contents->PreviewSync(rules)->copies, size_t(1));
-  QCOMPARE(contents->PreviewSync(bw::SyncRules{})->copies, size_t(0));
+  QCOMPARE(contents->PreviewSync(rules)->counts.copies, size_t(1));
+  QCOMPARE(contents->PreviewSync(bw::SyncRules{})->counts.copies, size_t(0));
   contents->State().record.TargetPath.clear();
   // Cancel starts nothing and keeps the rules (the dialog writes only on OK).
   h.sync_answer = [&](int) { return false; };
@@ -852,6 +858,54 @@ void WindowsTest::syncDialogOutcomes() {
   QVERIFY(h.prompter.shown[0].prompt.find("1 failed") != std::string::npos);
   QVERIFY(h.prompter.shown[0].prompt.find("No space left on device") != std::string::npos);
   h.main->SetFileSystem(bw::RealFileSystem());
+}
+
+// The real dialog over a checked project: the plan follows the target typed in it, and what is
+// unticked there is left out of that one run, without a word afterwards; the next run copies it.
+void WindowsTest::actionsUntickedInTheDialogAreLeftOut() {
+  TempTree tree({{"data/a.txt", "alpha"}, {"data/b.txt", "bravo"}, {"data/c.txt", "charlie"}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.Path("data"));
+  contents->State().record.Rules.SyncNew = true;
+  contents->State().record.TargetPath = tree.Path("data/inside");
+  h.main->Dialogs().sync = [&](int id) {
+    return bw::ShowSyncDialog(id, h.main.get(),
+                              [contents](const std::string& target, const bw::SyncRules& rules) {
+                                return contents->PreviewSync(rules, target);
+                              });
+  };
+  QString refused;
+  QString planned;
+  QTimer::singleShot(0, h.main.get(), [&] {
+    auto* dialog = h.main->findChild<bw::FrmSyncronize*>();
+    if (!dialog) qFatal("no dialog");
+    auto* line = dialog->findChild<QLabel*>("lblPreview");
+    refused = line->text();
+    dialog->findChild<QLineEdit*>("txtTarget")
+        ->setText(QString::fromStdString(tree.Path("mirror")));
+    dialog->FlushPreview();
+    planned = line->text();
+    bw::SyncPlanModel& model = *dialog->Model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+      if (model.Action(row)->FileName == tree.Path("data/b.txt")) model.SetTicked(row, false);
+    }
+    dialog->findChild<QPushButton*>("cmdOK")->click();
+  });
+  h.main->Dispatch("tRefresh");
+  QVERIFY2(refused.startsWith(bw::kSyncRefusedMessage), qPrintable(refused));
+  QVERIFY2(planned.startsWith("Copy 3 files (17 Bytes)"), qPrintable(planned));
+  QCOMPARE(contents->State().record.TargetPath, tree.Path("mirror"));
+  QVERIFY(contents->LastSync().completed);
+  QCOMPARE(contents->LastSync().copied, int64_t(2));
+  QCOMPARE(contents->LastSync().skipped, int64_t(1));
+  QCOMPARE(tree.Read("mirror/a.txt"), std::string("alpha"));
+  QCOMPARE(tree.Read("mirror/c.txt"), std::string("charlie"));
+  QVERIFY(!std::filesystem::exists(tree.Path("mirror/b.txt")));
+  QVERIFY(h.prompter.shown.empty());
+
+  // The left-outs belonged to that run.
+  contents->StartSync();
+  QCOMPARE(tree.Read("mirror/b.txt"), std::string("bravo"));
 }
 
 void WindowsTest::progressPaneCountsAndStages() {
@@ -1004,8 +1058,8 @@ void WindowsTest::checkErrorsAreToldAndNothingIsDeletedAfter() {
   rules.SyncDelete = true;
   contents->State().record.TargetPath = tree.Path("mirror");
   contents->State().record.Rules = rules;
-  QCOMPARE(contents->PreviewSync(rules)->deletions, size_t(0));
-  QCOMPARE(contents->PreviewSync(rules)->refused, size_t(1));
+  QCOMPARE(contents->PreviewSync(rules)->counts.deletions, size_t(0));
+  QCOMPARE(contents->PreviewSync(rules)->counts.refused, size_t(1));
   contents->StartSync();
   QCOMPARE(contents->LastSync().deletions_withheld, std::string(bw::kIncompleteCheckCause));
   QCOMPARE(tree.Read("mirror/gone.txt"), std::string("g"));
