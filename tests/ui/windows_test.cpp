@@ -1,5 +1,8 @@
 // The windows driven through their keys on the offscreen platform. Every question is answered by
 // a scripted prompter; no test waits on a real message box.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -157,6 +160,7 @@ class WindowsTest : public QObject {
   void messageBoxesAnswerAWorkerThread();
   void automaticCheckRunsAfterTheInterval();
   void automaticCheckShowsTheSummaryAndSynchronises();
+  void automaticSynchronisationNeverAsks();
   void projectDialogOutcomes();
   void syncDialogOutcomes();
   void actionsUntickedInTheDialogAreLeftOut();
@@ -762,6 +766,62 @@ void WindowsTest::automaticCheckShowsTheSummaryAndSynchronises() {
   for (int tick = 0; tick < 60; ++tick) contents->Tick();
   QCOMPARE(h.dialogs.size(), size_t(1));
   QVERIFY(!std::filesystem::exists(tree.Path("target/b.txt")));
+}
+
+// With "ask before overwriting a newer file" on and a target full of newer copies, the
+// synchronisation after an automatic check asks nothing: every such copy is skipped with its
+// reason, and a run that would delete most of the target deletes nothing.
+void WindowsTest::automaticSynchronisationNeverAsks() {
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 12; ++i) {
+    files["data/f" + std::to_string(i)] = "new";
+    files["target/f" + std::to_string(i)] = "old";
+  }
+  TempTree tree(files);
+  for (int i = 0; i < 12; ++i) {
+    const std::string target = tree.Path("target/f" + std::to_string(i));
+    const struct timespec later[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, target.c_str(), later, 0), 0);
+  }
+  Harness h;
+  bw::AppSettingsRecord record = h.settings.AppSettings();
+  record.AUTOCHECK = true;
+  record.TIMEINTERVAL = 1;
+  record.RUNSYNC = true;
+  h.settings.SaveSettings(record);
+  h.settings.LoadSettings();
+  h.main->Dispatch("tNew");
+  FrmContents* contents = h.main->ActiveContents();
+  contents->State().record.Path = tree.Path("data");
+  contents->State().record.TargetPath = tree.Path("target");
+  contents->State().record.AllFiles = true;
+  contents->State().record.Rules.SyncNew = true;
+  contents->State().record.Rules.SyncWarning = true;
+  h.dialogs.clear();
+  h.prompter.shown.clear();
+  contents->AutomaticChecker(true);
+  for (int tick = 0; tick < 60; ++tick) contents->Tick();
+  QVERIFY(contents->LastSync().completed);
+  QVERIFY(h.prompter.shown.empty());
+  QCOMPARE(contents->LastSync().skipped, int64_t(12));
+  QVERIFY(contents->LastSync().actions[0].reason.find("nobody was there to answer") !=
+          std::string::npos);
+  QCOMPARE(tree.Read("target/f0"), std::string("old"));
+
+  // Eleven of the twelve files go: nothing is deleted, and nobody is asked.
+  contents->AutomaticChecker(false);
+  QVERIFY(contents->Save());
+  contents->State().record.Rules = bw::SyncRules();
+  contents->State().record.Rules.SyncDelete = true;
+  contents->State().record.Rules.Deletion = bw::DeletionMode::Permanent;
+  for (int i = 1; i < 12; ++i) ::unlink(tree.Path("data/f" + std::to_string(i)).c_str());
+  contents->AutomaticChecker(true);
+  for (int tick = 0; tick < 60; ++tick) contents->Tick();
+  QVERIFY(h.prompter.shown.empty());
+  QCOMPARE(contents->LastSync().deleted, int64_t(0));
+  QVERIFY(contents->LastSync().deletions_withheld.find("11 of the 12") != std::string::npos);
+  QVERIFY(std::filesystem::exists(tree.Path("target/f5")));
+  contents->AutomaticChecker(false);
 }
 
 void WindowsTest::projectDialogOutcomes() {
