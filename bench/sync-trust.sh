@@ -18,8 +18,17 @@ work=${BENCH_DIR:-${TMPDIR:-/tmp}/bw-trust-bench}
 share=${RENAME_SHARE:-0.01}
 if [ $# -gt 0 ]; then presets=("$@"); else presets=(small); fi
 
-command -v rsync >/dev/null || { echo "needs rsync (apt-get install rsync)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
+missing=()
+command -v rsync >/dev/null || missing+=(rsync)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "needs: ${missing[*]} (apt-get install ${missing[*]})" >&2
+    exit 1
+  fi
+fi
 
 cli=${BW_CLI:-}
 if [ -z "$cli" ]; then
