@@ -43,6 +43,17 @@ constexpr char kCancelledDelete[] = "not deleted: the run was cancelled at the q
 // How a question was answered, as far as one action is concerned.
 enum class Answer { Yes, No, Cancel };
 
+// Why an action asked about was not carried out: answered No, not asked (nobody there), or the
+// run was cancelled at the question.
+struct Refusals {
+  const char* declined;
+  const char* unasked;
+  const char* cancelled;
+};
+constexpr Refusals kOverwriteRefusals = {kDeclinedOverwrite, kUnaskedOverwrite,
+                                         kCancelledOverwrite};
+constexpr Refusals kDeleteRefusals = {kDeclinedDelete, kUnaskedDelete, kCancelledDelete};
+
 // Whole seconds, rounded down, as the times are compared everywhere.
 int64_t Seconds(int64_t ns) {
   return ns >= 0 ? ns / 1000000000 : -((-ns + 999999999) / 1000000000);
@@ -225,14 +236,7 @@ class Executor {
         Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
         return;
       }
-      const Answer answer = Ask(kOverwriteQuestion, item.TargetFile);
-      if (answer != Answer::Yes) {
-        Set(entry, SyncOutcome::Skipped,
-            answer == Answer::Cancel ? kCancelledOverwrite
-            : prompter_              ? kDeclinedOverwrite
-                                     : kUnaskedOverwrite);
-        return;
-      }
+      if (!Agreed(kOverwriteQuestion, item.TargetFile, kOverwriteRefusals, entry)) return;
     }
     // Looked at last, just before the target is replaced.
     if (!SourceAsChecked(item, source, entry)) return;
@@ -363,14 +367,7 @@ class Executor {
     // time the list holds for it); unknown when the list no longer holds it.
     if (rules_.SyncWarning &&
         (item.FileModified.empty() || ModifiedText(existing->mtime_ns) > item.FileModified)) {
-      const Answer answer = Ask(kDeleteQuestion, item.TargetFile);
-      if (answer != Answer::Yes) {
-        Set(entry, SyncOutcome::Skipped,
-            answer == Answer::Cancel ? kCancelledDelete
-            : prompter_              ? kDeclinedDelete
-                                     : kUnaskedDelete);
-        return;
-      }
+      if (!Agreed(kDeleteQuestion, item.TargetFile, kDeleteRefusals, entry)) return;
     }
     // The copy may be the only one left of a file that came back since the check. A source that
     // cannot be looked at may be there too: only "does not exist" lets the deletion go ahead.
@@ -494,6 +491,19 @@ class Executor {
   static void Set(SyncLogEntry& entry, SyncOutcome outcome, std::string reason) {
     entry.outcome = outcome;
     entry.reason = std::move(reason);
+  }
+
+  // Asks `question` about `target`; when the answer is not Yes, the action is skipped with the
+  // matching reason.
+  bool Agreed(const char* question, const std::string& target, const Refusals& refusals,
+              SyncLogEntry& entry) {
+    const Answer answer = Ask(question, target);
+    if (answer == Answer::Yes) return true;
+    Set(entry, SyncOutcome::Skipped,
+        answer == Answer::Cancel ? refusals.cancelled
+        : prompter_              ? refusals.declined
+                                 : refusals.unasked);
+    return false;
   }
 
   // Nobody to ask (an unattended run) means No; Yes to all and No to all answer the rest of the
