@@ -175,6 +175,10 @@ TXT_CHECK_NOT_READ_MORE, "... and %COUNT% more."
 TXT_REPORT_NOT_WRITTEN, "The report could not be written to the folder %FOLDER% (%REASON%). Check the log folder in the options."
 TXT_REPORT_NOT_OPENED, "The report was written, but could not be opened: %FOLDER%"
 TXT_SETTINGS_DAMAGED, "The settings file %FILE% is damaged or is not a settings file. %APP% uses the default settings and leaves the file as it is until you save the options or reset them."
+TXT_PROGRESS_FILES, "%DONE% of %TOTAL% files"
+TXT_PROGRESS_BYTES, "%DONE% of %TOTAL%"
+TXT_PROGRESS_RATE, "%RATE%/s"
+TXT_PROGRESS_LEFT, "%TIME% left"
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

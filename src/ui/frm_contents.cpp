@@ -278,6 +278,7 @@ void FrmContents::LaunchRun(TaskKind kind) {
   main_.EndRun();
   progress_ = nullptr;
   main_.SetStatusText(false, {});
+  main_.SetTaskPercent(0);
   main_.UpdateCommandStates(CommandMode::Idle);
   emit taskRunning(false);
   // Told once the pane is gone, so the box does not stand over a finished task's progress.
@@ -336,6 +337,10 @@ void FrmContents::Connect(QtProgressSink& sink, Frm_Progress& progress) {
   connect(&sink, &QtProgressSink::maxSet, &progress, &Frm_Progress::setMax);
   connect(&sink, &QtProgressSink::valueSet, &progress, &Frm_Progress::setValue);
   connect(&sink, &QtProgressSink::fullViewAsked, &progress, &Frm_Progress::FullView);
+  connect(&sink, &QtProgressSink::totalsSet, &progress, &Frm_Progress::SetTotals);
+  connect(&sink, &QtProgressSink::doneSet, &progress, &Frm_Progress::SetDone);
+  connect(&progress, &Frm_Progress::percentChanged, this,
+          [this](int percent) { main_.SetTaskPercent(percent); });
 }
 
 void FrmContents::StartSync(bool unattended) {

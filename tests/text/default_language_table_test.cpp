@@ -187,6 +187,10 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_REPORT_NOT_OPENED",
     // A settings file that does not hold settings: the window's start-up message.
     "TXT_SETTINGS_DAMAGED",
+    "TXT_PROGRESS_FILES",
+    "TXT_PROGRESS_BYTES",
+    "TXT_PROGRESS_RATE",
+    "TXT_PROGRESS_LEFT",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

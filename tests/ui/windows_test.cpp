@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +160,7 @@ class WindowsTest : public QObject {
   void aReportThatCannotBeWrittenIsTold();
   void progressPaneCountsAndStages();
   void progressSinkMergesWorkerReports();
+  void statusBarFollowsTheTask();
   void frameReportsItsClientArea();
   void okButtonsAreBold();
   void splashWaitIsInjectable();
@@ -887,6 +889,28 @@ void WindowsTest::progressSinkMergesWorkerReports() {
   QCOMPARE(files, qint64(5000));
   QCOMPARE(last, QString("/f4999"));
   QVERIFY(signals_seen < 5000);
+}
+
+// The status bar's progress pane goes to the end of a check's reading and of a synchronisation's
+// copies while they run, and is empty again once the task is over.
+void WindowsTest::statusBarFollowsTheTask() {
+  Harness h;
+  TempTree tree({{"data/a.txt", std::string(5000, 'a')}, {"data/b.txt", "b"}});
+  auto* bar = h.main->findChild<QProgressBar*>("mProgress");
+  QVERIFY(bar != nullptr);
+  std::vector<int> seen;
+  connect(bar, &QProgressBar::valueChanged, [&](int value) { seen.push_back(value); });
+  FrmContents* contents = h.CheckedProject(tree.Path("data"));
+  QVERIFY(contents->LastCheck().completed);
+  QVERIFY(std::find(seen.begin(), seen.end(), 100) != seen.end());
+  QCOMPARE(bar->value(), 0);
+  seen.clear();
+  contents->State().record.TargetPath = tree.Path("mirror");
+  contents->State().record.Rules.SyncNew = true;
+  contents->StartSync();
+  QCOMPARE(contents->LastSync().copied, int64_t{2});
+  QVERIFY(std::find(seen.begin(), seen.end(), 100) != seen.end());
+  QCOMPARE(bar->value(), 0);
 }
 
 void WindowsTest::frameReportsItsClientArea() {
