@@ -179,6 +179,7 @@ TXT_PROGRESS_FILES, "%DONE% of %TOTAL% files"
 TXT_PROGRESS_BYTES, "%DONE% of %TOTAL%"
 TXT_PROGRESS_RATE, "%RATE%/s"
 TXT_PROGRESS_LEFT, "%TIME% left"
+TXT_SYNC_SUMMARY, "The synchronisation has ended: copied %COPIED%, moved %MOVED%, deleted %DELETED%, up-to-date %UPTODATE%, skipped %SKIPPED%, failed %FAILED%."
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

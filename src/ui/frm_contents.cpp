@@ -381,16 +381,24 @@ void FrmContents::ShowSyncOutcome(const SyncResult& result, bool minimised) {
     }
     return;
   }
-  // An unattended run never waits for an answer: what it withheld stays in LastSync().
-  if (!result.deletions_withheld.empty() && !sync_unattended_ && !minimised) {
+  // A run nobody watches never waits for an answer: what it withheld, skipped or failed stays in
+  // LastSync(), and the notification area says that there is something to look at.
+  if (sync_unattended_ || minimised) {
+    if (!SyncNeedsTelling(result)) return;
+    std::string line = SyncSummaryLine(result);
+    if (!result.deletions_withheld.empty())
+      line += " " + std::string(kDeletionsWithheldMessage) + result.deletions_withheld + ".";
+    main_.ShowSummaryPopup(line);
+    return;
+  }
+  if (!result.deletions_withheld.empty()) {
     ShowMessage(prompter, kDeletionsWithheldMessage + result.deletions_withheld + ".", "",
                 MessageButtons::Ok, MessageIcon::Exclamation);
   }
-  // Whoever started the run by hand hears about every action that was not carried out.
-  const std::string problems = SyncProblemsText(result);
-  if (!problems.empty() && !sync_unattended_ && !minimised) {
-    ShowMessage(prompter, problems, "", MessageButtons::Ok, MessageIcon::Exclamation);
-  }
+  // Whoever started the run by hand hears how it ended, and about every action not carried out.
+  const bool all_done = result.skipped == 0 && result.failed == 0;
+  ShowMessage(prompter, SyncSummaryText(result), "", MessageButtons::Ok,
+              all_done ? MessageIcon::Information : MessageIcon::Exclamation);
 }
 
 bool FrmContents::Save(bool accept, bool save_as) {

@@ -191,6 +191,7 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_PROGRESS_BYTES",
     "TXT_PROGRESS_RATE",
     "TXT_PROGRESS_LEFT",
+    "TXT_SYNC_SUMMARY",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

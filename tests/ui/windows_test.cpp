@@ -840,7 +840,13 @@ void WindowsTest::syncDialogOutcomes() {
   QVERIFY(contents->LastSync().completed);
   QCOMPARE(tree.Read("target/a.txt"), std::string("alpha"));
   QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
-  QVERIFY(h.prompter.shown.empty());  // everything was done: nothing to say
+  // Everything was done: the summary says how it ended, with no list after it.
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QCOMPARE(h.prompter.shown[0].prompt,
+           std::string("The synchronisation has ended: copied 1, moved 0, deleted 0, up-to-date 0, "
+                       "skipped 0, failed 0."));
+  QVERIFY(h.prompter.shown[0].icon == bw::MessageIcon::Information);
+  h.prompter.shown.clear();
 
   // A copy the disk refuses is told to the user with its reason.
   tree.Write("data/b.txt", "bravo");
@@ -851,7 +857,8 @@ void WindowsTest::syncDialogOutcomes() {
   h.main->Dispatch("tRefresh");
   QCOMPARE(contents->LastSync().failed, int64_t(1));
   QCOMPARE(h.prompter.shown.size(), size_t(1));
-  QVERIFY(h.prompter.shown[0].prompt.find("1 failed") != std::string::npos);
+  QVERIFY(h.prompter.shown[0].prompt.find("skipped 0, failed 1.") != std::string::npos);
+  QVERIFY(h.prompter.shown[0].icon == bw::MessageIcon::Exclamation);
   QVERIFY(h.prompter.shown[0].prompt.find("No space left on device") != std::string::npos);
   h.main->SetFileSystem(bw::RealFileSystem());
 }
@@ -1049,6 +1056,11 @@ void WindowsTest::checkErrorsAreToldAndNothingIsDeletedAfter() {
   QCOMPARE(contents->LastSync().deletions_withheld, std::string(bw::kIncompleteCheckCause));
   QCOMPARE(tree.Read("mirror/gone.txt"), std::string("g"));
   QVERIFY(h.prompter.shown.empty());
+  // The notification area says so in one line instead.
+  QVERIFY(!h.dialogs.empty());
+  QVERIFY(h.dialogs.back().starts_with("popup The synchronisation has ended: "));
+  QVERIFY(h.dialogs.back().find(bw::kIncompleteCheckCause) != std::string::npos);
+  QVERIFY(h.dialogs.back().find('\n') == std::string::npos);
   contents->AutomaticChecker(false);
   h.main->SetFileSystem(bw::RealFileSystem());
 }

@@ -84,11 +84,9 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
       SetName(action, "target", a.target);
       out["actions"].push_back(std::move(action));
     }
-    out["counts"] = {{"copied", result.copied},
-                     {"deleted", result.deleted},
-                     {"up_to_date", result.up_to_date},
-                     {"skipped", result.skipped},
-                     {"failed", result.failed}};
+    out["counts"] = {{"copied", result.copied},   {"moved", result.moved},
+                     {"deleted", result.deleted}, {"up_to_date", result.up_to_date},
+                     {"skipped", result.skipped}, {"failed", result.failed}};
     *ctx.out << Dump(out) << '\n';
     return;
   }
@@ -107,8 +105,7 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
             << EscapedName(a.reason) << '\n';
     }
   }
-  out << "copied " << result.copied << ", deleted " << result.deleted << ", skipped "
-      << result.skipped << ", failed " << result.failed << '\n';
+  out << SyncCountsLine(result) << '\n';
 }
 
 void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
