@@ -20,6 +20,7 @@ enum class EntryKind { File, Folder, Other };
 struct FolderEntry {
   std::string name;
   EntryKind kind = EntryKind::Other;
+  int64_t size = -1;  // a file's length when the listing was asked for it; -1 when unknown
 };
 
 struct FileStat {
@@ -70,6 +71,12 @@ class FolderHandle {
   // The entries of `relative` (a folder) without "." and "..", in the order the host returns them.
   virtual bool List(std::string_view relative, std::vector<FolderEntry>& entries,
                     FsError* error = nullptr) = 0;
+  // List, with the length of each file where the host gives it (a check tells its byte total
+  // before it reads). A file whose status cannot be read keeps the size -1.
+  virtual bool ListWithSizes(std::string_view relative, std::vector<FolderEntry>& entries,
+                             FsError* error = nullptr) {
+    return List(relative, entries, error);
+  }
   // Status of `relative`; a link is reported as itself (EntryKind::Other).
   virtual std::optional<FileStat> Stat(std::string_view relative, FsError* error = nullptr) = 0;
   virtual std::unique_ptr<FileReader> OpenRead(std::string_view relative,

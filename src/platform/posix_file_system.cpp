@@ -284,7 +284,7 @@ Fd OpenParent(int dir, std::string_view relative, std::string& last) {
   return Fd(OpenBeneath(dir, parent, O_PATH | O_DIRECTORY));
 }
 
-bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err) {
+bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err, bool sizes = false) {
   entries.clear();
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
@@ -322,6 +322,7 @@ bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err) {
         struct stat st;
         if (::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0) {
           entry.kind = KindOf(st.st_mode);
+          if (entry.kind == EntryKind::File) entry.size = st.st_size;
         } else if (errno == ENOENT) {
           continue;
         } else {
@@ -333,6 +334,12 @@ bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err) {
       }
       default:
         entry.kind = EntryKind::Other;
+    }
+    // Only a size to show: a file that changes or goes meanwhile is read (or missed) later.
+    if (sizes && entry.kind == EntryKind::File && entry.size < 0) {
+      struct stat st;
+      if (::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        entry.size = st.st_size;
     }
     entries.push_back(std::move(entry));
   }
@@ -446,13 +453,12 @@ class PosixFolder final : public FolderHandle {
   }
 
   bool List(std::string_view relative, std::vector<FolderEntry>& entries, FsError* error) override {
-    const int fd = OpenBeneath(fd_, relative, O_RDONLY | O_DIRECTORY);
-    int err = errno;
-    if (fd < 0 || !ListOpenFolder(fd, entries, err)) {
-      Fail(error, err);
-      return false;
-    }
-    return true;
+    return ListBeneath(relative, entries, error, false);
+  }
+
+  bool ListWithSizes(std::string_view relative, std::vector<FolderEntry>& entries,
+                     FsError* error) override {
+    return ListBeneath(relative, entries, error, true);
   }
 
   std::optional<FileStat> Stat(std::string_view relative, FsError* error) override {
@@ -620,6 +626,17 @@ class PosixFolder final : public FolderHandle {
   }
 
  private:
+  bool ListBeneath(std::string_view relative, std::vector<FolderEntry>& entries, FsError* error,
+                   bool sizes) {
+    const int fd = OpenBeneath(fd_, relative, O_RDONLY | O_DIRECTORY);
+    int err = errno;
+    if (fd < 0 || !ListOpenFolder(fd, entries, err, sizes)) {
+      Fail(error, err);
+      return false;
+    }
+    return true;
+  }
+
   int fd_;
   std::string path_;
 };

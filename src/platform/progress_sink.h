@@ -20,8 +20,11 @@ class ProgressSink {
   virtual void SetAction(const std::string& /*key*/, const std::string& path) { SetFile(path); }
   virtual void SetMax(int64_t /*max*/) {}
   virtual void SetValue(int64_t /*value*/) {}
-  // Bytes read so far in the current task (for the rate shown by the command line).
-  virtual void AddBytes(int64_t /*bytes*/) {}
+  // The work of the current task once it is known: the files it goes through and their bytes.
+  // Rate and time left are the sink's business (it owns the clock); the engine only counts.
+  virtual void SetTotals(int64_t /*files*/, int64_t /*bytes*/) {}
+  // How much of those totals the current task has done so far (not increments).
+  virtual void SetDone(int64_t /*files*/, int64_t /*bytes*/) {}
 };
 
 // A sink that shows nothing.

@@ -72,11 +72,12 @@ using Clock = std::chrono::steady_clock;
 class FoundFilesListener : public FolderRecursionListener {
  public:
   FoundFilesListener(FolderRecursion& walk, const StopToken& stop, ProgressSink& progress,
-                     PathList& paths)
-      : walk_(walk), stop_(stop), progress_(progress), paths_(paths) {}
+                     PathList& paths, std::vector<int64_t>& sizes)
+      : walk_(walk), stop_(stop), progress_(progress), paths_(paths), sizes_(sizes) {}
 
-  void FileFound(const std::string& path, const std::string& folder) override {
+  void FileFound(const std::string& path, const std::string& folder, int64_t size) override {
     paths_.Add(path);
+    sizes_.push_back(size);
     Poll(folder);
   }
   void SearchPath(const std::string& folder) override { Poll(folder); }
@@ -96,6 +97,7 @@ class FoundFilesListener : public FolderRecursionListener {
   const StopToken& stop_;
   ProgressSink& progress_;
   PathList& paths_;
+  std::vector<int64_t>& sizes_;
   Clock::time_point last_{};
 };
 
@@ -295,8 +297,9 @@ WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
                               ProgressSink& progress) {
   WalkOutcome outcome;
   FolderRecursion walk(fs);
-  FoundFilesListener found(walk, stop, progress, outcome.paths);
+  FoundFilesListener found(walk, stop, progress, outcome.paths, outcome.sizes);
   walk.SetListener(&found);
+  walk.CollectSizes(true);
   const bool reached_end = walk.RecurseFolder(root.folder(), false, record.IncludeSubfolders);
   outcome.completed = reached_end && !stop.Requested();
   if (stop.Requested()) return outcome;
@@ -308,6 +311,14 @@ WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
     outcome.unread = walk.Failures();
   }
   return outcome;
+}
+
+int64_t ListedBytes(const WalkOutcome& walk, const std::vector<uint32_t>& matched) {
+  int64_t total = 0;
+  for (uint32_t i : matched) {
+    if (i < walk.sizes.size() && walk.sizes[i] > 0) total += walk.sizes[i];
+  }
+  return total;
 }
 
 std::vector<uint32_t> MatchFileTypes(const PathList& paths, const ProjectDefinition& record) {
@@ -361,17 +372,14 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
   }
   {
     std::unique_lock<std::mutex> lock(mutex);
-    int64_t reported_bytes = 0;
     while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
       size_t d = done.load(std::memory_order_relaxed);
       progress.SetValue(static_cast<int64_t>(d));
       if (d < matched.size()) progress.SetFile(std::string(paths[matched[d]]));
-      int64_t b = bytes.load(std::memory_order_relaxed);
-      progress.AddBytes(b - reported_bytes);
-      reported_bytes = b;
+      progress.SetDone(static_cast<int64_t>(d), bytes.load(std::memory_order_relaxed));
     }
     progress.SetValue(static_cast<int64_t>(done.load()));
-    progress.AddBytes(bytes.load() - reported_bytes);
+    progress.SetDone(static_cast<int64_t>(done.load()), bytes.load());
   }
   for (auto& w : workers) w.join();
   bytes_read = bytes.load();
@@ -547,6 +555,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   progress.AddTask("TXT_FILE_PROSESSING");
   progress.SetMax(static_cast<int64_t>(matched.size()));
   progress.SetValue(0);
+  progress.SetTotals(static_cast<int64_t>(matched.size()), ListedBytes(walk, matched));
   auto prints = FingerprintFiles(root, walk.paths, matched, settings.include_null, env.threads,
                                  stop, progress, result.bytes_read);
   if (!prints) return stopped();

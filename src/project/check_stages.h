@@ -57,6 +57,7 @@ class CheckRoot {
 // Stage 1: every regular, non-hidden file under the project's folder.
 struct WalkOutcome {
   PathList paths;
+  std::vector<int64_t> sizes;  // of each path, as listed (-1 when the host could not tell)
   // The folder itself was listed and no stop came; sub-folders may still be in `unread`.
   bool completed = false;
   std::optional<Problem> problem;  // the watched folder could not be read ("TXT_FOLDER_NOT_READ")
@@ -67,6 +68,10 @@ struct WalkOutcome {
 WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
                               const ProjectDefinition& record, const StopToken& stop,
                               ProgressSink& progress);
+
+// What the fingerprint stage has to read: the listed lengths of the matched files (a file whose
+// length the walk could not tell counts 0).
+int64_t ListedBytes(const WalkOutcome& walk, const std::vector<uint32_t>& matched);
 
 // The file types of a project as the check matches them: entries as their CaseKey, compared
 // exactly with the extension's (letter case set aside in any script), so "gif" matches a.GIF and

@@ -49,7 +49,9 @@ bool FolderRecursion::ListFolder(FolderHandle& root, Mode mode, bool collect_sub
   std::vector<FolderEntry> entries;
   FsError error;
   const std::string relative = folders[index].relative;
-  if (!root.List(relative, entries, &error)) {
+  const bool sizes = sizes_ && mode == Mode::Check;
+  if (!(sizes ? root.ListWithSizes(relative, entries, &error)
+              : root.List(relative, entries, &error))) {
     failures_.push_back({FullPath(relative), error.reason});
     return index != 0;
   }
@@ -57,8 +59,10 @@ bool FolderRecursion::ListFolder(FolderHandle& root, Mode mode, bool collect_sub
   std::vector<std::string> subfolders;
   for (auto& e : entries) {
     if (e.kind == EntryKind::File) {
-      if (mode == Mode::Names || !IsHidden(e.name))
+      if (mode == Mode::Names || !IsHidden(e.name)) {
         folders[index].files.push_back(std::move(e.name));
+        if (sizes) folders[index].sizes.push_back(e.size);
+      }
     } else if (e.kind == EntryKind::Folder && collect_subfolders && !IsHidden(e.name)) {
       if (StopRequested()) break;
       std::string sub = Below(relative, e.name);
@@ -69,7 +73,7 @@ bool FolderRecursion::ListFolder(FolderHandle& root, Mode mode, bool collect_sub
   // Depth-first pre-order: all direct sub-folders are discovered before any is entered.
   for (auto& sub : subfolders) {
     if (StopRequested()) return false;
-    folders.push_back(Folder{std::move(sub), {}});
+    folders.push_back(Folder{std::move(sub), {}, {}});
     if (!ListFolder(root, mode, true, folders, folders.size() - 1)) return false;
   }
   return true;
@@ -90,7 +94,7 @@ bool FolderRecursion::Walk(const std::string& folder, FolderHandle* root, bool r
     root = opened.get();
   }
   std::vector<Folder> folders;
-  folders.push_back(Folder{{}, {}});
+  folders.push_back(Folder{{}, {}, {}});
   if (!ListFolder(*root, mode, include_subfolders, folders, 0)) return false;
   if (StopRequested()) return false;
   if (mode == Mode::Check && listener_) listener_->FileStart();
@@ -99,10 +103,11 @@ bool FolderRecursion::Walk(const std::string& folder, FolderHandle* root, bool r
   for (size_t i = folders.size(); i-- > 0;) {
     const Folder& f = folders[i];
     const std::string folder_text = i == 0 ? prefix_ : prefix_ + f.relative + kSep;
-    for (const std::string& name : f.files) {
+    for (size_t n = 0; n < f.files.size(); ++n) {
       if (StopRequested()) return false;
+      const std::string& name = f.files[n];
       if (Matches(name, mode, extension_list) && listener_) {
-        listener_->FileFound(folder_text + name, folder_text);
+        listener_->FileFound(folder_text + name, folder_text, n < f.sizes.size() ? f.sizes[n] : -1);
       }
     }
     if (mode == Mode::Check && report_folders && i != 0 && f.listed && listener_) {

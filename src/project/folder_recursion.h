@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,10 @@ namespace bw {
 class FolderRecursionListener {
  public:
   virtual ~FolderRecursionListener() = default;
-  // A reported file: its full path, and its folder with a trailing separator.
-  virtual void FileFound(const std::string& /*path*/, const std::string& /*folder*/) {}
+  // A reported file: its full path, its folder with a trailing separator, and its length when
+  // the walk collects sizes (-1 otherwise, or when the host could not tell it).
+  virtual void FileFound(const std::string& /*path*/, const std::string& /*folder*/,
+                         int64_t /*size*/) {}
   // After the files of a sub-folder were reported, when folder reports are asked for.
   virtual void PathFound(const std::string& /*folder*/) {}
   // A sub-folder discovered while the folder list is built.
@@ -51,6 +54,9 @@ class FolderRecursion {
   void FileExtention(std::string extension) { extension_ = std::move(extension); }
   const std::string& FileExtention() const { return extension_; }
 
+  // Lists with file sizes, so whoever reads the files next can tell how much there is to read.
+  void CollectSizes(bool collect) { sizes_ = collect; }
+
   // Walks `folder`, opened with FileSystem::OpenFolderRoot. True when the walk got to its end: the
   // folder itself was listed and no stop came. A sub-folder that cannot be listed does not end the
   // walk: it is left out (with everything below it) and Failures() lists it. When the folder
@@ -79,6 +85,7 @@ class FolderRecursion {
   struct Folder {
     std::string relative;            // below the walked folder, '/' between levels; "" for it
     std::vector<std::string> files;  // regular files, in listing order
+    std::vector<int64_t> sizes;      // their lengths, when sizes are collected
     bool listed = false;
   };
   enum class Mode { Check, Names };
@@ -94,6 +101,7 @@ class FolderRecursion {
   FileSystem& fs_;
   FolderRecursionListener* listener_ = nullptr;
   std::string extension_;
+  bool sizes_ = false;
   std::atomic<bool> stop_{false};
   std::string prefix_;  // WalkPrefix of the walked folder
   std::vector<FolderFailure> failures_;

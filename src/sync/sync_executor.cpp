@@ -115,7 +115,13 @@ class Executor {
     plan_.AddRemotePath(plan_.TargetRoot);
     progress_.SetMax(static_cast<int64_t>(plan_.Count()));
     progress_.SetValue(0);
+    int64_t copy_bytes = 0;
+    for (const auto& item : plan_) {
+      if (IsCopy(item->Action)) copy_bytes += item->FileSize;
+    }
+    progress_.SetTotals(static_cast<int64_t>(plan_.Count()), copy_bytes);
     int64_t counter = 0;
+    int64_t bytes_done = 0;  // of every copy visited, done or not, so the total is reached
     for (const auto& item : plan_) {
       if (stop_.Requested() || cancelled_) {
         result.stopped = true;
@@ -125,6 +131,8 @@ class Executor {
       ++counter;
       Carry(*item, result);
       progress_.SetValue(counter);
+      if (IsCopy(item->Action)) bytes_done += item->FileSize;
+      progress_.SetDone(counter, bytes_done);
     }
     Flush(result);
     status_.SetStatusText(false, {});

@@ -55,8 +55,19 @@ struct SyncResult {
   bool AllDone() const { return !problem && !stopped && skipped == 0 && failed == 0; }
 };
 
-// For whoever started the run by hand: the counts, then each skipped or failed action with its
-// reason (at most `max_listed`, then how many more). Empty when every action was done.
-std::string SyncProblemsText(const SyncResult& result, size_t max_listed = 10);
+// "copied N, moved N, deleted N, up-to-date N, skipped N, failed N": the counts on one line.
+std::string SyncCountsLine(const SyncResult& result);
+
+// The counts as the window says them (TXT_SYNC_SUMMARY), on one line.
+std::string SyncSummaryLine(const SyncResult& result);
+
+// For whoever started the run by hand: SyncSummaryLine, then each skipped or failed
+// action with its reason (at most `max_listed`, then how many more). Said after every run, even
+// when every action was done.
+std::string SyncSummaryText(const SyncResult& result, size_t max_listed = 10);
+
+// Something a run that nobody watched must still tell: an action skipped or failed, or the
+// deletions it withheld.
+bool SyncNeedsTelling(const SyncResult& result);
 
 }  // namespace bw

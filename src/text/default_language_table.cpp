@@ -195,6 +195,11 @@ TXT_SYNC_TRASH, "Move replaced and deleted files to the trash"
 TXT_SYNC_VERSIONS, "Move replaced and deleted files to a dated versions folder in the target folder"
 TXT_SYNC_PERMANENT, "Delete replaced and deleted files for good"
 TXT_SYNC_PLANNED, "Planned actions (untick an action to leave it out of this run):"
+TXT_PROGRESS_FILES, "%DONE% of %TOTAL% files"
+TXT_PROGRESS_BYTES, "%DONE% of %TOTAL%"
+TXT_PROGRESS_RATE, "%RATE%/s"
+TXT_PROGRESS_LEFT, "%TIME% left"
+TXT_SYNC_SUMMARY, "The synchronisation has ended: copied %COPIED%, moved %MOVED%, deleted %DELETED%, up-to-date %UPTODATE%, skipped %SKIPPED%, failed %FAILED%."
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

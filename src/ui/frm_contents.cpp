@@ -294,6 +294,7 @@ void FrmContents::LaunchRun(TaskKind kind) {
   main_.EndRun();
   progress_ = nullptr;
   main_.SetStatusText(false, {});
+  main_.SetTaskPercent(0);
   main_.UpdateCommandStates(CommandMode::Idle);
   emit taskRunning(false);
   // Told once the pane is gone, so the box does not stand over a finished task's progress.
@@ -352,6 +353,10 @@ void FrmContents::Connect(QtProgressSink& sink, Frm_Progress& progress) {
   connect(&sink, &QtProgressSink::maxSet, &progress, &Frm_Progress::setMax);
   connect(&sink, &QtProgressSink::valueSet, &progress, &Frm_Progress::setValue);
   connect(&sink, &QtProgressSink::fullViewAsked, &progress, &Frm_Progress::FullView);
+  connect(&sink, &QtProgressSink::totalsSet, &progress, &Frm_Progress::SetTotals);
+  connect(&sink, &QtProgressSink::doneSet, &progress, &Frm_Progress::SetDone);
+  connect(&progress, &Frm_Progress::percentChanged, this,
+          [this](int percent) { main_.SetTaskPercent(percent); });
 }
 
 void FrmContents::StartSync(bool unattended, std::set<std::string> left_out) {
@@ -404,17 +409,26 @@ void FrmContents::ShowSyncOutcome(const SyncResult& result, bool minimised) {
     }
     return;
   }
-  // An unattended run never waits for an answer: what it withheld stays in LastSync().
-  if (!result.deletions_withheld.empty() && !sync_unattended_ && !minimised) {
+  // A run nobody watches never waits for an answer: what it withheld, skipped or failed stays in
+  // LastSync(), and the notification area says that there is something to look at.
+  if (sync_unattended_ || minimised) {
+    if (!SyncNeedsTelling(result)) return;
+    std::string line = SyncSummaryLine(result);
+    if (!result.deletions_withheld.empty())
+      line += " " + std::string(kDeletionsWithheldMessage) + result.deletions_withheld + ".";
+    main_.ShowSummaryPopup(line);
+    return;
+  }
+  if (!result.deletions_withheld.empty()) {
     ShowMessage(prompter, kDeletionsWithheldMessage + result.deletions_withheld + ".", "",
                 MessageButtons::Ok, MessageIcon::Exclamation);
   }
-  // Whoever started the run by hand hears about every action that was not carried out, except
-  // the ones they left out themselves.
-  const std::string problems = SyncProblemsText(WithoutLeftOut(result));
-  if (!problems.empty() && !sync_unattended_ && !minimised) {
-    ShowMessage(prompter, problems, "", MessageButtons::Ok, MessageIcon::Exclamation);
-  }
+  // Whoever started the run by hand hears how it ended, and about every action not carried out
+  // except the ones they left out themselves.
+  const SyncResult shown = WithoutLeftOut(result);
+  const bool all_done = shown.skipped == 0 && shown.failed == 0;
+  ShowMessage(prompter, SyncSummaryText(shown), "", MessageButtons::Ok,
+              all_done ? MessageIcon::Information : MessageIcon::Exclamation);
 }
 
 bool FrmContents::Save(bool accept, bool save_as) {

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "project/project_definition.h"
 #include "text/lang_text.h"
@@ -444,6 +445,10 @@ void FrmMainForm::SetPaneText(const std::string& text, const std::string& pane) 
 
 void FrmMainForm::SetStatusText(bool show, const std::string& text) {
   panes_["mDesc"]->setText(show ? QString::fromStdString(text) : QString());
+}
+
+void FrmMainForm::SetTaskPercent(int percent) {
+  progress_pane_->setValue(std::clamp(percent, 0, 100));
 }
 
 int FrmMainForm::SearchField() const {

@@ -99,6 +99,9 @@ class FrmMainForm : public QMainWindow {
   FrmContents* ActiveContents() const;
   void SetPaneText(const std::string& text, const std::string& pane);
   void SetStatusText(bool show, const std::string& text);
+  // The status bar's progress pane "mProgress": how far the running task is, 0 to 100.
+  void SetTaskPercent(int percent);
+  int TaskPercent() const { return progress_pane_->value(); }
   int SearchField() const;
   void RestoreMainWindow();
   void ToggleSearchBar();

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
+#include "project/size_text.h"
 #include "text/lang_text.h"
 
 namespace bw {
@@ -61,11 +62,22 @@ Frm_Progress::Frm_Progress(QWidget* parent) : QWidget(parent) {
   inner->addWidget(bar_);
   auto* count_row = new QHBoxLayout;
   count_row->addStretch();
-  count_row->addWidget(BoldLabel(Text("TXT_FILESLOCATED"), frame_));
+  count_label_ = BoldLabel(Text("TXT_FILESLOCATED"), frame_);
+  count_row->addWidget(count_label_);
   count_ = new QLabel("0", frame_);
   count_->setObjectName("fileCount");
   count_row->addWidget(count_);
   inner->addLayout(count_row);
+  // Bytes on the left, rate and time left on the right, once a stage has told its totals.
+  auto* rate_row = new QHBoxLayout;
+  bytes_ = new QLabel(frame_);
+  bytes_->setObjectName("byteCount");
+  rate_row->addWidget(bytes_);
+  rate_row->addStretch();
+  rate_ = new QLabel(frame_);
+  rate_->setObjectName("rateText");
+  rate_row->addWidget(rate_);
+  inner->addLayout(rate_row);
   inner->addStretch();
   cancel_ = new QPushButton(Text("TXT_STOP2"), frame_);
   cancel_->setObjectName("Command1");
@@ -80,6 +92,7 @@ Frm_Progress::Frm_Progress(QWidget* parent) : QWidget(parent) {
 void Frm_Progress::AddTask(const QString& text) {
   task_->setText(text);
   counter_ = 0;
+  meter_.Reset();
   ShowCount();
 }
 
@@ -101,11 +114,40 @@ void Frm_Progress::setMax(qint64 max) {
   shift_ = 0;
   while ((max_ >> shift_) > INT_MAX) ++shift_;
   bar_->setMaximum(static_cast<int>(max_ >> shift_));
+  ShowPercent();
 }
 
 void Frm_Progress::setValue(qint64 value) {
   value = std::clamp<qint64>(value, 0, max_);
+  value_ = value;
   bar_->setValue(static_cast<int>(value >> shift_));
+  ShowPercent();
+}
+
+void Frm_Progress::SetTotals(qint64 files, qint64 bytes) {
+  meter_.SetTotals(clock_(), files, bytes);
+  ShowCount();
+}
+
+void Frm_Progress::SetDone(qint64 files, qint64 bytes) {
+  meter_.SetDone(clock_(), files, bytes);
+  ShowCount();
+}
+
+int Frm_Progress::Percent() const {
+  if (meter_.HasTotals() && meter_.BytesTotal() > 0)
+    return static_cast<int>(std::min<qint64>(100, meter_.BytesDone() * 100 / meter_.BytesTotal()));
+  if (meter_.HasTotals() && meter_.FilesTotal() > 0)
+    return static_cast<int>(std::min<qint64>(100, meter_.FilesDone() * 100 / meter_.FilesTotal()));
+  if (max_ > 0) return static_cast<int>(value_ * 100 / max_);
+  return 0;
+}
+
+void Frm_Progress::ShowPercent() {
+  const int percent = Percent();
+  if (percent == percent_) return;
+  percent_ = percent;
+  emit percentChanged(percent);
 }
 
 void Frm_Progress::FullView() {
@@ -114,7 +156,37 @@ void Frm_Progress::FullView() {
 }
 
 void Frm_Progress::ShowCount() {
-  count_->setText(QString::number(counter_));
+  if (!meter_.HasTotals()) {
+    // Before the totals the stage counts what it has reported (files found, files handled).
+    count_label_->setVisible(true);
+    count_->setText(QString::number(counter_));
+    bytes_->clear();
+    rate_->clear();
+    return;
+  }
+  count_label_->setVisible(false);
+  count_->setText(QString::fromStdString(
+      ReplacePlaceholder(ReplacePlaceholder(LangText("TXT_PROGRESS_FILES"), "%DONE%",
+                                            std::to_string(meter_.FilesDone())),
+                         "%TOTAL%", std::to_string(meter_.FilesTotal()))));
+  if (meter_.BytesTotal() > 0) {
+    bytes_->setText(QString::fromStdString(ReplacePlaceholder(
+        ReplacePlaceholder(LangText("TXT_PROGRESS_BYTES"), "%DONE%", SizeText(meter_.BytesDone())),
+        "%TOTAL%", SizeText(meter_.BytesTotal()))));
+  } else {
+    bytes_->clear();
+  }
+  std::string rate;
+  if (auto per_second = meter_.BytesPerSecond()) {
+    rate = ReplacePlaceholder(LangText("TXT_PROGRESS_RATE"), "%RATE%",
+                              SizeText(static_cast<int64_t>(*per_second)));
+  }
+  if (auto left = meter_.SecondsLeft()) {
+    if (!rate.empty()) rate += ", ";
+    rate += ReplacePlaceholder(LangText("TXT_PROGRESS_LEFT"), "%TIME%", DurationText(*left));
+  }
+  rate_->setText(QString::fromStdString(rate));
+  ShowPercent();
 }
 
 }  // namespace bw

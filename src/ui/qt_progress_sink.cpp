@@ -27,7 +27,14 @@ void QtProgressSink::SetValue(int64_t value) {
   Push(Kind::Value, value, {});
 }
 
-void QtProgressSink::Push(Kind kind, int64_t number, const std::string& text) {
+void QtProgressSink::SetTotals(int64_t files, int64_t bytes) {
+  Push(Kind::Totals, files, {}, bytes);
+}
+void QtProgressSink::SetDone(int64_t files, int64_t bytes) {
+  Push(Kind::Done, files, {}, bytes);
+}
+
+void QtProgressSink::Push(Kind kind, int64_t number, const std::string& text, int64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   // Merge with the report before when only the latest value matters; stage changes stay in order.
   if (!pending_.empty() && pending_.back().kind == kind) {
@@ -37,12 +44,13 @@ void QtProgressSink::Push(Kind kind, int64_t number, const std::string& text) {
       if (!text.empty()) last.text = text;
       return;
     }
-    if (kind == Kind::Max || kind == Kind::Value) {
+    if (kind == Kind::Max || kind == Kind::Value || kind == Kind::Done) {
       last.number = number;
+      last.bytes = bytes;
       return;
     }
   }
-  pending_.push_back({kind, number, text});
+  pending_.push_back({kind, number, text, bytes});
   if (!posted_) {
     posted_ = true;
     QMetaObject::invokeMethod(this, &QtProgressSink::Deliver, Qt::QueuedConnection);
@@ -72,6 +80,12 @@ void QtProgressSink::Deliver() {
         break;
       case Kind::FullView:
         emit fullViewAsked();
+        break;
+      case Kind::Totals:
+        emit totalsSet(r.number, r.bytes);
+        break;
+      case Kind::Done:
+        emit doneSet(r.number, r.bytes);
         break;
     }
   }

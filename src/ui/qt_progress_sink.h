@@ -25,6 +25,8 @@ class QtProgressSink : public QObject, public ProgressSink {
   void SetFile(const std::string& path) override;
   void SetMax(int64_t max) override;
   void SetValue(int64_t value) override;
+  void SetTotals(int64_t files, int64_t bytes) override;
+  void SetDone(int64_t files, int64_t bytes) override;
 
  signals:
   void taskAdded(const QString& text);
@@ -33,15 +35,18 @@ class QtProgressSink : public QObject, public ProgressSink {
   void maxSet(qint64 max);
   void valueSet(qint64 value);
   void fullViewAsked();
+  void totalsSet(qint64 files, qint64 bytes);
+  void doneSet(qint64 files, qint64 bytes);
 
  private:
-  enum class Kind { Task, Files, Max, Value, FullView };
+  enum class Kind { Task, Files, Max, Value, FullView, Totals, Done };
   struct Report {
     Kind kind;
     int64_t number = 0;
     std::string text;
+    int64_t bytes = 0;  // Totals and Done
   };
-  void Push(Kind kind, int64_t number, const std::string& text);
+  void Push(Kind kind, int64_t number, const std::string& text, int64_t bytes = 0);
   void Deliver();
 
   std::mutex mutex_;

@@ -70,7 +70,7 @@ TEST_F(CliSync, CopiesNewFilesAndDoesNotSaveTheProject) {
   EXPECT_NE(r.out.find("copied\t" + D("a.txt") + "\t" + M("a.txt") + "\n"), std::string::npos);
   EXPECT_NE(r.out.find("copied\t" + D("sub/b.txt") + "\t" + M("sub/b.txt") + "\n"),
             std::string::npos);
-  EXPECT_EQ(lines.back(), "copied 2, deleted 0, skipped 0, failed 0");
+  EXPECT_EQ(lines.back(), "copied 2, moved 0, deleted 0, up-to-date 0, skipped 0, failed 0");
   EXPECT_EQ(Mirror(), (Tree{{"a.txt", "a"}, {"sub/b.txt", "bb"}}));
   EXPECT_EQ(t.Read("p.wfp"), project_before);
 }
@@ -98,7 +98,7 @@ TEST_F(CliSync, DryRunPrintsThePlanTouchesNothingAndMatchesTheRun) {
   auto real = Run("sync");
   ASSERT_EQ(real.exit_code, 0) << real.err;
   std::vector<std::string> done = Lines(real.out);
-  EXPECT_EQ(done.back(), "copied 2, deleted 1, skipped 0, failed 0");
+  EXPECT_EQ(done.back(), "copied 2, moved 0, deleted 1, up-to-date 0, skipped 0, failed 0");
   done.pop_back();
   std::sort(done.begin(), done.end());
   EXPECT_EQ(done, (std::vector<std::string>{"copied\t" + D("edit") + "\t" + M("edit"),
@@ -155,6 +155,7 @@ TEST_F(CliSync, JsonHasTheActionsAndCounts) {
   EXPECT_EQ(r.exit_code, 1);  // one copy failed
   auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["counts"]["copied"], 1);
+  EXPECT_EQ(j["counts"]["moved"], 0);
   EXPECT_EQ(j["counts"]["failed"], 1);
   EXPECT_TRUE(j["completed"].get<bool>());
   ASSERT_EQ(j["actions"].size(), 2u);

@@ -179,6 +179,76 @@ TEST(CheckSync, FileTypesMatchUpperCasedExtensionsExactly) {
   }
 }
 
+// Records what a check tells about the work of its stages.
+class TotalsRecorder : public ProgressSink {
+ public:
+  std::vector<std::pair<int64_t, int64_t>> totals;  // files, bytes
+  int64_t files_done = -1;
+  int64_t bytes_done = -1;
+  std::vector<int64_t> bytes_seen;  // every bytes-done report, in order
+  void SetTotals(int64_t files, int64_t bytes) override { totals.emplace_back(files, bytes); }
+  void SetDone(int64_t files, int64_t bytes) override {
+    files_done = files;
+    bytes_done = bytes;
+    bytes_seen.push_back(bytes);
+  }
+};
+
+// The totals come from the walk's listing, before any file is read: only the files of the
+// project's types, in every sub-folder, hidden ones left out; the last report reaches them.
+TEST(CheckSync, ReportsTheFilesAndBytesItWillReadThenWhatItRead) {
+  test::TempTree t({{"a.txt", "aaaa"},
+                    {"sub/b.txt", std::string(70000, 'b')},
+                    {"sub/deep/c.bin", "ccccccc"},
+                    {"empty.txt", ""},
+                    {".hidden.txt", "hhhhhhhhh"}});
+  struct Case {
+    bool all_files;
+    const char* types;
+    bool include_null;
+    int64_t files;
+    int64_t bytes;
+    int64_t bytes_read;  // an empty file is counted but never read
+  } cases[] = {
+      {true, "", false, 4, 4 + 70000 + 7, 4 + 70000 + 7},
+      {false, "txt", false, 3, 4 + 70000, 4 + 70000},
+      {false, "bin", true, 1, 7, 7},
+      {false, "doc", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.types) + (c.all_files ? " all" : ""));
+    ProjectState s = NewProject(t, c.all_files, c.types);
+    CheckSettings settings = Quiet();
+    settings.include_null = c.include_null;
+    TotalsRecorder progress;
+    StopToken stop;
+    CheckEnvironment env(RealFileSystem(), stop);
+    env.progress = &progress;
+    env.threads = 2;
+    ASSERT_TRUE(CheckSync(s, settings, env).completed);
+    ASSERT_EQ(progress.totals.size(), 1u);
+    EXPECT_EQ(progress.totals[0], std::make_pair(c.files, c.bytes));
+    EXPECT_EQ(progress.files_done, c.files);
+    EXPECT_EQ(progress.bytes_done, c.bytes_read);
+    EXPECT_TRUE(std::is_sorted(progress.bytes_seen.begin(), progress.bytes_seen.end()));
+  }
+}
+
+// A listing through the fault-injecting decorator keeps its sizes: the totals do not depend on
+// which file system the check was handed.
+TEST(CheckSync, TotalsThroughADecoratedFileSystem) {
+  test::TempTree t({{"a", "12345"}, {"sub/b", "123"}});
+  ProjectState s = NewProject(t);
+  test::FaultyFileSystem faulty(RealFileSystem());
+  TotalsRecorder progress;
+  StopToken stop;
+  CheckEnvironment env(faulty, stop);
+  env.progress = &progress;
+  ASSERT_TRUE(CheckSync(s, Quiet(), env).completed);
+  ASSERT_EQ(progress.totals.size(), 1u);
+  EXPECT_EQ(progress.totals[0], std::make_pair(int64_t{2}, int64_t{8}));
+}
+
 // A progress sink that asks for a stop as soon as the given task starts.
 class StopAtTask : public ProgressSink {
  public:

@@ -22,7 +22,7 @@ class Recorder : public FolderRecursionListener {
   std::vector<std::string> events;
   FolderRecursion* stop_after_first = nullptr;
 
-  void FileFound(const std::string& path, const std::string& folder) override {
+  void FileFound(const std::string& path, const std::string& folder, int64_t) override {
     files.push_back(path);
     events.push_back("file " + path + " in " + folder);
     if (stop_after_first) stop_after_first->StopSearching();

@@ -89,6 +89,14 @@ class FaultyFolder final : public FolderHandle {
     return inner_->List(relative, entries, error);
   }
 
+  bool ListWithSizes(std::string_view relative, std::vector<FolderEntry>& entries,
+                     FsError* error) override {
+    const std::string path = Before("list", relative);
+    if (owner_.unlistable_folders.count(path)) return Fail(error, "Permission denied", false);
+    if (Lookup(path, error)) return false;
+    return inner_->ListWithSizes(relative, entries, error);
+  }
+
   std::optional<FileStat> Stat(std::string_view relative, FsError* error) override {
     const std::string path = Before("stat", relative);
     if (Lookup(path, error)) return std::nullopt;

@@ -50,6 +50,10 @@ class RecordingProgress : public ProgressSink {
   void SetValue(int64_t value) override {
     if (on_value) on_value(value);
   }
+  std::vector<std::pair<int64_t, int64_t>> totals;  // files, bytes
+  std::vector<std::pair<int64_t, int64_t>> done;
+  void SetTotals(int64_t files, int64_t bytes) override { totals.emplace_back(files, bytes); }
+  void SetDone(int64_t files, int64_t bytes) override { done.emplace_back(files, bytes); }
 };
 
 class RecordingStatus : public SyncStatusSink {
@@ -160,6 +164,37 @@ TEST_F(SyncFixture, FirstSyncCopiesEveryNewFileAndMakesTheFolders) {
   EXPECT_EQ(status.events, (std::vector<std::string>{"status TXT_SYNCRO1", "status TXT_SYNCRO2",
                                                      "status cleared"}));
   EXPECT_TRUE(prompter.shown.empty());
+}
+
+// The executor tells the plan's work (its actions, the bytes of its copies) before the first
+// action, then after each action how many are done and the bytes of the copies visited so far.
+TEST_F(SyncFixture, ReportsThePlansTotalsAndTheBytesOfEachCopy) {
+  const Tree same = {{"x1", "1"}, {"x2", "2"}, {"x3", "3"}};
+  Tree data = same;
+  data["keep"] = "k";
+  data["gone"] = "gggg";
+  Build(data, data);
+  Check();
+  Accept();
+  t.Write("data/new", std::string(1000, 'n'));
+  t.Write("data/keep", "changed!");
+  ASSERT_EQ(::unlink(D("gone").c_str()), 0);
+  Check();
+  rules.SyncNew = true;
+  rules.SyncModified = true;
+  rules.SyncDelete = true;
+  SyncResult r = Sync();
+  ASSERT_TRUE(r.AllDone());
+  ASSERT_EQ(r.copied, 2);
+  ASSERT_EQ(r.deleted, 1);
+  // Totals of the execution stage only: the plan stage tells none.
+  EXPECT_EQ(progress.totals, (std::vector<std::pair<int64_t, int64_t>>{{3, 1000 + 8}}));
+  ASSERT_EQ(progress.done.size(), 3u);
+  for (size_t i = 0; i < progress.done.size(); ++i) {
+    EXPECT_EQ(progress.done[i].first, static_cast<int64_t>(i) + 1);
+    if (i > 0) EXPECT_GE(progress.done[i].second, progress.done[i - 1].second);
+  }
+  EXPECT_EQ(progress.done.back().second, 1000 + 8);
 }
 
 TEST_F(SyncFixture, EmptyPlanShowsTheStatusBrieflyAndSucceeds) {

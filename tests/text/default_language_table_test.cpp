@@ -210,6 +210,11 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_SYNC_VERSIONS",
     "TXT_SYNC_PERMANENT",
     "TXT_SYNC_PLANNED",
+    "TXT_PROGRESS_FILES",
+    "TXT_PROGRESS_BYTES",
+    "TXT_PROGRESS_RATE",
+    "TXT_PROGRESS_LEFT",
+    "TXT_SYNC_SUMMARY",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

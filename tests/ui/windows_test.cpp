@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,6 +170,7 @@ class WindowsTest : public QObject {
   void aReportThatCannotBeWrittenIsTold();
   void progressPaneCountsAndStages();
   void progressSinkMergesWorkerReports();
+  void statusBarFollowsTheTask();
   void frameReportsItsClientArea();
   void okButtonsAreBold();
   void splashWaitIsInjectable();
@@ -904,7 +906,13 @@ void WindowsTest::syncDialogOutcomes() {
   QVERIFY(contents->LastSync().completed);
   QCOMPARE(tree.Read("target/a.txt"), std::string("alpha"));
   QCOMPARE(h.main->CommandMode(), bw::CommandMode::Idle);
-  QVERIFY(h.prompter.shown.empty());  // everything was done: nothing to say
+  // Everything was done: the summary says how it ended, with no list after it.
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QCOMPARE(h.prompter.shown[0].prompt,
+           std::string("The synchronisation has ended: copied 1, moved 0, deleted 0, up-to-date 0, "
+                       "skipped 0, failed 0."));
+  QVERIFY(h.prompter.shown[0].icon == bw::MessageIcon::Information);
+  h.prompter.shown.clear();
 
   // A copy the disk refuses is told to the user with its reason.
   tree.Write("data/b.txt", "bravo");
@@ -915,7 +923,8 @@ void WindowsTest::syncDialogOutcomes() {
   h.main->Dispatch("tRefresh");
   QCOMPARE(contents->LastSync().failed, int64_t(1));
   QCOMPARE(h.prompter.shown.size(), size_t(1));
-  QVERIFY(h.prompter.shown[0].prompt.find("1 failed") != std::string::npos);
+  QVERIFY(h.prompter.shown[0].prompt.find("skipped 0, failed 1.") != std::string::npos);
+  QVERIFY(h.prompter.shown[0].icon == bw::MessageIcon::Exclamation);
   QVERIFY(h.prompter.shown[0].prompt.find("No space left on device") != std::string::npos);
   h.main->SetFileSystem(bw::RealFileSystem());
 }
@@ -961,7 +970,12 @@ void WindowsTest::actionsUntickedInTheDialogAreLeftOut() {
   QCOMPARE(tree.Read("mirror/a.txt"), std::string("alpha"));
   QCOMPARE(tree.Read("mirror/c.txt"), std::string("charlie"));
   QVERIFY(!std::filesystem::exists(tree.Path("mirror/b.txt")));
-  QVERIFY(h.prompter.shown.empty());
+  // The summary counts what the run was asked to do: the left-out file is not "skipped" there.
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QVERIFY2(h.prompter.shown[0].prompt.find("copied 2, ") != std::string::npos &&
+               h.prompter.shown[0].prompt.find("skipped 0, ") != std::string::npos,
+           h.prompter.shown[0].prompt.c_str());
+  QVERIFY(h.prompter.shown[0].icon == bw::MessageIcon::Information);
 
   // The left-outs belonged to that run.
   contents->StartSync();
@@ -1001,6 +1015,28 @@ void WindowsTest::progressSinkMergesWorkerReports() {
   QCOMPARE(files, qint64(5000));
   QCOMPARE(last, QString("/f4999"));
   QVERIFY(signals_seen < 5000);
+}
+
+// The status bar's progress pane goes to the end of a check's reading and of a synchronisation's
+// copies while they run, and is empty again once the task is over.
+void WindowsTest::statusBarFollowsTheTask() {
+  Harness h;
+  TempTree tree({{"data/a.txt", std::string(5000, 'a')}, {"data/b.txt", "b"}});
+  auto* bar = h.main->findChild<QProgressBar*>("mProgress");
+  QVERIFY(bar != nullptr);
+  std::vector<int> seen;
+  connect(bar, &QProgressBar::valueChanged, [&](int value) { seen.push_back(value); });
+  FrmContents* contents = h.CheckedProject(tree.Path("data"));
+  QVERIFY(contents->LastCheck().completed);
+  QVERIFY(std::find(seen.begin(), seen.end(), 100) != seen.end());
+  QCOMPARE(bar->value(), 0);
+  seen.clear();
+  contents->State().record.TargetPath = tree.Path("mirror");
+  contents->State().record.Rules.SyncNew = true;
+  contents->StartSync();
+  QCOMPARE(contents->LastSync().copied, int64_t{2});
+  QVERIFY(std::find(seen.begin(), seen.end(), 100) != seen.end());
+  QCOMPARE(bar->value(), 0);
 }
 
 void WindowsTest::frameReportsItsClientArea() {
@@ -1139,6 +1175,11 @@ void WindowsTest::checkErrorsAreToldAndNothingIsDeletedAfter() {
   QCOMPARE(contents->LastSync().deletions_withheld, std::string(bw::kIncompleteCheckCause));
   QCOMPARE(tree.Read("mirror/gone.txt"), std::string("g"));
   QVERIFY(h.prompter.shown.empty());
+  // The notification area says so in one line instead.
+  QVERIFY(!h.dialogs.empty());
+  QVERIFY(h.dialogs.back().starts_with("popup The synchronisation has ended: "));
+  QVERIFY(h.dialogs.back().find(bw::kIncompleteCheckCause) != std::string::npos);
+  QVERIFY(h.dialogs.back().find('\n') == std::string::npos);
   contents->AutomaticChecker(false);
   h.main->SetFileSystem(bw::RealFileSystem());
 }

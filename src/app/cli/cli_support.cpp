@@ -12,6 +12,7 @@
 
 #include "app/cli/name_text.h"
 #include "platform/settings_location.h"
+#include "project/size_text.h"
 #include "text/lang_text.h"
 #include "text/problem_text.h"
 
@@ -127,8 +128,26 @@ MessageAnswer TerminalPrompter::Show(const std::string& prompt, const std::strin
   return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
 }
 
-TerminalProgress::TerminalProgress()
-    : enabled_(isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()) {}
+std::string ProgressLineText(const std::string& task, int64_t value, int64_t max,
+                             const ProgressMeter& meter) {
+  std::string line = task;
+  if (meter.HasTotals()) {
+    line += "  " + std::to_string(meter.FilesDone()) + " of " + std::to_string(meter.FilesTotal()) +
+            " files";
+    if (meter.BytesTotal() > 0)
+      line += "  " + SizeText(meter.BytesDone()) + " of " + SizeText(meter.BytesTotal());
+    if (auto rate = meter.BytesPerSecond())
+      line += "  " + SizeText(static_cast<int64_t>(*rate)) + "/s";
+    if (auto left = meter.SecondsLeft()) line += "  " + DurationText(*left) + " left";
+  } else if (max > 0) {
+    line += "  " + std::to_string(value) + "/" + std::to_string(max) + " files";
+  } else {
+    line += "  " + std::to_string(value) + " files";
+  }
+  return line;
+}
+
+TerminalProgress::TerminalProgress() : enabled_(isatty(STDERR_FILENO) != 0) {}
 
 TerminalProgress::~TerminalProgress() {
   Finish();
@@ -139,6 +158,7 @@ void TerminalProgress::AddTask(const std::string& key) {
   task_ = LangText(key);
   value_ = 0;
   max_ = 0;
+  meter_.Reset();
   Draw(true);
 }
 
@@ -153,9 +173,15 @@ void TerminalProgress::SetValue(int64_t value) {
   Draw(false);
 }
 
-void TerminalProgress::AddBytes(int64_t bytes) {
+void TerminalProgress::SetTotals(int64_t files, int64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
-  bytes_ += bytes;
+  meter_.SetTotals(std::chrono::steady_clock::now(), files, bytes);
+  Draw(true);
+}
+
+void TerminalProgress::SetDone(int64_t files, int64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  meter_.SetDone(std::chrono::steady_clock::now(), files, bytes);
   Draw(false);
 }
 
@@ -164,18 +190,8 @@ void TerminalProgress::Draw(bool force) {
   auto now = std::chrono::steady_clock::now();
   if (!force && now - last_draw_ < std::chrono::milliseconds(100)) return;
   last_draw_ = now;
-  const double seconds = std::chrono::duration<double>(now - start_).count();
-  const double mb = static_cast<double>(bytes_) / 1e6;
-  char line[256];
-  if (max_ > 0) {
-    std::snprintf(line, sizeof line, "\r\033[K%s  %lld/%lld files  %.1f MB  %.1f MB/s",
-                  task_.c_str(), static_cast<long long>(value_), static_cast<long long>(max_), mb,
-                  seconds > 0 ? mb / seconds : 0.0);
-  } else {
-    std::snprintf(line, sizeof line, "\r\033[K%s  %lld files", task_.c_str(),
-                  static_cast<long long>(value_));
-  }
-  std::fputs(line, stderr);
+  const std::string line = "\r\033[K" + ProgressLineText(task_, value_, max_, meter_);
+  std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   drawn_ = true;
 }

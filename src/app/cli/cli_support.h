@@ -11,6 +11,7 @@
 
 #include "app/cli/cli_context.h"
 #include "platform/problem.h"
+#include "platform/progress_meter.h"
 #include "platform/progress_sink.h"
 #include "platform/prompter.h"
 #include "platform/stop_token.h"
@@ -52,8 +53,13 @@ class TerminalPrompter : public Prompter {
   bool yes_;
 };
 
-// A one-line progress display on standard error (stage, files, bytes, rate), drawn only when
-// standard error is a terminal, at most ten times a second.
+// The text of the progress line: the stage, then files done of the total, bytes done of the
+// total, rate and time left as far as they are known; before the totals, the stage's count.
+std::string ProgressLineText(const std::string& task, int64_t value, int64_t max,
+                             const ProgressMeter& meter);
+
+// A one-line progress display on standard error (stage, files, bytes, rate, time left), drawn
+// only when standard error is a terminal, at most ten times a second.
 class TerminalProgress : public ProgressSink {
  public:
   TerminalProgress();
@@ -61,7 +67,8 @@ class TerminalProgress : public ProgressSink {
   void AddTask(const std::string& key) override;
   void SetMax(int64_t max) override;
   void SetValue(int64_t value) override;
-  void AddBytes(int64_t bytes) override;
+  void SetTotals(int64_t files, int64_t bytes) override;
+  void SetDone(int64_t files, int64_t bytes) override;
   // Clears the line before other output goes to the terminal.
   void Finish();
 
@@ -72,8 +79,7 @@ class TerminalProgress : public ProgressSink {
   std::string task_;
   int64_t max_ = 0;
   int64_t value_ = 0;
-  int64_t bytes_ = 0;
-  std::chrono::steady_clock::time_point start_;
+  ProgressMeter meter_;
   std::chrono::steady_clock::time_point last_draw_{};
   bool drawn_ = false;
 };

@@ -124,8 +124,7 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
             << EscapedName(a.reason) << '\n';
     }
   }
-  out << "copied " << result.copied << ", deleted " << result.deleted << ", skipped "
-      << result.skipped << ", failed " << result.failed << '\n';
+  out << SyncCountsLine(result) << '\n';
 }
 
 void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
