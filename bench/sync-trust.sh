@@ -121,10 +121,12 @@ for preset in "${presets[@]}"; do
   same_contents "$dir/src" "$dir/bw"
   same_contents "$dir/src" "$dir/rsync"
 
-  # (b) a copy-all run of an up-to-date target against a check.
+  # (b) a copy-all run of an up-to-date target against a check. The first copy-all run brings
+  # over what (a) left alone (files whose time alone changed); the one timed is the next.
   "$cli" --settings "$settings" new "$project" --folder "$dir/src" --all-files --subfolders \
     --target "$dir/bw" --sync-all --force >/dev/null
   "$cli" --settings "$settings" check "$project" --accept >/dev/null 2>&1 || true
+  "$cli" --settings "$settings" sync "$project" --yes >/dev/null
   warm "$dir/src"
   timed "$preset" "copy-all, up to date" "brindlewick-cli check" \
     "$cli" --settings "$settings" check "$project"

@@ -95,18 +95,20 @@ class Executor {
       result.stopped = true;
       return result;
     }
-    // A plan with nothing to do touches neither folder and creates no target folder: an
-    // unattended run after an unchanged check stays silent while the target's drive is away.
-    if (plan_.Count() > 0) {
+    // A plan with nothing to do (no action, or only actions refused or already up to date)
+    // touches neither folder and creates no target folder: an unattended run after an unchanged
+    // check stays silent while the target's drive is away, and a repeated copy of everything
+    // into an up-to-date target costs no walk of either tree.
+    const bool acts = std::any_of(plan_.begin(), plan_.end(), [](const auto& item) {
+      return item->SkipReason.empty() && !item->UpToDate;
+    });
+    if (acts) {
       if (auto problem = OpenRoots()) {
         result.problem = std::move(problem);
         return result;
       }
       // What the folders are, not only their names: a bind mount may show one folder under two.
-      // The target is probed for writing only when some action may write or delete.
-      const bool writes = std::any_of(plan_.begin(), plan_.end(),
-                                      [](const auto& item) { return item->SkipReason.empty(); });
-      if (auto problem = SyncRootsProblem(*source_, *target_, stop_, writes)) {
+      if (auto problem = SyncRootsProblem(*source_, *target_, stop_, true)) {
         result.problem = std::move(problem);
         return result;
       }
