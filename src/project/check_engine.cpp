@@ -294,12 +294,12 @@ bool CheckScope::Examines(std::string_view path) {
 
 WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
                               const ProjectDefinition& record, const StopToken& stop,
-                              ProgressSink& progress) {
+                              ProgressSink& progress, bool list_sizes) {
   WalkOutcome outcome;
   FolderRecursion walk(fs);
   FoundFilesListener found(walk, stop, progress, outcome.paths, outcome.sizes);
   walk.SetListener(&found);
-  walk.CollectSizes(true);
+  walk.CollectSizes(list_sizes);
   const bool reached_end = walk.RecurseFolder(root.folder(), false, record.IncludeSubfolders);
   outcome.completed = reached_end && !stop.Requested();
   if (stop.Requested()) return outcome;
@@ -313,10 +313,15 @@ WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
   return outcome;
 }
 
-int64_t ListedBytes(const WalkOutcome& walk, const std::vector<uint32_t>& matched) {
+int64_t ExpectedBytes(const WalkOutcome& walk, const std::vector<uint32_t>& matched,
+                      const FileCollection& baseline) {
   int64_t total = 0;
   for (uint32_t i : matched) {
-    if (i < walk.sizes.size() && walk.sizes[i] > 0) total += walk.sizes[i];
+    if (i < walk.sizes.size() && walk.sizes[i] >= 0) {
+      total += walk.sizes[i];
+    } else if (const FileClass* known = baseline.Item(walk.paths[i])) {
+      total += std::max<int64_t>(known->FileSize, 0);
+    }
   }
   return total;
 }
@@ -542,7 +547,10 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   }
   const CheckRoot root(*folder);
 
-  WalkOutcome walk = WalkProjectFolder(fs, root, record, stop, progress);
+  // A re-check knows its byte total from the baseline; only a first check pays for a look at
+  // each file's length during the walk, so its progress can tell the bytes too.
+  WalkOutcome walk =
+      WalkProjectFolder(fs, root, record, stop, progress, state.BaselineFiles.Count() == 0);
   result.files_found = static_cast<int64_t>(walk.paths.size());
   if (stop.Requested()) return stopped();
   if (!walk.completed) {
@@ -555,7 +563,8 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   progress.AddTask("TXT_FILE_PROSESSING");
   progress.SetMax(static_cast<int64_t>(matched.size()));
   progress.SetValue(0);
-  progress.SetTotals(static_cast<int64_t>(matched.size()), ListedBytes(walk, matched));
+  progress.SetTotals(static_cast<int64_t>(matched.size()),
+                     ExpectedBytes(walk, matched, state.BaselineFiles));
   auto prints = FingerprintFiles(root, walk.paths, matched, settings.include_null, env.threads,
                                  stop, progress, result.bytes_read);
   if (!prints) return stopped();

@@ -65,13 +65,16 @@ struct WalkOutcome {
   // was seen, so the files the baseline lists there keep their last state.
   std::vector<FolderFailure> unread;
 };
+// With `list_sizes` the walk also takes each file's length (one more look per file); without it
+// every size is -1.
 WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
                               const ProjectDefinition& record, const StopToken& stop,
-                              ProgressSink& progress);
+                              ProgressSink& progress, bool list_sizes = false);
 
-// What the fingerprint stage has to read: the listed lengths of the matched files (a file whose
-// length the walk could not tell counts 0).
-int64_t ListedBytes(const WalkOutcome& walk, const std::vector<uint32_t>& matched);
+// What the fingerprint stage expects to read, for the progress shown: each matched file's length
+// as listed, or else as the baseline holds it (a file known to neither counts 0).
+int64_t ExpectedBytes(const WalkOutcome& walk, const std::vector<uint32_t>& matched,
+                      const FileCollection& baseline);
 
 // The file types of a project as the check matches them: entries as their CaseKey, compared
 // exactly with the extension's (letter case set aside in any script), so "gif" matches a.GIF and

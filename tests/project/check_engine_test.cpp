@@ -249,6 +249,24 @@ TEST(CheckSync, TotalsThroughADecoratedFileSystem) {
   EXPECT_EQ(progress.totals[0], std::make_pair(int64_t{2}, int64_t{8}));
 }
 
+// A re-check takes its byte total from the baseline instead of looking at every file's length
+// during the walk: a file the baseline does not hold yet counts what the listing could not tell.
+TEST(CheckSync, ARecheckTakesItsByteTotalFromTheBaseline) {
+  test::TempTree t({{"a", "12345"}, {"sub/b", "123"}});
+  ProjectState s = NewProject(t);
+  StopToken stop;
+  CheckEnvironment env(RealFileSystem(), stop);
+  ASSERT_TRUE(CheckSync(s, Quiet(), env).completed);
+  AcceptAll(s);
+  t.Write("new", "1234567");
+  TotalsRecorder progress;
+  env.progress = &progress;
+  ASSERT_TRUE(CheckSync(s, Quiet(), env).completed);
+  ASSERT_EQ(progress.totals.size(), 1u);
+  EXPECT_EQ(progress.totals[0], std::make_pair(int64_t{3}, int64_t{8}));
+  EXPECT_EQ(progress.bytes_done, 15);
+}
+
 // A progress sink that asks for a stop as soon as the given task starts.
 class StopAtTask : public ProgressSink {
  public:
