@@ -1229,6 +1229,10 @@ void WindowsTest::messageBoxesAnswerAWorkerThread() {
       {bw::MessageButtons::YesNo, QMessageBox::Yes, MessageAnswer::Yes},
       {bw::MessageButtons::YesNoCancel, QMessageBox::Cancel, MessageAnswer::Cancel},
       {bw::MessageButtons::Ok, QMessageBox::Ok, MessageAnswer::Ok},
+      {bw::MessageButtons::YesAllNoAllCancel, QMessageBox::YesToAll, MessageAnswer::YesToAll},
+      {bw::MessageButtons::YesAllNoAllCancel, QMessageBox::NoToAll, MessageAnswer::NoToAll},
+      {bw::MessageButtons::YesAllNoAllCancel, QMessageBox::No, MessageAnswer::No},
+      {bw::MessageButtons::YesAllNoAllCancel, QMessageBox::Cancel, MessageAnswer::Cancel},
   };
   for (const auto& c : cases) {
     bw::QtPrompter prompter;
