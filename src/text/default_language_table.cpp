@@ -195,6 +195,7 @@ TXT_SYNC_TRASH, "Move replaced and deleted files to the trash"
 TXT_SYNC_VERSIONS, "Move replaced and deleted files to a dated versions folder in the target folder"
 TXT_SYNC_PERMANENT, "Delete replaced and deleted files for good"
 TXT_SYNC_PLANNED, "Planned actions (untick an action to leave it out of this run):"
+TXT_SYNC_PLANNING, "Planning the synchronisation for these settings..."
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

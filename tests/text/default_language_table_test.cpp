@@ -210,6 +210,7 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_SYNC_VERSIONS",
     "TXT_SYNC_PERMANENT",
     "TXT_SYNC_PLANNED",
+    "TXT_SYNC_PLANNING",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
