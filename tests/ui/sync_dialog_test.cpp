@@ -371,6 +371,8 @@ class SyncDialogTest : public QObject {
     without.setWindowID(kId);
     without.Initialise();
     QCOMPARE(Child<QLabel>(without, "lblPreview")->text(), text);
+    // The plan the tick replaced may still be returning, and `calls` is about to go.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
   }
 
   // While a plan is being made the dialog goes on: keys are taken, the line says so, the old list
