@@ -33,7 +33,8 @@ SyncPreview PreviewSync(const ProjectState& state, const SyncRules& rules,
 }
 
 SyncPlanPreview PreviewSyncPlan(const ProjectState& state, const SyncRules& rules,
-                                const SyncPlanOptions& options, FileSystem& fs) {
+                                const SyncPlanOptions& options, FileSystem& fs,
+                                const StopToken* stop) {
   SyncPlanPreview preview;
   const std::string& target = options.target ? *options.target : state.record.TargetPath;
   if (!ValidFolderPath(target, options.style)) {
@@ -44,7 +45,7 @@ SyncPlanPreview PreviewSyncPlan(const ProjectState& state, const SyncRules& rule
     preview.refusal = SyncRefusal(*problem);
     return preview;
   }
-  preview.plan = PrepareSyncPlan(state, rules, options, fs);
+  preview.plan = PrepareSyncPlan(state, rules, options, fs, nullptr, stop);
   if (preview.plan) preview.counts = CountPlan(*preview.plan);
   return preview;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "platform/problem.h"
+#include "platform/stop_token.h"
 #include "project/project_state.h"
 #include "sync/sync_plan.h"
 
@@ -45,8 +46,10 @@ struct SyncPlanPreview {
   SyncPreview counts;
 };
 
-// `options.target` (or the project's target folder) is the folder planned for.
+// `options.target` (or the project's target folder) is the folder planned for. A `stop` set
+// before the plan is complete leaves neither a refusal nor a plan.
 SyncPlanPreview PreviewSyncPlan(const ProjectState& state, const SyncRules& rules,
-                                const SyncPlanOptions& options, FileSystem& fs);
+                                const SyncPlanOptions& options, FileSystem& fs,
+                                const StopToken* stop = nullptr);
 
 }  // namespace bw

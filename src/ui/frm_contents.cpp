@@ -238,16 +238,24 @@ void FrmContents::Tick() {
   elapsed_ = 0;
 }
 
-std::optional<SyncPlanPreview> FrmContents::PreviewSync(
-    const SyncRules& rules, const std::optional<std::string>& target) const {
-  if (!state_.WorkingFromCheck) return std::nullopt;
+std::optional<SyncPlanPreview> FrmContents::PreviewSync(const SyncRules& rules,
+                                                        const std::optional<std::string>& target,
+                                                        const StopToken* stop) const {
+  return PreviewSync(state_, main_.Fs(), rules, target, stop);
+}
+
+std::optional<SyncPlanPreview> FrmContents::PreviewSync(const ProjectState& state, FileSystem& fs,
+                                                        const SyncRules& rules,
+                                                        const std::optional<std::string>& target,
+                                                        const StopToken* stop) {
+  if (!state.WorkingFromCheck) return std::nullopt;
   // The options the synchronisation task itself will use; nothing is left out yet, so every
   // action can be shown with its box.
   SyncPlanOptions options;
-  options.check_completed = state_.CheckReadEverything();
+  options.check_completed = state.CheckReadEverything();
   options.unattended = false;
   options.target = target;
-  return PreviewSyncPlan(state_, rules, options, main_.Fs());
+  return PreviewSyncPlan(state, rules, options, fs, stop);
 }
 
 void FrmContents::MinimizeDuringRun() {

@@ -50,7 +50,14 @@ class FrmContents : public QWidget {
   // `rules` would do with the last check's result: the refusal, or the plan the run would start
   // from; nothing when no check has run since the project was opened.
   std::optional<SyncPlanPreview> PreviewSync(
-      const SyncRules& rules, const std::optional<std::string>& target = std::nullopt) const;
+      const SyncRules& rules, const std::optional<std::string>& target = std::nullopt,
+      const StopToken* stop = nullptr) const;
+  // The same for `state`, which may be a copy: nothing of a window is read, so a worker can
+  // plan while the window goes on (as long as nobody changes `state` meanwhile).
+  static std::optional<SyncPlanPreview> PreviewSync(const ProjectState& state, FileSystem& fs,
+                                                    const SyncRules& rules,
+                                                    const std::optional<std::string>& target,
+                                                    const StopToken* stop = nullptr);
   // Asks the running task to stop (the pane's Cancel, the Stop command).
   void StopSync();
   // The stop request of this window's tasks: the window owns it, resets it before each task and

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
+#include <memory>
 
 #include "project/project_definition.h"
 #include "text/lang_text.h"
@@ -571,18 +572,7 @@ void FrmMainForm::InstallDialogs() {
     return ShowProjectDialog(window_id, this, prompter_, {}, dialogs_.help);
   };
   dialogs_.sync = [this](int window_id) {
-    FrmContents* contents = nullptr;
-    for (QMdiSubWindow* window : documents_) {
-      auto* candidate = qobject_cast<FrmContents*>(window->widget());
-      if (candidate && candidate->WindowID() == window_id) contents = candidate;
-    }
-    SyncPreviewFunction preview;
-    if (contents) {
-      preview = [contents](const std::string& target, const SyncRules& rules) {
-        return contents->PreviewSync(rules, target);
-      };
-    }
-    return ShowSyncDialog(window_id, this, preview, {}, dialogs_.help);
+    return ShowSyncDialog(window_id, this, SyncPreviewOf(window_id), {}, dialogs_.help);
   };
   dialogs_.options = [this] {
     ShowOptionsDialog(
@@ -591,6 +581,24 @@ void FrmMainForm::InstallDialogs() {
   dialogs_.popup = [this](const std::string& summary) {
     bw::ShowSummaryPopup(summary, settings_.AppSettings().SUMTIMEOUT,
                          [this] { tray_->PopupClicked(); });
+  };
+}
+
+SyncPreviewFunction FrmMainForm::SyncPreviewOf(int window_id) {
+  FrmContents* contents = nullptr;
+  for (QMdiSubWindow* window : documents_) {
+    auto* candidate = qobject_cast<FrmContents*>(window->widget());
+    if (candidate && candidate->WindowID() == window_id) contents = candidate;
+  }
+  // Without a check result there is nothing to plan from, and the dialog says so.
+  if (!contents || !contents->State().WorkingFromCheck) return {};
+  // The dialog plans on a worker, and a worker may still be finishing a plan nobody waits for
+  // after the dialog has closed and the window has gone on (with a check, say). So the worker
+  // plans from a copy of the state of its own: the copy a synchronisation task makes.
+  auto state = std::make_shared<const ProjectState>(contents->State().CopyForTask(true));
+  return [state, &fs = Fs()](const std::string& target, const SyncRules& rules,
+                             const StopToken& stop) {
+    return FrmContents::PreviewSync(*state, fs, rules, target, &stop);
   };
 }
 

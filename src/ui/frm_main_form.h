@@ -27,6 +27,7 @@
 #include "platform/prompter.h"
 #include "project/project_file.h"
 #include "storage/app_settings.h"
+#include "ui/frm_syncronize.h"
 #include "ui/main_command.h"
 
 namespace bw {
@@ -69,6 +70,9 @@ class FrmMainForm : public QMainWindow {
   }
 
   WindowDialogs& Dialogs() { return dialogs_; }
+  // What the synchronisation dialog of the project `window_id` plans with: the state of its
+  // window as it is now. Empty when no window shows the project or no check has run there.
+  SyncPreviewFunction SyncPreviewOf(int window_id);
   void ShowSummaryPopup(const std::string& summary) {
     if (dialogs_.popup) dialogs_.popup(summary);
   }

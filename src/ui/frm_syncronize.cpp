@@ -1,15 +1,16 @@
 #include "ui/frm_syncronize.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -263,7 +264,14 @@ FrmSyncronize::FrmSyncronize(SyncPreviewFunction preview, FolderChooser chooser,
   ShowCounts();
 }
 
+FrmSyncronize::~FrmSyncronize() {
+  // A worker still planning finds the dialog gone and drops its answer; the stop spares it the
+  // rest of the work.
+  StopPlanning();
+}
+
 void FrmSyncronize::Initialise() {
+  StopPlanning();
   previews_.clear();
   model_->Reset();
   ProjectDefinition shown;
@@ -325,39 +333,96 @@ void FrmSyncronize::FlushPreview() {
   if (typing_.isActive()) UpdatePreview();
 }
 
+// One request to the preview function. The worker shares nothing else with the dialog, which may
+// be gone before the worker is done.
+struct FrmSyncronize::PlanJob {
+  explicit PlanJob(PreviewKey values) : key(std::move(values)) {}
+  const PreviewKey key;
+  StopToken stop;
+};
+
 void FrmSyncronize::UpdatePreview() {
   typing_.stop();
-  std::shared_ptr<const SyncPlanPreview> shown;
-  if (preview_) {
-    const SyncRules rules = TickedRules();
-    const std::string target = PathFromQt(target_->text());
-    auto key = std::make_pair(target, RulesKey(rules));
-    // A plan of a large list is large too: a handful of them is what a user goes back to. The
-    // plan shown stays alive through the model.
-    if (previews_.size() >= kCachedPlans && !previews_.count(key)) previews_.clear();
-    auto [it, added] = previews_.try_emplace(std::move(key));
-    if (added) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      std::optional<SyncPlanPreview> made = preview_(target, rules);
-      QGuiApplication::restoreOverrideCursor();
-      if (made) it->second = std::make_shared<const SyncPlanPreview>(std::move(*made));
-    }
-    shown = it->second;
+  if (!preview_) {
+    Show(nullptr);
+    return;
   }
-  model_->SetPlan(std::move(shown));
+  const SyncRules rules = TickedRules();
+  const std::string target = PathFromQt(target_->text());
+  PreviewKey key(target, RulesKey(rules));
+  if (auto it = previews_.find(key); it != previews_.end()) {
+    StopPlanning();
+    Show(it->second);
+    return;
+  }
+  if (planning_ && planning_->key == key) return;
+  // Only the newest values count: the plan for the old ones would be dropped anyway.
+  StopPlanning();
+  auto job = std::make_shared<PlanJob>(std::move(key));
+  planning_ = job;
+  QThreadPool::globalInstance()->start(
+      [job, preview = preview_, target, rules, alive = std::weak_ptr(alive_), dialog = this] {
+        std::optional<SyncPlanPreview> made;
+        if (!job->stop.Requested()) made = preview(target, rules, job->stop);
+        if (job->stop.Requested()) return;
+        // Made here, so a large plan is not copied on the window thread.
+        std::shared_ptr<const SyncPlanPreview> planned;
+        if (made) planned = std::make_shared<const SyncPlanPreview>(std::move(*made));
+        // Delivered through the application object, which outlives every dialog; the dialog is
+        // looked at only on its own thread, where it cannot die meanwhile.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [job, planned = std::move(planned), alive, dialog]() mutable {
+              if (!alive.expired()) dialog->Planned(job, std::move(planned));
+            },
+            Qt::QueuedConnection);
+      });
+  // The list keeps the last plan, greyed, until the new one is there.
   ShowCounts();
 }
 
+void FrmSyncronize::Planned(const std::shared_ptr<PlanJob>& job,
+                            std::shared_ptr<const SyncPlanPreview> preview) {
+  if (job->stop.Requested()) return;  // the values changed, or the dialog closed
+  Remember(job->key, preview);
+  if (planning_ != job) return;
+  planning_.reset();
+  Show(std::move(preview));
+}
+
+void FrmSyncronize::Remember(const PreviewKey& key,
+                             std::shared_ptr<const SyncPlanPreview> preview) {
+  // A plan of a large list is large too: a handful of them is what a user goes back to. The
+  // plan shown stays alive through the model.
+  if (previews_.size() >= kCachedPlans && !previews_.count(key)) previews_.clear();
+  previews_[key] = std::move(preview);
+}
+
+void FrmSyncronize::Show(std::shared_ptr<const SyncPlanPreview> preview) {
+  model_->SetPlan(std::move(preview));
+  ShowCounts();
+}
+
+void FrmSyncronize::StopPlanning() {
+  if (!planning_) return;
+  planning_->stop.Request();
+  planning_.reset();
+}
+
 void FrmSyncronize::ShowCounts() {
+  // Nothing in the list can be ticked while it shows a plan for other values.
+  list_->setEnabled(!planning_);
   const SyncPlanPreview* preview = model_->Preview();
-  if (preview && preview->refusal) {
+  if (planning_) {
+    preview_line_->setText(Text("TXT_SYNC_PLANNING"));
+  } else if (preview && preview->refusal) {
     // OK stays enabled: the run refuses again, with the same words.
     preview_line_->setText(QString::fromStdString(ProblemText(*preview->refusal)));
   } else {
     preview_line_->setText(
         SyncPreviewText(preview ? std::optional(model_->Counts()) : std::nullopt));
   }
-  const bool rows = model_->rowCount() > 0;
+  const bool rows = !planning_ && model_->rowCount() > 0;
   tick_all_->setEnabled(rows);
   untick_all_->setEnabled(rows);
 }
@@ -388,6 +453,8 @@ bool FrmSyncronize::eventFilter(QObject* watched, QEvent* event) {
 
 void FrmSyncronize::accept() {
   typing_.stop();
+  // The run plans again by itself.
+  StopPlanning();
   if (HasProject()) {
     ProjectDefinition& project = Projects()[static_cast<size_t>(window_id_)];
     project.Rules = TickedRules();
@@ -400,6 +467,7 @@ void FrmSyncronize::accept() {
 
 void FrmSyncronize::reject() {
   typing_.stop();
+  StopPlanning();
   // Escape and the close box end here too, so only OK ever starts a synchronisation.
   do_continue_ = false;
   QDialog::reject();

@@ -21,6 +21,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/stop_token.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_preview.h"
 #include "ui/folder_picker.h"
@@ -29,9 +30,11 @@
 namespace bw {
 
 // What a run into the typed target folder under the rules as ticked would do: the refusal, or the
-// plan with its counts; nullopt while no check result is there to plan from.
-using SyncPreviewFunction =
-    std::function<std::optional<SyncPlanPreview>(const std::string& target, const SyncRules&)>;
+// plan with its counts; nullopt while no check result is there to plan from. Called on a worker
+// thread, so it must read nothing the window thread changes; `stop` is set once nobody waits for
+// the answer any more.
+using SyncPreviewFunction = std::function<std::optional<SyncPlanPreview>(
+    const std::string& target, const SyncRules&, const StopToken& stop)>;
 // What OK hands to the run: the source paths of the actions the user unticked.
 using SyncLeftOut = std::set<std::string>;
 // Opens the help topic of a context number.
@@ -51,6 +54,7 @@ class FrmSyncronize : public QDialog {
 
   explicit FrmSyncronize(SyncPreviewFunction preview = {}, FolderChooser chooser = {},
                          HelpFunction help = {}, QWidget* parent = nullptr);
+  ~FrmSyncronize() override;
 
   // The project in Projects() the dialog shows and writes.
   int WindowID() const { return window_id_; }
@@ -69,6 +73,8 @@ class FrmSyncronize : public QDialog {
   SyncPlanModel* Model() const { return model_; }
   // The preview waits for a pause in the typing of the target folder; this plans at once.
   void FlushPreview();
+  // A plan for the values as they are now is being made on a worker.
+  bool Planning() const { return planning_ != nullptr; }
 
  public slots:
   // OK, Cancel and Help.
@@ -83,7 +89,16 @@ class FrmSyncronize : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  using PreviewKey = std::pair<std::string, unsigned>;
+  struct PlanJob;
+
   void UpdatePreview();
+  // Back on the window thread with what `job` planned (null: no check result to plan from).
+  void Planned(const std::shared_ptr<PlanJob>& job, std::shared_ptr<const SyncPlanPreview> preview);
+  void Show(std::shared_ptr<const SyncPlanPreview> preview);
+  void Remember(const PreviewKey& key, std::shared_ptr<const SyncPlanPreview> preview);
+  // Nobody waits for the plan being made any more.
+  void StopPlanning();
   void ShowCounts();
   // Space in the list ticks or unticks every selected row, whichever column is current.
   void ToggleSelectedRows();
@@ -95,10 +110,12 @@ class FrmSyncronize : public QDialog {
   int window_id_ = 0;
   bool do_continue_ = false;
   // Planning a large list takes a while, and a box is often ticked back and forth. Keyed by the
-  // typed target folder and the rules.
-  std::map<std::pair<std::string, unsigned>, std::shared_ptr<const SyncPlanPreview>> previews_;
-  // Whether the preview function had a check result to plan from.
-  bool planned_ = false;
+  // typed target folder and the rules; a null plan: no check result to plan from.
+  std::map<PreviewKey, std::shared_ptr<const SyncPlanPreview>> previews_;
+  // The plan being made for the values shown; null when the one shown is theirs.
+  std::shared_ptr<PlanJob> planning_;
+  // Dies with the dialog: a worker's answer delivered later finds it gone and is dropped.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   QTimer typing_;
 
   QLineEdit* project_ = nullptr;

@@ -1285,6 +1285,13 @@ TEST_F(SyncFixture, PreviewFollowsTheTypedTarget) {
   ASSERT_FALSE(fresh.refusal);
   EXPECT_EQ(fresh.counts.copies, 2u);
   EXPECT_EQ(fresh.counts.copy_bytes, 2);
+  // The dialog stops a plan whose values were changed meanwhile: no half plan is counted.
+  StopToken stop;
+  stop.Request();
+  SyncPlanPreview stopped = PreviewSyncPlan(state, rules, options, RealFileSystem(), &stop);
+  EXPECT_FALSE(stopped.refusal);
+  EXPECT_FALSE(stopped.plan);
+  EXPECT_EQ(stopped.counts, SyncPreview{});
 
   ASSERT_EQ(Sync().copied, 2);  // into the saved target, "mirror"
   options.target = t.Path("mirror");

@@ -7,9 +7,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,10 +80,11 @@ struct CheckedFolder {
     Projects()[kId].Path = state.record.Path;
     Projects()[kId].TargetPath = state.record.TargetPath;
   }
-  std::optional<bw::SyncPlanPreview> Preview(const std::string& target, const SyncRules& rules) {
+  std::optional<bw::SyncPlanPreview> Preview(const std::string& target, const SyncRules& rules,
+                                             const bw::StopToken& stop) {
     bw::SyncPlanOptions options;
     options.target = target;
-    return bw::PreviewSyncPlan(state, rules, options, bw::RealFileSystem());
+    return bw::PreviewSyncPlan(state, rules, options, bw::RealFileSystem(), &stop);
   }
 };
 
@@ -88,6 +94,48 @@ T* Child(QWidget& dialog, const char* name) {
   if (!child) qFatal("no child %s", name);
   return child;
 }
+
+// Waits until the dialog shows the plan for its values as they are now (planned on a worker).
+bool Settled(const FrmSyncronize& dialog) {
+  return QTest::qWaitFor([&dialog] { return !dialog.Planning(); });
+}
+
+// A preview function that plans only once the test releases the target folder it is asked
+// about, whatever the stop token says; the copies it counts are the target's length, so whose
+// plan is shown can be told apart.
+class Gate {
+ public:
+  bw::SyncPreviewFunction Function() {
+    return [this](const std::string& target, const SyncRules&, const bw::StopToken&) {
+      ++calls;
+      {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [&] { return released_.count(target) > 0; });
+      }
+      bw::SyncPlanPreview p;
+      p.plan.emplace();
+      p.counts.copies = target.size();
+      ++done;
+      return std::optional(std::move(p));
+    };
+  }
+  void Release(const std::string& target) {
+    const std::lock_guard lock(mutex_);
+    released_.insert(target);
+    opened_.notify_all();
+  }
+  static QString CountsOf(const std::string& target) {
+    return bw::SyncPreviewText(SyncPreview{.copies = target.size()});
+  }
+
+  std::atomic<int> calls = 0;
+  std::atomic<int> done = 0;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  std::set<std::string> released_;
+};
 
 // Answers the modal dialog opened under `parent` by clicking `button` once it runs.
 void ClickWhenShown(QWidget& parent, const char* button) {
@@ -103,7 +151,15 @@ void ClickWhenShown(QWidget& parent, const char* button) {
 class SyncDialogTest : public QObject {
   Q_OBJECT
 
+  int pool_threads_ = 0;
+
  private slots:
+  void initTestCase() {
+    // Room for a plan the tests hold back beside the one that follows it, on any machine.
+    pool_threads_ = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(pool_threads_, 4));
+  }
+  void cleanupTestCase() { QThreadPool::globalInstance()->setMaxThreadCount(pool_threads_); }
   void init() { Projects()[kId] = Stored(); }
 
   void opensWithTheProjectsValues() {
@@ -261,7 +317,7 @@ class SyncDialogTest : public QObject {
   // The plan follows the boxes and the deletion mode, each set asked for once.
   void previewFollowsTheRules() {
     std::vector<SyncRules> asked;
-    auto preview = [&](const std::string&, const SyncRules& rules) {
+    auto preview = [&](const std::string&, const SyncRules& rules, const bw::StopToken&) {
       asked.push_back(rules);
       bw::SyncPlanPreview p;
       p.plan.emplace();
@@ -273,33 +329,38 @@ class SyncDialogTest : public QObject {
     dialog.setWindowID(kId);
     dialog.Initialise();
     auto* line = Child<QLabel>(dialog, "lblPreview");
+    QVERIFY(Settled(dialog));
     QCOMPARE(asked.size(), size_t(1));
     QVERIFY(asked.back().SyncNew && asked.back().SyncDelete && asked.back().SyncWarning);
     QVERIFY(line->text().startsWith("Copy 3 files (0 Bytes), move 0, delete 1 file (0 Bytes)"));
 
     Child<QCheckBox>(dialog, "chkDelete")->setChecked(false);
+    QVERIFY(Settled(dialog));
     QVERIFY(!asked.back().SyncDelete);
     QVERIFY(line->text().contains("delete 0 files"));
     Child<QRadioButton>(dialog, "optVersions")->setChecked(true);
+    QVERIFY(Settled(dialog));
     QCOMPARE(asked.back().Deletion, bw::DeletionMode::Versions);
     QCOMPARE(asked.size(), size_t(3));
 
-    // Back to rules already asked about: the line follows without planning again.
+    // Back to rules already asked about: the line follows at once, without planning again.
     Child<QRadioButton>(dialog, "optTrash")->setChecked(true);
     Child<QCheckBox>(dialog, "chkDelete")->setChecked(true);
+    QVERIFY(!dialog.Planning());
     QCOMPARE(asked.size(), size_t(3));
     QVERIFY(line->text().contains("delete 1 file"));
   }
 
   void previewLineWithoutACheckResult() {
-    int calls = 0;
-    FrmSyncronize unchecked([&](const std::string&, const SyncRules&) {
+    std::atomic<int> calls = 0;
+    FrmSyncronize unchecked([&](const std::string&, const SyncRules&, const bw::StopToken&) {
       ++calls;
       return std::optional<bw::SyncPlanPreview>();
     });
     unchecked.setWindowID(kId);
     unchecked.Initialise();
     Child<QCheckBox>(unchecked, "chkAllNew")->setChecked(true);
+    QVERIFY(Settled(unchecked));
     QVERIFY(calls > 0);
     const QString text = Child<QLabel>(unchecked, "lblPreview")->text();
     QVERIFY(text.startsWith("No check result is available yet"));
@@ -310,6 +371,104 @@ class SyncDialogTest : public QObject {
     without.setWindowID(kId);
     without.Initialise();
     QCOMPARE(Child<QLabel>(without, "lblPreview")->text(), text);
+    // The plan the tick replaced may still be returning, and `calls` is about to go.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+  }
+
+  // While a plan is being made the dialog goes on: keys are taken, the line says so, the old list
+  // is greyed and OK works; the counts follow once the plan is there.
+  void planningLeavesTheDialogResponsive() {
+    Gate gate;
+    FrmSyncronize dialog(gate.Function());
+    dialog.setWindowID(kId);
+    dialog.Initialise();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* line = Child<QLabel>(dialog, "lblPreview");
+    auto* target = Child<QLineEdit>(dialog, "txtTarget");
+    auto* list = Child<QTreeView>(dialog, "lstPlan");
+    const QString planning = QString::fromStdString(bw::LangText("TXT_SYNC_PLANNING"));
+    QTRY_COMPARE(gate.calls.load(), 1);
+    QVERIFY(dialog.Planning());
+    QCOMPARE(line->text(), planning);
+    QVERIFY(!list->isEnabled());
+    QVERIFY(!Child<QPushButton>(dialog, "cmdTickAll")->isEnabled());
+    QVERIFY(Child<QPushButton>(dialog, "cmdOK")->isEnabled());
+
+    // Typed and taken back while the plan is made: the same values, so no second plan.
+    QTest::keyClick(target, Qt::Key_End);
+    QTest::keyClicks(target, "/x");
+    QCOMPARE(target->text(), QString("/mirror/photos/x"));
+    QTest::keyClick(target, Qt::Key_Backspace);
+    QTest::keyClick(target, Qt::Key_Backspace);
+    dialog.FlushPreview();
+    QCOMPARE(gate.calls.load(), 1);
+    QCOMPARE(line->text(), planning);
+
+    gate.Release("/mirror/photos");
+    QTRY_VERIFY(!dialog.Planning());
+    QCOMPARE(line->text(), Gate::CountsOf("/mirror/photos"));
+    QVERIFY(list->isEnabled());
+  }
+
+  // A plan for values changed meanwhile never replaces the one for the values shown, whichever
+  // is done first.
+  void onlyTheNewestPlanIsShown() {
+    const struct { bool older_first; } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+      Gate gate;
+      FrmSyncronize dialog(gate.Function());
+      dialog.setWindowID(kId);
+      dialog.Initialise();
+      auto* line = Child<QLabel>(dialog, "lblPreview");
+      QTRY_COMPARE(gate.calls.load(), 1);
+      const std::string newer = "/mirror/newer/target";
+      Child<QLineEdit>(dialog, "txtTarget")->setText(QString::fromStdString(newer));
+      dialog.FlushPreview();
+      QTRY_COMPARE(gate.calls.load(), 2);
+
+      const std::string first = c.older_first ? "/mirror/photos" : newer;
+      const std::string second = c.older_first ? newer : "/mirror/photos";
+      gate.Release(first);
+      // Every answer the finished worker sent has arrived.
+      QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+      QCoreApplication::processEvents();
+      QCOMPARE(dialog.Planning(), c.older_first);
+      QCOMPARE(line->text(), c.older_first
+                                 ? QString::fromStdString(bw::LangText("TXT_SYNC_PLANNING"))
+                                 : Gate::CountsOf(newer));
+      gate.Release(second);
+      QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+      QCoreApplication::processEvents();
+      QVERIFY(!dialog.Planning());
+      QCOMPARE(line->text(), Gate::CountsOf(newer));
+      QCOMPARE(dialog.Model()->Preview()->counts.copies, newer.size());
+    }
+  }
+
+  // OK and Cancel close the dialog at once, and the plan still being made finds it gone.
+  void closingDoesNotWaitForThePlan() {
+    for (const char* button : {"cmdOK", "cmdCancel"}) {
+      Gate gate;
+      {
+        QWidget parent;
+        QTimer::singleShot(0, &parent, [&parent, &gate, button] {
+          auto* dialog = parent.findChild<FrmSyncronize*>();
+          if (!dialog) qFatal("no dialog");
+          if (!QTest::qWaitFor([&gate] { return gate.calls == 1; })) qFatal("never planned");
+          Child<QPushButton>(*dialog, button)->click();
+        });
+        const std::optional<bw::SyncLeftOut> left_out =
+            bw::ShowSyncDialog(kId, &parent, gate.Function());
+        QCOMPARE(left_out.has_value(), std::string(button) == "cmdOK");
+        QVERIFY(!parent.findChild<FrmSyncronize*>());
+      }
+      QCOMPARE(gate.done.load(), 0);
+      gate.Release("/mirror/photos");
+      QTRY_COMPARE(gate.done.load(), 1);
+      QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+      QCoreApplication::processEvents();
+    }
   }
 
   void countsLine() {
@@ -339,15 +498,17 @@ class SyncDialogTest : public QObject {
   // A real check of a temporary folder, planned for whatever is typed as the target folder.
   void previewFollowsTheTypedTarget() {
     CheckedFolder folder;
-    int calls = 0;
-    FrmSyncronize dialog([&](const std::string& target, const SyncRules& rules) {
-      ++calls;
-      return folder.Preview(target, rules);
-    });
+    std::atomic<int> calls = 0;
+    FrmSyncronize dialog(
+        [&](const std::string& target, const SyncRules& rules, const bw::StopToken& stop) {
+          ++calls;
+          return folder.Preview(target, rules, stop);
+        });
     dialog.setWindowID(kId);
     dialog.Initialise();
     auto* line = Child<QLabel>(dialog, "lblPreview");
     auto* target = Child<QLineEdit>(dialog, "txtTarget");
+    QVERIFY(Settled(dialog));
     QVERIFY(line->text().startsWith("Copy 3 files (11 Bytes), move 0, delete 0 files"));
     QCOMPARE(dialog.Model()->rowCount(), 3);
 
@@ -366,7 +527,8 @@ class SyncDialogTest : public QObject {
       target->clear();
       QTest::keyClicks(target, QString::fromStdString(c.typed));
       // Planned once the typing pauses, not per key.
-      QTRY_COMPARE(calls, before + 1);
+      QTRY_COMPARE(calls.load(), before + 1);
+      QVERIFY(Settled(dialog));
       QVERIFY2(line->text().startsWith(c.shown), qPrintable(line->text()));
       QCOMPARE(dialog.Model()->rowCount(), c.rows);
       QVERIFY(Child<QPushButton>(dialog, "cmdOK")->isEnabled());
@@ -374,7 +536,8 @@ class SyncDialogTest : public QObject {
     // A target typed before is not planned again.
     target->setText(QString::fromStdString(folder.tree.Path("data/sub")));
     dialog.FlushPreview();
-    QCOMPARE(calls, 5);
+    QVERIFY(!dialog.Planning());
+    QCOMPARE(calls.load(), 5);
     QVERIFY(line->text().startsWith(bw::kSyncRefusedMessage));
   }
 
@@ -472,6 +635,7 @@ class SyncDialogTest : public QObject {
       if (!dialog) qFatal("no dialog");
       auto* list = Child<QTreeView>(*dialog, "lstPlan");
       auto* line = Child<QLabel>(*dialog, "lblPreview");
+      if (!Settled(*dialog)) qFatal("never planned");
       // Tab reaches the list from the target field.
       Child<QLineEdit>(*dialog, "txtTarget")->setFocus();
       for (int i = 0; i < 20 && dialog->focusWidget() != list; ++i) {
@@ -490,9 +654,10 @@ class SyncDialogTest : public QObject {
       }
       Child<QPushButton>(*dialog, "cmdOK")->click();
     });
-    const std::optional<std::set<std::string>> left_out =
-        bw::ShowSyncDialog(kId, &parent, [&](const std::string& target, const SyncRules& rules) {
-          return folder.Preview(target, rules);
+    const std::optional<std::set<std::string>> left_out = bw::ShowSyncDialog(
+        kId, &parent,
+        [&](const std::string& target, const SyncRules& rules, const bw::StopToken& stop) {
+          return folder.Preview(target, rules, stop);
         });
     QVERIFY(left_out.has_value());
     QCOMPARE(*left_out, std::set<std::string>{unticked});
@@ -528,7 +693,7 @@ class SyncDialogTest : public QObject {
 
   // Every text fits its control, the longest preview line included.
   void nothingIsClipped() {
-    FrmSyncronize dialog([](const std::string&, const SyncRules&) {
+    FrmSyncronize dialog([](const std::string&, const SyncRules&, const bw::StopToken&) {
       bw::SyncPlanPreview p;
       p.plan.emplace();
       p.counts = {.copies = 123456,
@@ -544,6 +709,7 @@ class SyncDialogTest : public QObject {
     dialog.Initialise();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(Settled(dialog));
     // Room for it all on a 1024 x 768 screen, with a taskbar.
     QVERIFY(dialog.minimumSizeHint().width() <= 1024);
     QVERIFY(dialog.minimumSizeHint().height() <= 720);

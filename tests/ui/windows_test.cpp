@@ -938,10 +938,7 @@ void WindowsTest::actionsUntickedInTheDialogAreLeftOut() {
   contents->State().record.Rules.SyncNew = true;
   contents->State().record.TargetPath = tree.Path("data/inside");
   h.main->Dialogs().sync = [&](int id) {
-    return bw::ShowSyncDialog(id, h.main.get(),
-                              [contents](const std::string& target, const bw::SyncRules& rules) {
-                                return contents->PreviewSync(rules, target);
-                              });
+    return bw::ShowSyncDialog(id, h.main.get(), h.main->SyncPreviewOf(id));
   };
   QString refused;
   QString planned;
@@ -949,10 +946,13 @@ void WindowsTest::actionsUntickedInTheDialogAreLeftOut() {
     auto* dialog = h.main->findChild<bw::FrmSyncronize*>();
     if (!dialog) qFatal("no dialog");
     auto* line = dialog->findChild<QLabel*>("lblPreview");
+    // Planned on a worker: the window goes on meanwhile.
+    if (!QTest::qWaitFor([dialog] { return !dialog->Planning(); })) qFatal("never planned");
     refused = line->text();
     dialog->findChild<QLineEdit*>("txtTarget")
         ->setText(QString::fromStdString(tree.Path("mirror")));
     dialog->FlushPreview();
+    if (!QTest::qWaitFor([dialog] { return !dialog->Planning(); })) qFatal("never planned");
     planned = line->text();
     bw::SyncPlanModel& model = *dialog->Model();
     for (int row = 0; row < model.rowCount(); ++row) {
