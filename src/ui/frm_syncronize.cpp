@@ -268,6 +268,12 @@ FrmSyncronize::~FrmSyncronize() {
   // A worker still planning finds the dialog gone and drops its answer; the stop spares it the
   // rest of the work.
   StopPlanning();
+  // The plans of a large list, and the copy of the project's state they were made from, take
+  // seconds to free: that happens on a worker, so closing the dialog is immediate.
+  model_->Reset();
+  auto leftovers = std::make_shared<std::pair<decltype(previews_), SyncPreviewFunction>>(
+      std::move(previews_), std::move(preview_));
+  QThreadPool::globalInstance()->start([leftovers]() mutable { leftovers.reset(); });
 }
 
 void FrmSyncronize::Initialise() {
