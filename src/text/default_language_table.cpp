@@ -200,6 +200,7 @@ TXT_PROGRESS_BYTES, "%DONE% of %TOTAL%"
 TXT_PROGRESS_RATE, "%RATE%/s"
 TXT_PROGRESS_LEFT, "%TIME% left"
 TXT_SYNC_SUMMARY, "The synchronisation has ended: copied %COPIED%, moved %MOVED%, deleted %DELETED%, up-to-date %UPTODATE%, skipped %SKIPPED%, failed %FAILED%."
+TXT_EXCLUDE_NOT_VALID, "The exclude pattern %PATTERN% cannot be used: %REASON%. A pattern looks like *.tmp, node_modules/ or /build/."
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

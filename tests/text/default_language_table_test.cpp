@@ -215,6 +215,7 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_PROGRESS_RATE",
     "TXT_PROGRESS_LEFT",
     "TXT_SYNC_SUMMARY",
+    "TXT_EXCLUDE_NOT_VALID",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
