@@ -273,7 +273,8 @@ CheckScope::CheckScope(const ProjectDefinition& record, PathKeyPolicy policy)
     : prefix_(WalkPrefix(record.Path)),
       policy_(policy),
       subfolders_(record.IncludeSubfolders),
-      types_(record) {}
+      types_(record),
+      exclude_(record.Exclude, policy.rule()) {}
 
 bool CheckScope::Examines(std::string_view path) {
   if (path.size() <= prefix_.size() || !policy_.Equal(path.substr(0, prefix_.size()), prefix_)) {
@@ -289,6 +290,8 @@ bool CheckScope::Examines(std::string_view path) {
     if (sep == std::string_view::npos) break;
     start = sep + 1;
   }
+  // Excluded: out of the project, so the baseline's record is not reported deleted either.
+  if (exclude_.Covers(relative)) return false;
   return types_.Matches(path);
 }
 
@@ -300,6 +303,8 @@ WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
   FoundFilesListener found(walk, stop, progress, outcome.paths, outcome.sizes);
   walk.SetListener(&found);
   walk.CollectSizes(true);
+  const ExcludeMatcher exclude(record.Exclude, PathKeyPolicy().rule());
+  if (!exclude.empty()) walk.Exclude(&exclude);
   const bool reached_end = walk.RecurseFolder(root.folder(), false, record.IncludeSubfolders);
   outcome.completed = reached_end && !stop.Requested();
   if (stop.Requested()) return outcome;
