@@ -10,6 +10,7 @@
 
 #include "platform/case_fold.h"
 #include "platform/make_path.h"
+#include "platform/thread_priority.h"
 #include "platform/time_text.h"
 #include "project/check_stages.h"
 #include "project/cls_crc.h"
@@ -342,7 +343,7 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
                                              const std::vector<uint32_t>& matched,
                                              bool include_null, unsigned threads,
                                              const StopToken& stop, ProgressSink& progress,
-                                             int64_t& bytes_read) {
+                                             int64_t& bytes_read, bool background) {
   Fingerprints out;
   std::vector<Fingerprint>& results = out.prints;
   results.resize(matched.size());
@@ -358,6 +359,8 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
   unsigned running = threads;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&] {
+      // The workers end with the stage, so their CPU priority need not come back.
+      if (background) LowerThreadPriority(true);
       std::string reason;
       for (;;) {
         size_t i = next.fetch_add(1, std::memory_order_relaxed);
@@ -546,6 +549,12 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
     return result;
   }
   const CheckRoot root(*folder);
+  // The walk and the duplicate comparison run on this thread, which its owner may use again: its
+  // I/O priority comes back at the end, and its CPU priority is left alone.
+  struct IoPriorityScope {
+    std::optional<int> previous;
+    ~IoPriorityScope() { RestoreIoPriority(previous); }
+  } io_priority{env.background ? LowerThreadPriority(false) : std::nullopt};
 
   WalkOutcome walk = WalkProjectFolder(fs, root, record, stop, progress);
   result.files_found = static_cast<int64_t>(walk.paths.size());
@@ -562,7 +571,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   progress.SetValue(0);
   progress.SetTotals(static_cast<int64_t>(matched.size()), ListedBytes(walk, matched));
   auto prints = FingerprintFiles(root, walk.paths, matched, settings.include_null, env.threads,
-                                 stop, progress, result.bytes_read);
+                                 stop, progress, result.bytes_read, env.background);
   if (!prints) return stopped();
 
   CheckScope scope(record, state.BaselineFiles.policy());

@@ -134,12 +134,13 @@ struct Fingerprints {
 };
 
 // Stage 2: the fingerprint of each matched path, read through `root`, indexed like `matched`, on
-// `threads` workers (0: one per core). nullopt when stopped.
+// `threads` workers (0: one per core), each at the lowest I/O and CPU priority when `background`.
+// nullopt when stopped.
 std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
                                              const std::vector<uint32_t>& matched,
                                              bool include_null, unsigned threads,
                                              const StopToken& stop, ProgressSink& progress,
-                                             int64_t& bytes_read);
+                                             int64_t& bytes_read, bool background = false);
 
 // Stage 3: a working list made anew from the baseline records `scope` examines, each found file
 // matched against it in the walk's order, and the files that share a CRC text (candidates for

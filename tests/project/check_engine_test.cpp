@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/thread_priority.h"
 #include "project/crc_kernels.h"
 #include "project/project_file.h"
 #include "support/faulty_file_system.h"
@@ -955,6 +956,48 @@ TEST(CheckSync, ExcludedPathsAreNeitherReadNorReportedNorSynchronised) {
   ASSERT_TRUE(after);
   EXPECT_EQ(after->Count(), 3u);
   for (const auto& item : *after) EXPECT_EQ(item->Action, SyncAction::CopyUnchanged);
+}
+
+// A check nobody waits for reads at idle I/O priority on every thread that reads, and fingerprints
+// at the lowest CPU priority; the thread that ran it gets its I/O priority back. A check someone
+// waits for changes neither.
+TEST(CheckSync, BackgroundCheckReadsAtIdlePriority) {
+  const std::optional<ThreadPriorityReading> start = CurrentThreadPriority();
+  if (!start) GTEST_SKIP() << "this host has no thread priorities";
+  ASSERT_FALSE(start->idle_io);
+  test::TempTree t;
+  for (int i = 0; i < 40; ++i) t.Write("d" + std::to_string(i % 3) + "/f" + std::to_string(i), "x");
+  for (const bool background : {false, true}) {
+    test::FaultyFileSystem fs;
+    std::mutex mutex;
+    std::vector<std::pair<std::string, ThreadPriorityReading>> seen;
+    fs.before_operation = [&](std::string_view op, const std::string& path) {
+      const auto now = CurrentThreadPriority();
+      ASSERT_TRUE(now);
+      std::lock_guard<std::mutex> lock(mutex);
+      seen.emplace_back(std::string(op) + " " + path, *now);
+    };
+    ProjectState s = NewProject(t);
+    StopToken stop;
+    CheckEnvironment env(fs, stop);
+    env.threads = 3;
+    env.background = background;
+    CheckSettings settings = Quiet();
+    settings.check_double = false;  // every read is the fingerprinting's
+    ASSERT_TRUE(CheckSync(s, settings, env).completed);
+    size_t reads = 0;
+    for (const auto& [op, priority] : seen) {
+      EXPECT_EQ(priority.idle_io, background) << op;
+      if (op.starts_with("read ")) {
+        ++reads;
+        EXPECT_EQ(priority.nice, background ? 19 : start->nice) << op;
+      }
+    }
+    EXPECT_EQ(reads, 40u);
+    const auto end = CurrentThreadPriority();
+    EXPECT_FALSE(end->idle_io);
+    EXPECT_EQ(end->nice, start->nice);
+  }
 }
 
 }  // namespace
