@@ -216,6 +216,8 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_PROGRESS_LEFT",
     "TXT_SYNC_SUMMARY",
     "TXT_EXCLUDE_NOT_VALID",
+    "TXT_EXCLUDE_LABEL",
+    "TXT_EXCLUDE_DESC",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
