@@ -10,6 +10,7 @@
 
 #include "platform/case_fold.h"
 #include "platform/make_path.h"
+#include "platform/thread_priority.h"
 #include "platform/time_text.h"
 #include "project/check_stages.h"
 #include "project/cls_crc.h"
@@ -273,7 +274,8 @@ CheckScope::CheckScope(const ProjectDefinition& record, PathKeyPolicy policy)
     : prefix_(WalkPrefix(record.Path)),
       policy_(policy),
       subfolders_(record.IncludeSubfolders),
-      types_(record) {}
+      types_(record),
+      exclude_(record.Exclude, policy.rule()) {}
 
 bool CheckScope::Examines(std::string_view path) {
   if (path.size() <= prefix_.size() || !policy_.Equal(path.substr(0, prefix_.size()), prefix_)) {
@@ -289,6 +291,8 @@ bool CheckScope::Examines(std::string_view path) {
     if (sep == std::string_view::npos) break;
     start = sep + 1;
   }
+  // Excluded: out of the project, so the baseline's record is not reported deleted either.
+  if (exclude_.Covers(relative)) return false;
   return types_.Matches(path);
 }
 
@@ -300,6 +304,8 @@ WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
   FoundFilesListener found(walk, stop, progress, outcome.paths, outcome.sizes);
   walk.SetListener(&found);
   walk.CollectSizes(list_sizes);
+  const ExcludeMatcher exclude(record.Exclude, PathKeyPolicy().rule());
+  if (!exclude.empty()) walk.Exclude(&exclude);
   const bool reached_end = walk.RecurseFolder(root.folder(), false, record.IncludeSubfolders);
   outcome.completed = reached_end && !stop.Requested();
   if (stop.Requested()) return outcome;
@@ -342,7 +348,7 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
                                              const std::vector<uint32_t>& matched,
                                              bool include_null, unsigned threads,
                                              const StopToken& stop, ProgressSink& progress,
-                                             int64_t& bytes_read) {
+                                             int64_t& bytes_read, bool background) {
   Fingerprints out;
   std::vector<Fingerprint>& results = out.prints;
   results.resize(matched.size());
@@ -358,6 +364,8 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
   unsigned running = threads;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&] {
+      // The workers end with the stage, so their CPU priority need not come back.
+      if (background) LowerThreadPriority(true);
       std::string reason;
       for (;;) {
         size_t i = next.fetch_add(1, std::memory_order_relaxed);
@@ -546,6 +554,12 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
     return result;
   }
   const CheckRoot root(*folder);
+  // The walk and the duplicate comparison run on this thread, which its owner may use again: its
+  // I/O priority comes back at the end, and its CPU priority is left alone.
+  struct IoPriorityScope {
+    std::optional<int> previous;
+    ~IoPriorityScope() { RestoreIoPriority(previous); }
+  } io_priority{env.background ? LowerThreadPriority(false) : std::nullopt};
 
   // A re-check knows its byte total from the baseline; only a first check pays for a look at
   // each file's length during the walk, so its progress can tell the bytes too.
@@ -566,7 +580,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   progress.SetTotals(static_cast<int64_t>(matched.size()),
                      ExpectedBytes(walk, matched, state.BaselineFiles));
   auto prints = FingerprintFiles(root, walk.paths, matched, settings.include_null, env.threads,
-                                 stop, progress, result.bytes_read);
+                                 stop, progress, result.bytes_read, env.background);
   if (!prints) return stopped();
 
   CheckScope scope(record, state.BaselineFiles.policy());

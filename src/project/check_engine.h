@@ -41,6 +41,9 @@ struct CheckEnvironment {
   ProgressSink* progress = nullptr;  // nothing shown
   DocumentOpener* opener = nullptr;  // reports are not opened
   unsigned threads = 0;              // fingerprinting threads; 0 = one per core
+  // Nobody waits for this run (automatic, watch-triggered or `--background`): every thread that
+  // reads does so at idle I/O priority, and the fingerprinting threads at the lowest CPU priority.
+  bool background = false;
 };
 
 // Whether a check of `record` can start: the watched folder exists and there are file types to

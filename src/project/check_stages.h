@@ -18,6 +18,7 @@
 #include "platform/stop_token.h"
 #include "project/check_engine.h"
 #include "project/dublicate_class.h"
+#include "project/exclude_patterns.h"
 #include "project/file_collection.h"
 #include "project/folder_recursion.h"
 #include "project/hash_table.h"
@@ -54,7 +55,8 @@ class CheckRoot {
   size_t prefix_size_;
 };
 
-// Stage 1: every regular, non-hidden file under the project's folder.
+// Stage 1: every regular, non-hidden file under the project's folder that its exclude patterns
+// leave in.
 struct WalkOutcome {
   PathList paths;
   std::vector<int64_t> sizes;  // of each path, as listed (-1 when the host could not tell)
@@ -90,9 +92,10 @@ class TypeMatcher {
 };
 
 // What the project's current selection examines below its watched folder: what the walk reports
-// (files in sub-folders only when they are included, nothing hidden at any level) of the watched
-// types. A baseline record the selection leaves out is no longer looked at, which says nothing
-// about the file: it leaves the result rather than being reported deleted.
+// (files in sub-folders only when they are included, nothing hidden at any level, nothing its
+// exclude patterns cover) of the watched types. A baseline record the selection leaves out is no
+// longer looked at, which says nothing about the file: it leaves the result rather than being
+// reported deleted.
 class CheckScope {
  public:
   CheckScope(const ProjectDefinition& record, PathKeyPolicy policy);
@@ -105,6 +108,7 @@ class CheckScope {
   PathKeyPolicy policy_;
   bool subfolders_;
   TypeMatcher types_;
+  ExcludeMatcher exclude_;
 };
 
 // The indexes of the paths whose type the project watches, in the walk's order.
@@ -133,12 +137,13 @@ struct Fingerprints {
 };
 
 // Stage 2: the fingerprint of each matched path, read through `root`, indexed like `matched`, on
-// `threads` workers (0: one per core). nullopt when stopped.
+// `threads` workers (0: one per core), each at the lowest I/O and CPU priority when `background`.
+// nullopt when stopped.
 std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
                                              const std::vector<uint32_t>& matched,
                                              bool include_null, unsigned threads,
                                              const StopToken& stop, ProgressSink& progress,
-                                             int64_t& bytes_read);
+                                             int64_t& bytes_read, bool background = false);
 
 // Stage 3: a working list made anew from the baseline records `scope` examines, each found file
 // matched against it in the walk's order, and the files that share a CRC text (candidates for

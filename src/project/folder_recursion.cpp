@@ -57,13 +57,17 @@ bool FolderRecursion::ListFolder(FolderHandle& root, Mode mode, bool collect_sub
   }
   folders[index].listed = true;
   std::vector<std::string> subfolders;
+  const auto excluded = [&](const std::string& name, bool is_folder) {
+    return exclude_ && exclude_->Matches(Below(relative, name), is_folder);
+  };
   for (auto& e : entries) {
     if (e.kind == EntryKind::File) {
-      if (mode == Mode::Names || !IsHidden(e.name)) {
+      if ((mode == Mode::Names || !IsHidden(e.name)) && !excluded(e.name, false)) {
         folders[index].files.push_back(std::move(e.name));
         if (sizes) folders[index].sizes.push_back(e.size);
       }
-    } else if (e.kind == EntryKind::Folder && collect_subfolders && !IsHidden(e.name)) {
+    } else if (e.kind == EntryKind::Folder && collect_subfolders && !IsHidden(e.name) &&
+               !excluded(e.name, true)) {
       if (StopRequested()) break;
       std::string sub = Below(relative, e.name);
       if (listener_) listener_->SearchPath(FullPath(sub));

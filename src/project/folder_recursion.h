@@ -12,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path_style.h"
+#include "project/exclude_patterns.h"
 
 namespace bw {
 
@@ -56,6 +57,10 @@ class FolderRecursion {
 
   // Lists with file sizes, so whoever reads the files next can tell how much there is to read.
   void CollectSizes(bool collect) { sizes_ = collect; }
+
+  // Files and folders the walk leaves out as if they were not there: an excluded folder is not
+  // even listed. `exclude` must outlive the walk; null excludes nothing.
+  void Exclude(const ExcludeMatcher* exclude) { exclude_ = exclude; }
 
   // Walks `folder`, opened with FileSystem::OpenFolderRoot. True when the walk got to its end: the
   // folder itself was listed and no stop came. A sub-folder that cannot be listed does not end the
@@ -102,6 +107,7 @@ class FolderRecursion {
   FolderRecursionListener* listener_ = nullptr;
   std::string extension_;
   bool sizes_ = false;
+  const ExcludeMatcher* exclude_ = nullptr;
   std::atomic<bool> stop_{false};
   std::string prefix_;  // WalkPrefix of the walked folder
   std::vector<FolderFailure> failures_;

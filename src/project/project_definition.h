@@ -48,6 +48,8 @@ struct ProjectDefinition {
   bool IncludeSubfolders = false;
   std::string FileTypes;  // extensions separated by ";", e.g. "GIF;JPG"
   bool AllFiles = false;  // watch every file; FileTypes is ignored
+  // Paths below the watched folder the project leaves out (exclude_patterns.h), in the order given.
+  std::vector<std::string> Exclude;
   std::string TargetPath;
   std::string LastRefresh;  // stamp of the last completed check, empty if never checked
   std::string ProjectFile;  // full path of the project file

@@ -5,6 +5,7 @@
 #include "platform/path_style.h"
 #include "platform/path_text.h"
 #include "platform/time_text.h"
+#include "project/exclude_patterns.h"
 #include "storage/cls_api.h"
 #include "storage/xml_settings.h"
 
@@ -104,6 +105,50 @@ bool DecodeName(std::string_view field, std::string& out) {
     if (hi < 0 || lo < 0) return false;
     out += static_cast<char>(hi * 16 + lo);
     i += 2;
+  }
+  return true;
+}
+
+// The EXCLUDE value: the patterns separated by ";", each with "%", ";", the characters of a tag
+// and control characters written as "%" and two hex digits, so any pattern reads back exactly.
+std::string ExcludeText(const std::vector<std::string>& patterns) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const std::string& pattern : patterns) {
+    if (!out.empty()) out += ';';
+    for (char c : pattern) {
+      if (c == '%' || c == ';' || c == '<' || c == '>' || static_cast<unsigned char>(c) < 0x20) {
+        out += '%';
+        out += kHex[static_cast<unsigned char>(c) >> 4];
+        out += kHex[static_cast<unsigned char>(c) & 15];
+      } else {
+        out += c;
+      }
+    }
+  }
+  return out;
+}
+
+// The inverse of ExcludeText; false, with the reason in `why`, for a malformed escape or a pattern
+// the matcher refuses (only a hand edit can write one).
+bool ParseExclude(std::string_view text, std::vector<std::string>& patterns, std::string& why) {
+  patterns.clear();
+  for (size_t start = 0;;) {
+    const size_t end = text.find(';', start);
+    const std::string_view field = text.substr(start, end - start);
+    std::string pattern;
+    // DecodeName skips the leading "%" that marks an encoded name; a pattern has no such mark.
+    if (!DecodeName("%" + std::string(field), pattern)) {
+      why = "its exclude patterns (EXCLUDE) cannot be read";
+      return false;
+    }
+    if (auto problem = ExcludePatternProblem(pattern)) {
+      why = "its exclude pattern \"" + pattern + "\" cannot be used: " + *problem;
+      return false;
+    }
+    patterns.push_back(std::move(pattern));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
   }
   return true;
 }
@@ -234,6 +279,8 @@ std::string ProjectToText(const ProjectDefinition& r) {
   AppendElement(out, "ABSOLUTEPATH", Flag(r.AbsolutePath));
   AppendElement(out, "ALLFILES", Flag(r.AllFiles));
   AppendElement(out, "RUNNOW", Flag(r.RunNow));
+  // Written only when there are patterns, so a project without them keeps its old layout.
+  if (!r.Exclude.empty()) AppendElement(out, "EXCLUDE", ExcludeText(r.Exclude));
   out += "</PROJECT>\r\n\r\n<SYNC>\r\n";
   AppendElement(out, "C_DELETE", Flag(r.Rules.SyncDelete));
   AppendElement(out, "C_MOD", Flag(r.Rules.SyncModified));
@@ -289,7 +336,11 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
       flag = &record.AbsolutePath;
     else if (key == "ALLFILES")
       flag = &record.AllFiles;
-    else
+    else if (key == "EXCLUDE") {
+      // Not counted: a file of fewer settings is cut short, whatever this one holds.
+      if (!ParseExclude(value, record.Exclude, why)) return false;
+      continue;
+    } else
       continue;  // unknown keys are not counted
     if (field) *field = value;
     if (flag && !ParseBool(value, *flag)) {

@@ -9,6 +9,7 @@
 
 #include "platform/path_text.h"
 #include "platform/time_text.h"
+#include "project/exclude_patterns.h"
 
 namespace bw {
 namespace {
@@ -48,6 +49,29 @@ bool FoundNothing(const ProjectState& state) {
   return true;
 }
 
+// The project's exclude patterns over source paths: an excluded file is outside the project, so
+// no rule and no retry plans anything for it, whatever its status says (a list loaded before the
+// pattern was added still holds it).
+class ExcludedSources {
+ public:
+  ExcludedSources(const ProjectState& state, const SyncRoots& roots, PathStyle style)
+      : matcher_(state.record.Exclude, state.WorkingFiles.policy().rule()),
+        roots_(roots),
+        style_(style) {}
+
+  bool Covers(const std::string& path) const {
+    if (matcher_.empty() || !roots_.HoldsSource(path)) return false;
+    std::string relative = path.substr(roots_.source().size() + 1);
+    if (style_ == PathStyle::Windows) std::replace(relative.begin(), relative.end(), '\\', '/');
+    return matcher_.Covers(relative);
+  }
+
+ private:
+  ExcludeMatcher matcher_;
+  const SyncRoots& roots_;
+  PathStyle style_;
+};
+
 }  // namespace
 
 void SetTargetPath(SyncClass& item, const SyncRoots& roots, const SyncCollection& plan) {
@@ -78,10 +102,11 @@ void Place(SyncClass& item, int64_t size, const std::string& crc, const std::str
 
 // The failed actions kept with the project that no rule planned this time.
 void AddPending(const ProjectState& state, const SyncRules& rules, const SyncRoots& roots,
-                SyncCollection& plan) {
+                const ExcludedSources& excluded, SyncCollection& plan) {
   const bool copies = rules.SyncNew || rules.SyncModified || rules.SyncAllNew;
   for (const PendingSyncAction& pending : state.record.PendingSync) {
     if (plan.Item(pending.file)) continue;  // planned by the rules already
+    if (excluded.Covers(pending.file)) continue;
     const FileClass* f = state.WorkingFiles.Item(pending.file);
     if (pending.deletion) {
       // Still gone: accepted out of the list, or deleted in it (then already planned above).
@@ -177,9 +202,11 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
   int64_t counter = 0;
   size_t known_files = 0;               // the files the target may hold from the project
   std::vector<const SyncClass*> added;  // copies of new files, which may be moves
+  const ExcludedSources excluded(state, roots, options.style);
   for (const FileClass& f : state.WorkingFiles) {
     if (stop && stop->Requested()) return std::nullopt;
     ++counter;
+    if (excluded.Covers(f.FileName)) continue;
     if (f.Tag != FileStatus::New) ++known_files;
     if (auto action = ActionFor(f.Tag, rules)) {
       if (SyncClass* item = plan.Add(f.FileName, *action)) {
@@ -190,7 +217,7 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
     sink.SetValue(counter);
   }
   if (stop && stop->Requested()) return std::nullopt;  // a stop during the last file counts too
-  AddPending(state, rules, roots, plan);
+  AddPending(state, rules, roots, excluded, plan);
 
   if (withheld) {
     WithholdDeletions(plan, withheld);

@@ -201,6 +201,9 @@ TXT_PROGRESS_RATE, "%RATE%/s"
 TXT_PROGRESS_LEFT, "%TIME% left"
 TXT_SYNC_SUMMARY, "The synchronisation has ended: copied %COPIED%, moved %MOVED%, deleted %DELETED%, up-to-date %UPTODATE%, skipped %SKIPPED%, failed %FAILED%."
 TXT_SYNC_PLANNING, "Planning the synchronisation for these settings..."
+TXT_EXCLUDE_NOT_VALID, "The exclude pattern %PATTERN% cannot be used: %REASON%. A pattern looks like *.tmp, node_modules/ or /build/."
+TXT_EXCLUDE_LABEL, "Exclude:"
+TXT_EXCLUDE_DESC, "One pattern per line: * and ? within a name, ** for any folders, a trailing / for folders only, a leading / for the top folder only."
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

@@ -341,6 +341,8 @@ void FrmContents::RunCheckTask(Frm_Progress& progress) {
   CheckEnvironment env(main_.Fs(), stop_);
   env.progress = &sink;
   env.opener = &main_.opener();
+  // The automatic check runs while the user works on: it must not slow the disk down for them.
+  env.background = check_unattended_;
   CheckResult result;
   RunOnWorker([&] { result = CheckSync(work, settings, env); });
   if (result.completed) {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "project/exclude_patterns.h"
 #include "text/lang_text.h"
 #include "ui/frm_main_form.h"
 #include "ui/qt_path.h"
@@ -97,6 +98,19 @@ FrmProject::FrmProject(Prompter& prompter, FolderChooser chooser, HelpCallback h
   grid->addWidget(types_label_, 1, 0);
   grid->addWidget(types_, 1, 1, 1, 2);
   grid->addWidget(types_note_, 2, 1, 1, 2);
+  exclude_label_ = new QLabel(Text("TXT_EXCLUDE_LABEL"), types_frame_);
+  exclude_label_->setObjectName("lblExclude");
+  exclude_ = new QPlainTextEdit(types_frame_);
+  exclude_->setObjectName("txtExclude");
+  exclude_->setTabChangesFocus(true);
+  exclude_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  exclude_->setFixedHeight(exclude_->fontMetrics().lineSpacing() * 4 + 2 * exclude_->frameWidth() +
+                           8);
+  exclude_label_->setBuddy(exclude_);
+  exclude_note_ = NewNote("TXT_EXCLUDE_DESC", "lblExcludeNote", types_frame_);
+  grid->addWidget(exclude_label_, 3, 0, Qt::AlignTop);
+  grid->addWidget(exclude_, 3, 1, 1, 2);
+  grid->addWidget(exclude_note_, 4, 1, 1, 2);
 
   sync_frame_ = NewSection("TXT_SYNCHO", this);
   sync_frame_->setObjectName("fraSynchronization");
@@ -166,6 +180,9 @@ void FrmProject::LoadProject() {
   all_files_->setChecked(record->AllFiles);
   run_now_->setChecked(record->RunNow);
   types_->setText(QString::fromStdString(record->FileTypes));
+  QStringList patterns;
+  for (const std::string& pattern : record->Exclude) patterns << QString::fromStdString(pattern);
+  exclude_->setPlainText(patterns.join('\n'));
   target_->setText(PathToQt(record->TargetPath));
   SizeToContent();
   RefreshState();
@@ -179,7 +196,7 @@ void FrmProject::SizeToContent() {
   }
   // One label column for all sections, so the fields line up from one section to the next.
   int label_width = 0;
-  for (const QLabel* label : {folder_label_, types_label_, target_label_}) {
+  for (const QLabel* label : {folder_label_, types_label_, exclude_label_, target_label_}) {
     label_width = std::max(label_width, label->fontMetrics().horizontalAdvance(label->text()));
   }
   for (OrvFrame* frame : {settings_frame_, types_frame_, sync_frame_}) {
@@ -218,14 +235,30 @@ void FrmProject::Ok() {
     types_->selectAll();
     return;
   }
+  const std::vector<std::string> exclude = ExcludeLines();
+  if (auto problem = ExcludePatternsProblem(exclude)) {
+    ShowMessage(prompter_, *problem, {}, MessageButtons::Ok, MessageIcon::Critical);
+    exclude_->setFocus();
+    return;
+  }
   record->Path = PathFromQt(folder_->text());
   record->IncludeSubfolders = Ticked(*subfolders_);
   record->AllFiles = Ticked(*all_files_);
   record->FileTypes = file_types;
+  record->Exclude = exclude;
   record->TargetPath = PathFromQt(target_->text());
   record->RunNow = Ticked(*run_now_);
   ok_ = true;
   accept();
+}
+
+std::vector<std::string> FrmProject::ExcludeLines() const {
+  std::vector<std::string> patterns;
+  for (const QString& line : exclude_->toPlainText().split('\n')) {
+    // A blank line only spaces the list out; every other line is a pattern exactly as typed.
+    if (!line.trimmed().isEmpty()) patterns.push_back(line.toStdString());
+  }
+  return patterns;
 }
 
 void FrmProject::Browse(QLineEdit& field) {

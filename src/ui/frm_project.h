@@ -1,11 +1,12 @@
 // The project dialog: the user edits a project's watched folder, sub-folder scanning, file types,
-// target folder and whether a check runs when the dialog closes.
+// exclude patterns, target folder and whether a check runs when the dialog closes.
 #pragma once
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <functional>
@@ -46,6 +47,8 @@ class FrmProject : public QDialog {
   // The project being edited, null for an index no project can have.
   ProjectDefinition* Record() const;
   void Ok();
+  // The exclude box's patterns, one a line, blank lines left out.
+  std::vector<std::string> ExcludeLines() const;
   void Browse(QLineEdit& field);
   void Help();
   void SizeToContent();
@@ -67,6 +70,11 @@ class FrmProject : public QDialog {
   QLabel* types_label_;
   QLineEdit* types_;
   QLabel* types_note_;
+  QLabel* exclude_label_;
+  // One pattern per line rather than one line split at ";": a name may hold a ";", and a line
+  // break is the one character no pattern can.
+  QPlainTextEdit* exclude_;
+  QLabel* exclude_note_;
 
   OrvFrame* sync_frame_;
   QLabel* sync_note_;

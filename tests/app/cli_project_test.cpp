@@ -48,6 +48,9 @@ TEST(CliNew, BadInput) {
       {{"--folder", "/d/x\ny", "--all-files"}, "cannot be stored"},
       {{"--folder", "/d", "--all-files", "--deletion", "recycle"}, "--deletion"},
       {{"--folder", "/d", "--all-files", "--deletion", "Trash"}, "--deletion"},
+      {{"--folder", "/d", "--all-files", "--exclude", "*.tmp", "--exclude", "[ab].c"},
+       "\"[ab].c\""},
+      {{"--folder", "/d", "--all-files", "--exclude", ""}, "exclude pattern \"\""},
       // The write fails: the message names the file and the system's reason.
       {{"--folder", "/d", "--all-files"},
        "error: Eroor\n\n" + t.Path("none/x.wfp") + ": No such file or directory\n",
@@ -61,6 +64,29 @@ TEST(CliNew, BadInput) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_NE(access(t.Path(c.project).c_str(), F_OK), 0);
   }
+}
+
+// Every --exclude is kept in the order given and `show` prints them back; `check` then leaves out
+// what they cover.
+TEST(CliNew, StoresExcludePatternsAndCheckLeavesThemOut) {
+  test::TempTree t({{"data/a.txt", "1"}, {"data/b.tmp", "2"}, {"data/cache/c.txt", "3"}});
+  const std::string project = t.Path("p.wfp");
+  auto made = RunCli({"new", project, "--folder", t.Path("data"), "--all-files", "--subfolders",
+                      "--exclude", "*.tmp", "--exclude", "a;b", "--exclude", "/cache/"});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  auto shown = RunCli({"show", project});
+  EXPECT_NE(shown.out.find("Exclude:        \"*.tmp\" \"a;b\" \"/cache/\"\n"), std::string::npos)
+      << shown.out;
+  auto checked = RunCli({"check", project, "--background"});
+  EXPECT_EQ(checked.exit_code, 1) << checked.err;
+  EXPECT_NE(checked.out.find("a.txt"), std::string::npos) << checked.out;
+  EXPECT_EQ(checked.out.find("b.tmp"), std::string::npos) << checked.out;
+  EXPECT_EQ(checked.out.find("c.txt"), std::string::npos) << checked.out;
+
+  ASSERT_EQ(RunCli({"new", t.Path("q.wfp"), "--folder", t.Path("data"), "--all-files"}).exit_code,
+            0);
+  EXPECT_NE(RunCli({"show", t.Path("q.wfp")}).out.find("Exclude:        (none)\n"),
+            std::string::npos);
 }
 
 TEST(CliShow, PrintsSettingsOrTheOpenErrors) {

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/thread_priority.h"
 #include "project/crc_kernels.h"
 #include "project/project_file.h"
 #include "support/faulty_file_system.h"
@@ -911,6 +914,108 @@ TEST(CheckSync, PipeInNameSurvivesSaveAndReopen) {
   ASSERT_TRUE(Check(reopened, Quiet()).completed);
   EXPECT_EQ(reopened.getStatString(), "2|0|0|0|0");
   EXPECT_NE(reopened.WorkingFiles.Item(t.Path("data/a|b.txt")), nullptr);
+}
+
+// An excluded file or folder is out of the project: the walk neither lists the folder nor reads
+// the file, a baseline record an exclude now covers is not a deletion and leaves the list, and no
+// synchronisation plans anything for it, not even from a list loaded before the exclude existed.
+TEST(CheckSync, ExcludedPathsAreNeitherReadNorReportedNorSynchronised) {
+  test::TempTree t({{"keep.txt", "k"},
+                    {"x.tmp", "t"},
+                    {"src/deep/y.tmp", "t2"},
+                    {"src/main.c", "m"},
+                    {"web/node_modules/lib/i.js", "i"},
+                    {"build/out.bin", "o"},
+                    {"src/build/gen.c", "g"}});
+  ProjectState s = NewProject(t);
+  s.record.TargetPath = t.root() + "-mirror";
+  ASSERT_TRUE(Check(s, Quiet()).completed);
+  AcceptAll(s);
+  ASSERT_EQ(s.BaselineFiles.Count(), 7u);
+  s.record.PendingSync = {{false, t.Path("x.tmp"), 1, s.BaselineFiles.Item(t.Path("x.tmp"))->CRC},
+                          {true, t.Path("build/gone.bin"), 1, "ABCD"}};
+  s.record.Exclude = {"*.tmp", "node_modules/", "/build/"};
+  const std::vector<std::string> excluded = {"x.tmp", "src/deep/y.tmp", "web/node_modules/lib/i.js",
+                                             "build/out.bin"};
+
+  // Before any check: the list still holds the excluded files, unchanged, and the rules would
+  // copy every unchanged file.
+  SyncRules rules{.SyncNew = true, .SyncModified = true, .SyncDelete = true, .SyncAllNew = true};
+  auto before = BuildSyncPlan(s, rules);
+  ASSERT_TRUE(before);
+  for (const auto& rel : excluded) EXPECT_EQ(before->Item(t.Path(rel)), nullptr) << rel;
+  EXPECT_EQ(before->Item(t.Path("build/gone.bin")), nullptr);
+  EXPECT_EQ(before->Count(), 3u);  // keep.txt, src/main.c, src/build/gen.c
+
+  test::FaultyFileSystem fs;
+  std::mutex mutex;
+  std::vector<std::string> touched;
+  fs.before_operation = [&](std::string_view op, const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    touched.push_back(std::string(op) + " " + path);
+  };
+  // Changed and deleted under an exclude: neither may show.
+  t.Write("x.tmp", "changed");
+  std::filesystem::remove(t.Path("src/deep/y.tmp"));
+  CheckResult r = Check(s, Quiet(), fs);
+  ASSERT_TRUE(r.completed);
+  EXPECT_TRUE(r.errors.empty());
+  for (const std::string& op : touched) {
+    for (const char* part : {"node_modules", "/build/out", ".tmp"}) {
+      EXPECT_EQ(op.find(part), std::string::npos) << op;
+    }
+    EXPECT_NE(op, "list " + t.Path("build"));
+  }
+  EXPECT_EQ(s.counts.Deleted, 0);
+  EXPECT_EQ(s.counts.Changed, 0);
+  EXPECT_EQ(s.counts.Unchanged, 3);
+  for (const auto& rel : excluded) EXPECT_EQ(s.WorkingFiles.Item(t.Path(rel)), nullptr) << rel;
+  auto after = BuildSyncPlan(s, rules);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->Count(), 3u);
+  for (const auto& item : *after) EXPECT_EQ(item->Action, SyncAction::CopyUnchanged);
+}
+
+// A check nobody waits for reads at idle I/O priority on every thread that reads, and fingerprints
+// at the lowest CPU priority; the thread that ran it gets its I/O priority back. A check someone
+// waits for changes neither.
+TEST(CheckSync, BackgroundCheckReadsAtIdlePriority) {
+  const std::optional<ThreadPriorityReading> start = CurrentThreadPriority();
+  if (!start) GTEST_SKIP() << "this host has no thread priorities";
+  ASSERT_FALSE(start->idle_io);
+  test::TempTree t;
+  for (int i = 0; i < 40; ++i) t.Write("d" + std::to_string(i % 3) + "/f" + std::to_string(i), "x");
+  for (const bool background : {false, true}) {
+    test::FaultyFileSystem fs;
+    std::mutex mutex;
+    std::vector<std::pair<std::string, ThreadPriorityReading>> seen;
+    fs.before_operation = [&](std::string_view op, const std::string& path) {
+      const auto now = CurrentThreadPriority();
+      ASSERT_TRUE(now);
+      std::lock_guard<std::mutex> lock(mutex);
+      seen.emplace_back(std::string(op) + " " + path, *now);
+    };
+    ProjectState s = NewProject(t);
+    StopToken stop;
+    CheckEnvironment env(fs, stop);
+    env.threads = 3;
+    env.background = background;
+    CheckSettings settings = Quiet();
+    settings.check_double = false;  // every read is the fingerprinting's
+    ASSERT_TRUE(CheckSync(s, settings, env).completed);
+    size_t reads = 0;
+    for (const auto& [op, priority] : seen) {
+      EXPECT_EQ(priority.idle_io, background) << op;
+      if (op.starts_with("read ")) {
+        ++reads;
+        EXPECT_EQ(priority.nice, background ? 19 : start->nice) << op;
+      }
+    }
+    EXPECT_EQ(reads, 40u);
+    const auto end = CurrentThreadPriority();
+    EXPECT_FALSE(end->idle_io);
+    EXPECT_EQ(end->nice, start->nice);
+  }
 }
 
 }  // namespace

@@ -394,6 +394,32 @@ TEST(ProjectFile, PendingSyncActionsRoundTrip) {
   }
 }
 
+// The exclude patterns come back exactly, whatever they hold; a project without them keeps the
+// layout it always had, and a value only a hand edit can write is refused with the pattern named.
+TEST(ProjectFile, ExcludePatternsRoundTrip) {
+  ProjectDefinition record = SampleRecord();
+  EXPECT_EQ(ProjectToText(record).find("EXCLUDE"), std::string::npos);
+  record.Exclude = {"*.tmp", "/build/", "**/.cache/", "a;b", "100%", "<x>", " lead", "é?"};
+  const std::string text = ProjectToText(record) + "\r\n<FILES>\r\n</FILES>";
+  FileCollection files;
+  ProjectDefinition read;
+  std::string why;
+  ASSERT_TRUE(ParseProject(text, files, read, &why)) << why;
+  EXPECT_EQ(read.Exclude, record.Exclude);
+
+  const struct {
+    const char* value;
+    const char* named;
+  } bad[] = {{"*.tmp;", "\"\""}, {"[ab]", "\"[ab]\""}, {"a%4", "EXCLUDE"}, {"***", "\"***\""}};
+  for (const auto& b : bad) {
+    std::string damaged = text;
+    const size_t at = damaged.find("<EXCLUDE>") + 9;
+    damaged.replace(at, damaged.find("</EXCLUDE>") - at, b.value);
+    EXPECT_FALSE(ParseProject(damaged, files, read, &why)) << b.value;
+    EXPECT_NE(why.find(b.named), std::string::npos) << why;
+  }
+}
+
 // The command line keeps the actions to retry without saving the project: only that value of the
 // file changes.
 TEST(StorePendingSync, ChangesOnlyTheRetryList) {

@@ -216,6 +216,9 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_PROGRESS_LEFT",
     "TXT_SYNC_SUMMARY",
     "TXT_SYNC_PLANNING",
+    "TXT_EXCLUDE_NOT_VALID",
+    "TXT_EXCLUDE_LABEL",
+    "TXT_EXCLUDE_DESC",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +64,11 @@ QString Describe(const ProjectDefinition& r) {
                      "IncludeSubfolders=" + flag(r.IncludeSubfolders),
                      "FileTypes=" + text(r.FileTypes),
                      "AllFiles=" + flag(r.AllFiles),
+                     "Exclude=" + text([&] {
+                       std::string joined;
+                       for (const std::string& p : r.Exclude) joined += "[" + p + "]";
+                       return joined;
+                     }()),
                      "TargetPath=" + text(r.TargetPath),
                      "LastRefresh=" + text(r.LastRefresh),
                      "ProjectFile=" + text(r.ProjectFile),
@@ -319,6 +325,46 @@ class ProjectDialogTest : public QObject {
     QVERIFY(prompter_.shown.empty());
     QVERIFY(dialog_->OkFlag());
     QCOMPARE(QString::fromStdString(Projects()[kIndex].FileTypes), types);
+  }
+
+  // One pattern a line, exactly as typed (a ";" or a blank inside included); blank lines only
+  // space the list out.
+  void excludePatternsGoThroughTheBoxUnchanged() {
+    ProjectDefinition record = Sample();
+    record.Exclude = {"*.tmp", "a;b c", "/build/"};
+    Open(record);
+    auto* box = Find<QPlainTextEdit>("txtExclude");
+    QCOMPARE(box->toPlainText(), QStringLiteral("*.tmp\na;b c\n/build/"));
+    box->setPlainText(QStringLiteral("node_modules/\n\n  \n**/.cache/\n/b\u00e9/"));
+    Click("cmdOK");
+    QVERIFY(prompter_.shown.empty());
+    QVERIFY(dialog_->OkFlag());
+    QCOMPARE(Projects()[kIndex].Exclude,
+             (std::vector<std::string>{"node_modules/", "**/.cache/", "/b\xc3\xa9/"}));
+  }
+
+  void invalidExcludePatternKeepsTheDialogOpen_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("bare slash") << QStringLiteral("/");
+    QTest::newRow("three stars") << QStringLiteral("***");
+    QTest::newRow("class") << QStringLiteral("[ab].c");
+    QTest::newRow("empty level") << QStringLiteral("a//b");
+  }
+
+  void invalidExcludePatternKeepsTheDialogOpen() {
+    QFETCH(QString, pattern);
+    const ProjectDefinition record = Sample();
+    Open(record);
+    Field("txtFolder")->setText(QStringLiteral("/elsewhere"));
+    Find<QPlainTextEdit>("txtExclude")->setPlainText("*.tmp\n" + pattern);
+    Click("cmdOK");
+    QCOMPARE(prompter_.shown.size(), size_t{1});
+    const std::string& prompt = prompter_.shown[0].prompt;
+    QVERIFY2(prompt.find("\"" + pattern.toStdString() + "\"") != std::string::npos, prompt.c_str());
+    QVERIFY(prompter_.shown[0].icon == bw::MessageIcon::Critical);
+    QVERIFY(dialog_->isVisible());
+    QVERIFY(!dialog_->OkFlag());
+    QCOMPARE(Stored(), Describe(record));
   }
 
   void fileTypeControlsFollowAllFiles() {

@@ -22,10 +22,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "platform/document_opener.h"
+#include "platform/thread_priority.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_opener.h"
 #include "support/recording_prompter.h"
@@ -162,6 +164,7 @@ class WindowsTest : public QObject {
   void automaticCheckRunsAfterTheInterval();
   void automaticCheckShowsTheSummaryAndSynchronises();
   void automaticSynchronisationNeverAsks();
+  void automaticCheckReadsAtIdlePriority();
   void projectDialogOutcomes();
   void syncDialogOutcomes();
   void actionsUntickedInTheDialogAreLeftOut();
@@ -824,6 +827,39 @@ void WindowsTest::automaticSynchronisationNeverAsks() {
   QVERIFY(contents->LastSync().deletions_withheld.find("11 of the 12") != std::string::npos);
   QVERIFY(std::filesystem::exists(tree.Path("target/f5")));
   contents->AutomaticChecker(false);
+}
+
+// The automatic check runs while the user works on, so every file it reads is read at idle I/O
+// priority; a check started by hand reads at the normal one.
+void WindowsTest::automaticCheckReadsAtIdlePriority() {
+  if (!bw::CurrentThreadPriority()) QSKIP("this host has no thread priorities");
+  TempTree tree({{"data/a.txt", "a"}, {"data/sub/b.txt", "b"}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.Path("data"));
+  bw::test::FaultyFileSystem fs;
+  std::mutex mutex;
+  std::vector<bool> idle;
+  fs.on_open = [&](const std::string&) {
+    const auto now = bw::CurrentThreadPriority();
+    std::lock_guard<std::mutex> lock(mutex);
+    idle.push_back(now && now->idle_io);
+  };
+  h.main->SetFileSystem(fs);
+  h.main->Dispatch("tRun");
+  QCOMPARE(idle, (std::vector<bool>{false, false}));
+
+  idle.clear();
+  bw::AppSettingsRecord record = h.settings.AppSettings();
+  record.AUTOCHECK = true;
+  record.TIMEINTERVAL = 1;
+  h.settings.SaveSettings(record);
+  h.settings.LoadSettings();
+  contents->AutomaticChecker(true);
+  for (int tick = 0; tick < 60; ++tick) contents->Tick();
+  contents->AutomaticChecker(false);
+  QVERIFY(contents->LastCheck().completed);
+  QCOMPARE(idle, (std::vector<bool>{true, true}));
+  h.main->SetFileSystem(bw::RealFileSystem());
 }
 
 void WindowsTest::projectDialogOutcomes() {

@@ -21,6 +21,7 @@ struct CheckOptions {
   std::string view = "all";
   bool json = false;
   std::string report;
+  bool background = false;
 };
 
 const char* StatusWord(FileStatus status) {
@@ -137,6 +138,7 @@ void RunCheckCommand(const CheckOptions& opt, CliContext& ctx) {
   CheckRunOptions run_options;
   run_options.view = ViewOf(opt.view);
   run_options.report_folder = opt.report;
+  run_options.background = opt.background;
   if (!RunCheck(opt.project, run_options, ctx, run)) return;
   PrintCheckErrors(run.result, ctx);
   if (opt.json) {
@@ -170,6 +172,8 @@ void AddCheckCommand(CLI::App& app, CliContext& ctx) {
       ->check(CLI::IsMember({"all", "new", "changed", "deleted", "unchanged", "duplicates"}));
   sub->add_flag("--json", opt->json, "Print one JSON object instead of lines");
   sub->add_option("--report", opt->report, "Write the HTML report into this folder");
+  sub->add_flag("--background", opt->background,
+                "Read at idle disk and low processor priority, for scheduled runs");
   sub->callback([opt, &ctx] { RunCheckCommand(*opt, ctx); });
 }
 

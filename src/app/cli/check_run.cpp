@@ -45,6 +45,7 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   TerminalProgress progress;
   CheckEnvironment env(*ctx.fs, *run.stop);
   env.progress = &progress;
+  env.background = options.background;
   run.result = CheckSync(run.state, settings, env);
   progress.Finish();
   if (run.result.stopped || run.stop->Requested()) {

@@ -16,6 +16,7 @@ namespace bw::cli {
 struct CheckRunOptions {
   FileView view = FileView::All;
   std::string report_folder;  // --report: write the report here whatever LOGGING says
+  bool background = false;    // --background: read at idle I/O and low CPU priority
 };
 
 struct CheckRun {

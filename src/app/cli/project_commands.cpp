@@ -8,6 +8,7 @@
 #include "app/cli/name_text.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
+#include "project/exclude_patterns.h"
 #include "project/project_file.h"
 #include "sync/sync_plan.h"
 #include "text/lang_text.h"
@@ -20,6 +21,7 @@ struct NewOptions {
   std::string folder;
   std::string types;
   bool all_files = false;
+  std::vector<std::string> exclude;
   bool subfolders = false;
   std::string target;
   bool sync_new = false;
@@ -46,7 +48,12 @@ void RunNew(const NewOptions& opt, CliContext& ctx) {
     Fail(ctx, LangText("TXT_FILTER_NOT_VALID"));
     return;
   }
+  if (auto problem = ExcludePatternsProblem(opt.exclude)) {
+    Fail(ctx, *problem);
+    return;
+  }
   ProjectDefinition record;
+  record.Exclude = opt.exclude;
   record.Path = WithoutTrailingSeparator(AbsolutePath(opt.folder));
   record.TargetPath = opt.target.empty() ? "" : WithoutTrailingSeparator(AbsolutePath(opt.target));
   record.FileTypes = opt.types;
@@ -102,6 +109,18 @@ const char* YesNo(bool b) {
   return b ? "yes" : "no";
 }
 
+// The patterns in the order given, each escaped as a name is and quoted, so a blank inside one
+// stays visible.
+std::string ExcludeList(const std::vector<std::string>& patterns) {
+  if (patterns.empty()) return "(none)";
+  std::string text;
+  for (const std::string& pattern : patterns) {
+    if (!text.empty()) text += ' ';
+    text += '"' + EscapedName(pattern) + '"';
+  }
+  return text;
+}
+
 void RunShow(const std::string& project, CliContext& ctx) {
   LoadedProject loaded;
   if (!ReadNamedProject(project, ctx, loaded)) return;
@@ -112,6 +131,7 @@ void RunShow(const std::string& project, CliContext& ctx) {
       << "Sub-folders:    " << YesNo(r.IncludeSubfolders) << '\n'
       << "File types:     " << (r.AllFiles ? std::string("all files") : EscapedName(r.FileTypes))
       << '\n'
+      << "Exclude:        " << ExcludeList(r.Exclude) << '\n'
       << "Target folder:  "
       << (r.TargetPath.empty() ? std::string("(none)") : EscapedName(r.TargetPath)) << '\n'
       << "Last check:     " << (r.LastRefresh.empty() ? LangText("TXT_NOT_RUNNED") : r.LastRefresh)
@@ -148,6 +168,10 @@ void AddNewCommand(CLI::App& app, CliContext& ctx) {
   auto* all = sub->add_flag("--all-files", opt->all_files, "Watch every file");
   types->excludes(all);
   sub->add_flag("--subfolders", opt->subfolders, "Include sub-folders");
+  sub->add_option("--exclude", opt->exclude,
+                  "Leave out paths matching this pattern, e.g. \"*.tmp\", \"node_modules/\" or "
+                  "\"/build/\" (repeatable)")
+      ->allow_extra_args(false);
   sub->add_option("--target", opt->target, "The folder to keep in step");
   sub->add_flag("--sync-new", opt->sync_new, "Copy new files");
   sub->add_flag("--sync-modified", opt->sync_modified, "Copy modified files");

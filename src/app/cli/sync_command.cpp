@@ -12,6 +12,7 @@
 #include "app/cli/commands.h"
 #include "app/cli/name_text.h"
 #include "platform/path_text.h"
+#include "platform/thread_priority.h"
 #include "project/project_file.h"
 #include "sync/sync_roots.h"
 #include "sync/sync_tasks.h"
@@ -28,6 +29,7 @@ struct SyncOptions {
   bool json = false;
   bool allow_empty_source = false;
   bool allow_mass_delete = false;
+  bool background = false;
   int64_t max_delete = -1;               // not given
   std::optional<DeletionMode> deletion;  // the project's when not given
 };
@@ -129,7 +131,11 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
 
 void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   CheckRun run;
-  if (!RunCheck(opt.project, {}, ctx, run)) return;  // exit code and message already given
+  CheckRunOptions run_options;
+  run_options.background = opt.background;
+  if (!RunCheck(opt.project, run_options, ctx, run)) return;  // exit code, message given
+  // The copies that follow read and write at the same low priority; the program ends with them.
+  if (opt.background) LowerThreadPriority(true);
   if (!run.result.completed) {
     // Without the watched folder there is nothing to synchronise from.
     *ctx.err << "brindlewick-cli: the check did not complete; nothing was synchronised\n";
@@ -240,6 +246,8 @@ void AddSyncCommand(CLI::App& app, CliContext& ctx) {
   sub->add_flag("--dry-run", opt->dry_run, "Print the planned actions and change nothing");
   sub->add_flag("--yes", opt->yes, "Answer Yes to every overwrite or delete question");
   sub->add_flag("--json", opt->json, "Print one JSON object instead of lines");
+  sub->add_flag("--background", opt->background,
+                "Check and copy at idle disk and low processor priority, for scheduled runs");
   sub->add_flag("--allow-empty-source", opt->allow_empty_source,
                 "Delete even when the watched folder was found empty (normally refused, since "
                 "an unmounted drive looks like that)");
