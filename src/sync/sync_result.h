@@ -30,8 +30,8 @@ struct SyncLogEntry {
   std::string source;
   std::string target;
   SyncOutcome outcome = SyncOutcome::Skipped;
-  std::string reason;      // why it was skipped, failed or not needed
-  std::string moved_from;  // a move: the target copy that was (or was to be) renamed
+  std::string reason;           // why it was skipped, failed or not needed
+  std::string moved_from = {};  // a move: the target copy that was (or was to be) renamed
 };
 
 struct SyncResult {

@@ -204,7 +204,9 @@ TEST_F(CliSync, DeletionOverridesTheProjectForOneRun) {
       EXPECT_EQ(a["outcome"], "deleted");
       const std::string reason = a["reason"];
       EXPECT_EQ(reason.substr(0, c.reason_starts.size()), c.reason_starts);
-      if (c.reason_starts.empty()) EXPECT_EQ(reason, "");
+      if (c.reason_starts.empty()) {
+        EXPECT_EQ(reason, "");
+      }
     }
     EXPECT_TRUE(seen);
     EXPECT_FALSE(std::filesystem::exists(M("a")));

@@ -192,7 +192,9 @@ TEST_F(SyncFixture, ReportsThePlansTotalsAndTheBytesOfEachCopy) {
   ASSERT_EQ(progress.done.size(), 3u);
   for (size_t i = 0; i < progress.done.size(); ++i) {
     EXPECT_EQ(progress.done[i].first, static_cast<int64_t>(i) + 1);
-    if (i > 0) EXPECT_GE(progress.done[i].second, progress.done[i - 1].second);
+    if (i > 0) {
+      EXPECT_GE(progress.done[i].second, progress.done[i - 1].second);
+    }
   }
   EXPECT_EQ(progress.done.back().second, 1000 + 8);
 }
@@ -1193,7 +1195,9 @@ TEST_F(SyncFixture, MassDeletionGuard) {
       EXPECT_NE(f.prompter.shown[0].prompt.find(" 15 of the 20 files"), std::string::npos)
           << f.prompter.shown[0].prompt;
     }
-    if (c.deleted == 0) EXPECT_NE(r.deletions_withheld.find("15 of the 20"), std::string::npos);
+    if (c.deleted == 0) {
+      EXPECT_NE(r.deletions_withheld.find("15 of the 20"), std::string::npos);
+    }
   }
   // A handful is never guarded, whatever share it is.
   Build({{"a", "1"}, {"b", "2"}}, {{"a", "1"}, {"b", "2"}});
@@ -1429,7 +1433,7 @@ TEST_F(SyncFixture, NothingIsDoneInTheVersionsFolder) {
   SyncCollection plan;
   plan.SourceRoot = t.Path("data");
   plan.TargetRoot = t.Path("mirror");
-  for (const std::string rel :
+  for (const std::string& rel :
        {versions + "/old", std::string(".Brindlewick-Versions/x"), std::string("plain")}) {
     SyncClass* item = plan.Add(D(rel), SyncAction::Delete);
     item->TargetFile = M(rel);
