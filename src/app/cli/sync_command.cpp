@@ -30,6 +30,7 @@ struct SyncOptions {
   bool allow_mass_delete = false;
   int64_t max_delete = -1;               // not given
   std::optional<DeletionMode> deletion;  // the project's when not given
+  bool quick = false;
 };
 
 // Clears the progress line before a question or message takes the terminal.
@@ -129,7 +130,10 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
 
 void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   CheckRun run;
-  if (!RunCheck(opt.project, {}, ctx, run)) return;  // exit code and message already given
+  CheckRunOptions check_options;
+  check_options.quick = opt.quick;
+  if (!RunCheck(opt.project, check_options, ctx, run))
+    return;  // exit code and message already given
   if (!run.result.completed) {
     // Without the watched folder there is nothing to synchronise from.
     *ctx.err << "brindlewick-cli: the check did not complete; nothing was synchronised\n";
@@ -240,6 +244,9 @@ void AddSyncCommand(CLI::App& app, CliContext& ctx) {
   sub->add_flag("--dry-run", opt->dry_run, "Print the planned actions and change nothing");
   sub->add_flag("--yes", opt->yes, "Answer Yes to every overwrite or delete question");
   sub->add_flag("--json", opt->json, "Print one JSON object instead of lines");
+  sub->add_flag("--quick", opt->quick,
+                "Check quickly: trust files whose size, time and identity are those of the last "
+                "accepted check");
   sub->add_flag("--allow-empty-source", opt->allow_empty_source,
                 "Delete even when the watched folder was found empty (normally refused, since "
                 "an unmounted drive looks like that)");
