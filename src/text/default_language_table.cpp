@@ -200,6 +200,8 @@ TXT_PROGRESS_BYTES, "%DONE% of %TOTAL%"
 TXT_PROGRESS_RATE, "%RATE%/s"
 TXT_PROGRESS_LEFT, "%TIME% left"
 TXT_SYNC_SUMMARY, "The synchronisation has ended: copied %COPIED%, moved %MOVED%, deleted %DELETED%, up-to-date %UPTODATE%, skipped %SKIPPED%, failed %FAILED%."
+TXT_QUICK_CHECK, "Trust unchanged size and time"
+TXT_QUICK_TRUSTED, "%COUNT% files kept their fingerprint unread (unchanged size and time)"
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

@@ -215,6 +215,8 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_PROGRESS_RATE",
     "TXT_PROGRESS_LEFT",
     "TXT_SYNC_SUMMARY",
+    "TXT_QUICK_CHECK",
+    "TXT_QUICK_TRUSTED",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
