@@ -21,6 +21,11 @@ struct FolderEntry {
   std::string name;
   EntryKind kind = EntryKind::Other;
   int64_t size = -1;  // a file's length when the listing was asked for it; -1 when unknown
+  // With the size, from the same look at the file: its last-write time (nanoseconds since the
+  // Unix epoch) and which file of the host it is (0 when unknown).
+  int64_t mtime_ns = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 struct FileStat {
@@ -71,8 +76,9 @@ class FolderHandle {
   // The entries of `relative` (a folder) without "." and "..", in the order the host returns them.
   virtual bool List(std::string_view relative, std::vector<FolderEntry>& entries,
                     FsError* error = nullptr) = 0;
-  // List, with the length of each file where the host gives it (a check tells its byte total
-  // before it reads). A file whose status cannot be read keeps the size -1.
+  // List, with the length, last-write time and identity of each file where the host gives them
+  // (a check tells its byte total before it reads, and a quick re-check decides what it need not
+  // read). A file whose status cannot be read keeps the size -1.
   virtual bool ListWithSizes(std::string_view relative, std::vector<FolderEntry>& entries,
                              FsError* error = nullptr) {
     return List(relative, entries, error);

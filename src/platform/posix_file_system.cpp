@@ -284,6 +284,14 @@ Fd OpenParent(int dir, std::string_view relative, std::string& last) {
   return Fd(OpenBeneath(dir, parent, O_PATH | O_DIRECTORY));
 }
 
+void TakeListedStatus(const struct stat& st, FolderEntry& entry) {
+  const FileStat status = StatOf(st);
+  entry.size = status.size;
+  entry.mtime_ns = status.mtime_ns;
+  entry.device = status.device;
+  entry.inode = status.inode;
+}
+
 bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err, bool sizes = false) {
   entries.clear();
   DIR* dir = ::fdopendir(fd);
@@ -322,7 +330,7 @@ bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err, bool si
         struct stat st;
         if (::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0) {
           entry.kind = KindOf(st.st_mode);
-          if (entry.kind == EntryKind::File) entry.size = st.st_size;
+          if (entry.kind == EntryKind::File) TakeListedStatus(st, entry);
         } else if (errno == ENOENT) {
           continue;
         } else {
@@ -335,11 +343,12 @@ bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err, bool si
       default:
         entry.kind = EntryKind::Other;
     }
-    // Only a size to show: a file that changes or goes meanwhile is read (or missed) later.
+    // A size to show, and what a quick re-check compares: a file that changes or goes meanwhile
+    // is read (or missed) later.
     if (sizes && entry.kind == EntryKind::File && entry.size < 0) {
       struct stat st;
       if (::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-        entry.size = st.st_size;
+        TakeListedStatus(st, entry);
     }
     entries.push_back(std::move(entry));
   }

@@ -73,12 +73,19 @@ using Clock = std::chrono::steady_clock;
 class FoundFilesListener : public FolderRecursionListener {
  public:
   FoundFilesListener(FolderRecursion& walk, const StopToken& stop, ProgressSink& progress,
-                     PathList& paths, std::vector<int64_t>& sizes)
-      : walk_(walk), stop_(stop), progress_(progress), paths_(paths), sizes_(sizes) {}
+                     PathList& paths, std::vector<int64_t>& sizes, std::vector<ListedFile>* listed)
+      : walk_(walk),
+        stop_(stop),
+        progress_(progress),
+        paths_(paths),
+        sizes_(sizes),
+        listed_(listed) {}
 
-  void FileFound(const std::string& path, const std::string& folder, int64_t size) override {
+  void FileListed(const std::string& path, const std::string& folder,
+                  const ListedFile& listed) override {
     paths_.Add(path);
-    sizes_.push_back(size);
+    sizes_.push_back(listed.size);
+    if (listed_) listed_->push_back(listed);
     Poll(folder);
   }
   void SearchPath(const std::string& folder) override { Poll(folder); }
@@ -99,6 +106,7 @@ class FoundFilesListener : public FolderRecursionListener {
   ProgressSink& progress_;
   PathList& paths_;
   std::vector<int64_t>& sizes_;
+  std::vector<ListedFile>* listed_;
   Clock::time_point last_{};
 };
 
@@ -126,6 +134,8 @@ Fingerprint TakeFingerprint(FolderHandle& root, std::string_view relative, bool 
   if (before && before->kind == EntryKind::File) {
     fp.size = before->size;
     fp.mtime_ns = before->mtime_ns;
+    fp.device = before->device;
+    fp.inode = before->inode;
     if (fp.size == 0 && !include_null) {
       fp.outcome = ReadOutcome::SkippedEmpty;
       return fp;
@@ -298,12 +308,13 @@ bool CheckScope::Examines(std::string_view path) {
 
 WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
                               const ProjectDefinition& record, const StopToken& stop,
-                              ProgressSink& progress, bool list_sizes) {
+                              ProgressSink& progress, bool list_sizes, bool with_status) {
   WalkOutcome outcome;
   FolderRecursion walk(fs);
-  FoundFilesListener found(walk, stop, progress, outcome.paths, outcome.sizes);
+  FoundFilesListener found(walk, stop, progress, outcome.paths, outcome.sizes,
+                           with_status ? &outcome.listed : nullptr);
   walk.SetListener(&found);
-  walk.CollectSizes(list_sizes);
+  walk.CollectSizes(list_sizes || with_status);
   const ExcludeMatcher exclude(record.Exclude, PathKeyPolicy().rule());
   if (!exclude.empty()) walk.Exclude(&exclude);
   const bool reached_end = walk.RecurseFolder(root.folder(), false, record.IncludeSubfolders);
@@ -342,13 +353,33 @@ std::vector<uint32_t> MatchFileTypes(const PathList& paths, const ProjectDefinit
   return matched;
 }
 
+std::vector<bool> TrustUnchanged(const FileCollection& baseline, const WalkOutcome& walk,
+                                 const std::vector<uint32_t>& matched, bool include_null) {
+  std::vector<bool> trusted(matched.size(), false);
+  for (size_t i = 0; i < matched.size(); ++i) {
+    const uint32_t at = matched[i];
+    if (at >= walk.listed.size()) continue;
+    const ListedFile& listed = walk.listed[at];
+    // An empty file INCNULL leaves out goes the usual way, which leaves it out of the list.
+    if (listed.size < 0 || (listed.size == 0 && !include_null)) continue;
+    const std::string_view path = walk.paths[at];
+    const FileClass* b = baseline.Item(path);
+    // The spelling too: a record of a name differing only in letter case is another file here.
+    if (!b || !b->HasQuick || b->FileName != path) continue;
+    trusted[i] = b->FileSize == listed.size && b->Quick.mtime_ns == listed.mtime_ns &&
+                 b->Quick.device == listed.device && b->Quick.inode == listed.inode;
+  }
+  return trusted;
+}
+
 // Results are indexed like `matched`, so what follows runs in the walk's order whatever the
 // number of threads; the calling thread reports progress meanwhile.
 std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
                                              const std::vector<uint32_t>& matched,
                                              bool include_null, unsigned threads,
                                              const StopToken& stop, ProgressSink& progress,
-                                             int64_t& bytes_read, bool background) {
+                                             int64_t& bytes_read, bool background,
+                                             const std::vector<bool>* trusted) {
   Fingerprints out;
   std::vector<Fingerprint>& results = out.prints;
   results.resize(matched.size());
@@ -370,6 +401,11 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
       for (;;) {
         size_t i = next.fetch_add(1, std::memory_order_relaxed);
         if (i >= matched.size() || stop.Requested()) break;
+        if (trusted && (*trusted)[i]) {
+          results[i].outcome = ReadOutcome::Trusted;
+          done.fetch_add(1, std::memory_order_relaxed);
+          continue;
+        }
         reason.clear();
         results[i] = TakeFingerprint(root.folder(), root.RelativeOf(paths[matched[i]]),
                                      include_null, stop, bytes, reason);
@@ -404,26 +440,44 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
                                               const WalkOutcome& walk,
                                               const std::vector<uint32_t>& matched,
                                               const Fingerprints& fingerprints, bool check_double,
-                                              const StopToken& stop) {
+                                              const StopToken& stop, int64_t quick_before_ns) {
+  const bool quick = quick_before_ns > 0;
   const PathList& paths = walk.paths;
   const std::vector<Fingerprint>& prints = fingerprints.prints;
   Comparison out{FileCollection(baseline.policy()), {}, {}};
   FileCollection& working = out.working;
   working.Reserve(baseline.Count() + matched.size() / 8);
   for (const FileClass& b : baseline) {
-    if (scope.Examines(b.FileName))
-      working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
+    if (!scope.Examines(b.FileName)) continue;
+    FileClass* w = working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
+    // A quick re-check keeps the data for the files it trusts; what it reads gets them anew.
+    if (w && quick) {
+      w->HasQuick = b.HasQuick;
+      w->Quick = b.Quick;
+    }
   }
   for (const FolderFailure& folder : walk.unread)
     out.errors.push_back({folder.folder, folder.reason});
   // A record the check saw but could not fingerprint keeps the state it had: it exists, it was
   // looked at (so a save does not look again by path), and nothing about it changed.
+  // Its quick re-check data goes: whatever it is now is read next time.
   const auto keep = [](FileClass& w) {
     w.DoExist = true;
     w.IsDirty = true;
+    w.HasQuick = false;
   };
   HashTable dup_table;
   dup_table.MaxSize(static_cast<int64_t>(paths.size()) * 5);
+  // Files that share a CRC text are candidates for duplicates.
+  const auto note_crc = [&](const std::string& crc, const std::string& path) {
+    if (dup_table.IsInCollection(crc, {}, false)) {
+      FileHolder* group = out.crc_groups.Item(crc);
+      if (!group) group = out.crc_groups.Add(crc, std::string(dup_table.ReturnValue()));
+      group->SubFiles().Add(path, path);
+    } else {
+      dup_table.PutItem(crc, path, 1);
+    }
+  };
   for (size_t i = 0; i < matched.size(); ++i) {
     if (stop.Requested()) return std::nullopt;
     const std::string path(paths[matched[i]]);
@@ -435,6 +489,15 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
       continue;
     }
     FileClass* w = working.Item(path);
+    if (fp.outcome == ReadOutcome::Trusted) {
+      if (w) {  // TrustUnchanged trusts baseline records only; the check keeps this one as it is
+        if (check_double) note_crc(w->CRC, path);
+        w->DoExist = true;
+        w->IsNew = false;
+        w->IsDirty = true;
+      }
+      continue;
+    }
     if (fp.outcome == ReadOutcome::Unstable || fp.outcome == ReadOutcome::Unreadable) {
       std::string reason = kChangedWhileRead;
       if (fp.outcome == ReadOutcome::Unreadable) {
@@ -446,15 +509,7 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
       continue;
     }
     std::string crc = fp.CrcText();
-    if (check_double) {
-      if (dup_table.IsInCollection(crc, {}, false)) {
-        FileHolder* group = out.crc_groups.Item(crc);
-        if (!group) group = out.crc_groups.Add(crc, std::string(dup_table.ReturnValue()));
-        group->SubFiles().Add(path, path);
-      } else {
-        dup_table.PutItem(crc, path, 1);
-      }
-    }
+    if (check_double) note_crc(crc, path);
     if (w) {
       if (w->FileSize != fp.size || w->CRC != crc) {
         w->CopyToOld();
@@ -471,6 +526,9 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
       w->IsNew = true;
     }
     w->IsDirty = true;
+    // The fingerprint may be trusted later only when any write after this read moves the time.
+    w->HasQuick = quick && fp.mtime_ns < quick_before_ns;
+    if (w->HasQuick) w->Quick = {fp.mtime_ns, fp.device, fp.inode};
   }
   if (!walk.unread.empty()) {
     // Nothing below an unread folder was seen: what the baseline lists there is not missing.
@@ -541,10 +599,11 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   };
   if (stop.Requested()) return stopped();
   progress.AddTask("TXT_FILE_SEARCHING");
-  const std::string start_time =
-      ModifiedText(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count());
+  const int64_t start_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  const std::string start_time = ModifiedText(start_ns);
+  const bool quick = settings.quick || record.QuickCheck;
 
   // Everything the check lists and reads lies below this one open folder.
   FsError open_error;
@@ -562,9 +621,10 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   } io_priority{env.background ? LowerThreadPriority(false) : std::nullopt};
 
   // A re-check knows its byte total from the baseline; only a first check pays for a look at
-  // each file's length during the walk, so its progress can tell the bytes too.
-  WalkOutcome walk =
-      WalkProjectFolder(fs, root, record, stop, progress, state.BaselineFiles.Count() == 0);
+  // each file's length during the walk, so its progress can tell the bytes too. A quick re-check
+  // needs each file's size, time and identity from the walk anyway.
+  WalkOutcome walk = WalkProjectFolder(fs, root, record, stop, progress,
+                                       state.BaselineFiles.Count() == 0 || quick, quick);
   result.files_found = static_cast<int64_t>(walk.paths.size());
   if (stop.Requested()) return stopped();
   if (!walk.completed) {
@@ -574,18 +634,33 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
 
   // Only files of the project's types are read, each once, on every core.
   const std::vector<uint32_t> matched = MatchFileTypes(walk.paths, record);
+  std::vector<bool> trusted;
+  int64_t trusted_bytes = 0;
+  if (quick) {
+    trusted = TrustUnchanged(state.BaselineFiles, walk, matched, settings.include_null);
+    for (size_t i = 0; i < matched.size(); ++i) {
+      if (!trusted[i]) continue;
+      ++result.trusted;
+      trusted_bytes += walk.sizes[matched[i]];
+    }
+  }
   progress.AddTask("TXT_FILE_PROSESSING");
   progress.SetMax(static_cast<int64_t>(matched.size()));
   progress.SetValue(0);
   progress.SetTotals(static_cast<int64_t>(matched.size()),
-                     ExpectedBytes(walk, matched, state.BaselineFiles));
-  auto prints = FingerprintFiles(root, walk.paths, matched, settings.include_null, env.threads,
-                                 stop, progress, result.bytes_read, env.background);
+                     ExpectedBytes(walk, matched, state.BaselineFiles) - trusted_bytes);
+  auto prints =
+      FingerprintFiles(root, walk.paths, matched, settings.include_null, env.threads, stop,
+                       progress, result.bytes_read, env.background, quick ? &trusted : nullptr);
   if (!prints) return stopped();
+  trusted = {};
 
   CheckScope scope(record, state.BaselineFiles.policy());
-  auto compared = CompareWithBaseline(state.BaselineFiles, scope, walk, matched, *prints,
-                                      settings.check_double, stop);
+  // A time within a second of the start may still be the time of a write after the read.
+  constexpr int64_t kOneSecond = 1'000'000'000;
+  auto compared =
+      CompareWithBaseline(state.BaselineFiles, scope, walk, matched, *prints, settings.check_double,
+                          stop, quick ? std::max<int64_t>(1, start_ns - kOneSecond) : 0);
   if (!compared) return stopped();
   prints.reset();
 

@@ -25,7 +25,9 @@ struct CheckSettings {
   bool include_null = true;  // INCNULL: keep zero-byte files
   bool check_double = true;  // CHECKDOUBLE: group files with equal contents
   bool exclude = false;      // EXCLUDE: the "all" view leaves out unchanged files
-  RunLogSettings report;     // LOGGING, SHOWLOG, LOGPATH
+  // A quick re-check for this run, whatever the project's QUICK says (the command line's --quick).
+  bool quick = false;
+  RunLogSettings report;  // LOGGING, SHOWLOG, LOGPATH
 };
 
 // The check's part of the settings file.
@@ -78,6 +80,8 @@ struct CheckResult {
   std::vector<FileClass*> rows;  // the records the current view lists
   int64_t files_found = 0;
   int64_t bytes_read = 0;
+  // Files a quick re-check kept the fingerprint of without reading them.
+  int64_t trusted = 0;
 };
 
 // Runs a check of `state`, reading everything through one handle on the watched folder, so

@@ -60,6 +60,8 @@ class CheckRoot {
 struct WalkOutcome {
   PathList paths;
   std::vector<int64_t> sizes;  // of each path, as listed (-1 when the host could not tell)
+  // With `with_status`: everything the listing told of each path, for a quick re-check.
+  std::vector<ListedFile> listed;
   // The folder itself was listed and no stop came; sub-folders may still be in `unread`.
   bool completed = false;
   std::optional<Problem> problem;  // the watched folder could not be read ("TXT_FOLDER_NOT_READ")
@@ -71,7 +73,8 @@ struct WalkOutcome {
 // every size is -1.
 WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
                               const ProjectDefinition& record, const StopToken& stop,
-                              ProgressSink& progress, bool list_sizes = false);
+                              ProgressSink& progress, bool list_sizes = false,
+                              bool with_status = false);
 
 // What the fingerprint stage expects to read, for the progress shown: each matched file's length
 // as listed, or else as the baseline holds it (a file known to neither counts 0).
@@ -114,15 +117,33 @@ class CheckScope {
 // The indexes of the paths whose type the project watches, in the walk's order.
 std::vector<uint32_t> MatchFileTypes(const PathList& paths, const ProjectDefinition& record);
 
+// Stage 1b, for a quick re-check only: which matched files keep their baseline fingerprint
+// without being read (indexed like `matched`). A file is trusted when its baseline record holds
+// quick re-check data (taken when its time was already old enough that a later write moves it)
+// and the walk listed it with the same size, last-write time and identity; anything else, a
+// file replaced by another of the same size and time included, is read.
+std::vector<bool> TrustUnchanged(const FileCollection& baseline, const WalkOutcome& walk,
+                                 const std::vector<uint32_t>& matched, bool include_null);
+
 // How reading one file ended. Vanished only when the system said it does not exist; every other
-// failure is Unreadable and keeps the file's last state.
-enum class ReadOutcome : uint8_t { Ok, Vanished, SkippedEmpty, Unreadable, Unstable, Stopped };
+// failure is Unreadable and keeps the file's last state. Trusted: not read, by TrustUnchanged.
+enum class ReadOutcome : uint8_t {
+  Ok,
+  Vanished,
+  SkippedEmpty,
+  Unreadable,
+  Unstable,
+  Stopped,
+  Trusted
+};
 
 // Kept for every matched file until the comparison, so it stays small: the CRC as a number and
 // the failure as an outcome (its reason is kept apart, see Fingerprints).
 struct Fingerprint {
   int64_t size = 0;
   int64_t mtime_ns = 0;
+  uint64_t device = 0;  // of the file read, for a quick re-check's record
+  uint64_t inode = 0;
   uint32_t crc = 0;
   ReadOutcome outcome = ReadOutcome::Vanished;
   bool has_crc = false;  // false: an empty file, whose CRC text is "0"
@@ -138,19 +159,23 @@ struct Fingerprints {
 
 // Stage 2: the fingerprint of each matched path, read through `root`, indexed like `matched`, on
 // `threads` workers (0: one per core), each at the lowest I/O and CPU priority when `background`.
+// A path `trusted` marks is not opened (outcome Trusted).
 // nullopt when stopped.
 std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
                                              const std::vector<uint32_t>& matched,
                                              bool include_null, unsigned threads,
                                              const StopToken& stop, ProgressSink& progress,
-                                             int64_t& bytes_read, bool background = false);
+                                             int64_t& bytes_read, bool background = false,
+                                             const std::vector<bool>* trusted = nullptr);
 
 // Stage 3: a working list made anew from the baseline records `scope` examines, each found file
 // matched against it in the walk's order, and the files that share a CRC text (candidates for
 // duplicates). A zero-byte file left out by INCNULL leaves the list as well. Unread sub-folders,
 // unreadable files and files that changed while read are errors, and the records the baseline has
 // for them keep their last state (seen, examined, unchanged); an unreadable file the baseline
-// lacks is not added.
+// lacks is not added. With `quick_before_ns` (a quick re-check: the check's start less one
+// second), a file read whose time lies before it, and a trusted file, keep quick re-check data
+// for the next save; every other record has none.
 struct Comparison {
   FileCollection working;
   DublicateClass crc_groups;
@@ -160,7 +185,7 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
                                               const WalkOutcome& walk,
                                               const std::vector<uint32_t>& matched,
                                               const Fingerprints& prints, bool check_double,
-                                              const StopToken& stop);
+                                              const StopToken& stop, int64_t quick_before_ns = 0);
 
 // Stage 4: within each CRC group, only files of equal size and equal bytes (read through `root`)
 // form a group.

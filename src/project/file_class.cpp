@@ -32,10 +32,12 @@ FileClass::FileClass(const FileClass& other)
       Tag(other.Tag),
       IsNew(other.IsNew),
       DoExist(other.DoExist),
+      HasQuick(other.HasQuick),
       FileModified(other.FileModified),
       CRC(other.CRC),
       FileSize(other.FileSize),
       FileName(other.FileName),
+      Quick(other.Quick),
       old_(other.old_ ? std::make_unique<FileClass>(*other.old_) : nullptr) {}
 
 FileClass& FileClass::operator=(const FileClass& other) {

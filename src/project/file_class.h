@@ -17,16 +17,29 @@ enum class FileStatus : uint8_t { None, Deleted, Changed, New, Unchanged };
 // The stored status codes ("0", "1", "2", "99"; "" for None). The only place they are spelled.
 std::string_view StatusCode(FileStatus status);
 
+// What a quick re-check compares a file with: its last-write time to the nanosecond and which file
+// of the host it is, as they were when its fingerprint was taken.
+struct QuickStamp {
+  int64_t mtime_ns = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const QuickStamp&) const = default;
+};
+
 class FileClass {
  public:
   bool IsDirty = false;  // the last check examined this file
   FileStatus Tag = FileStatus::None;
   bool IsNew = false;    // not in the baseline when the last check found it
   bool DoExist = false;  // found by the last check (or by the refresh before saving)
+  // Quick holds what the fingerprint was taken from, and the time was old enough when it was taken
+  // that any later write would have moved it: a quick re-check may trust the CRC without reading.
+  bool HasQuick = false;
   ModifiedStamp FileModified;
   std::string CRC;
   int64_t FileSize = 0;
   std::string FileName;  // full path
+  QuickStamp Quick;
 
   FileClass() = default;
   FileClass(const FileClass& other);

@@ -64,7 +64,7 @@ bool FolderRecursion::ListFolder(FolderHandle& root, Mode mode, bool collect_sub
     if (e.kind == EntryKind::File) {
       if ((mode == Mode::Names || !IsHidden(e.name)) && !excluded(e.name, false)) {
         folders[index].files.push_back(std::move(e.name));
-        if (sizes) folders[index].sizes.push_back(e.size);
+        if (sizes) folders[index].status.push_back({e.size, e.mtime_ns, e.device, e.inode});
       }
     } else if (e.kind == EntryKind::Folder && collect_subfolders && !IsHidden(e.name) &&
                !excluded(e.name, true)) {
@@ -111,7 +111,8 @@ bool FolderRecursion::Walk(const std::string& folder, FolderHandle* root, bool r
       if (StopRequested()) return false;
       const std::string& name = f.files[n];
       if (Matches(name, mode, extension_list) && listener_) {
-        listener_->FileFound(folder_text + name, folder_text, n < f.sizes.size() ? f.sizes[n] : -1);
+        listener_->FileListed(folder_text + name, folder_text,
+                              n < f.status.size() ? f.status[n] : ListedFile{});
       }
     }
     if (mode == Mode::Check && report_folders && i != 0 && f.listed && listener_) {

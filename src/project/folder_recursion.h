@@ -16,6 +16,14 @@
 
 namespace bw {
 
+// What the listing told of a reported file, when the walk collects sizes.
+struct ListedFile {
+  int64_t size = -1;  // -1 when unknown
+  int64_t mtime_ns = 0;
+  uint64_t device = 0;  // with inode: which file of the host it is (0 when unknown)
+  uint64_t inode = 0;
+};
+
 // The events of a walk. Every member has an empty default, so a listener overrides what it needs.
 class FolderRecursionListener {
  public:
@@ -24,6 +32,13 @@ class FolderRecursionListener {
   // the walk collects sizes (-1 otherwise, or when the host could not tell it).
   virtual void FileFound(const std::string& /*path*/, const std::string& /*folder*/,
                          int64_t /*size*/) {}
+  // The same report with everything the listing said of the file (its length, last-write time
+  // and identity when the walk collects sizes; size -1 otherwise). Calls FileFound unless
+  // overridden.
+  virtual void FileListed(const std::string& path, const std::string& folder,
+                          const ListedFile& listed) {
+    FileFound(path, folder, listed.size);
+  }
   // After the files of a sub-folder were reported, when folder reports are asked for.
   virtual void PathFound(const std::string& /*folder*/) {}
   // A sub-folder discovered while the folder list is built.
@@ -55,7 +70,8 @@ class FolderRecursion {
   void FileExtention(std::string extension) { extension_ = std::move(extension); }
   const std::string& FileExtention() const { return extension_; }
 
-  // Lists with file sizes, so whoever reads the files next can tell how much there is to read.
+  // Lists with file sizes (and times and identities), so whoever reads the files next can tell how
+  // much there is to read, and what it need not read again.
   void CollectSizes(bool collect) { sizes_ = collect; }
 
   // Files and folders the walk leaves out as if they were not there: an excluded folder is not
@@ -90,7 +106,7 @@ class FolderRecursion {
   struct Folder {
     std::string relative;            // below the walked folder, '/' between levels; "" for it
     std::vector<std::string> files;  // regular files, in listing order
-    std::vector<int64_t> sizes;      // their lengths, when sizes are collected
+    std::vector<ListedFile> status;  // what their listing told, when sizes are collected
     bool listed = false;
   };
   enum class Mode { Check, Names };

@@ -59,6 +59,9 @@ struct ProjectDefinition {
   SyncRules Rules;
   bool RunNow = false;
   std::vector<PendingSyncAction> PendingSync;
+  // QUICK: a check trusts a file whose size, last-write time and identity are those its last
+  // accepted fingerprint was taken from, without reading it.
+  bool QuickCheck = false;
 };
 
 // Whether a file-type list is usable: not empty, without empty entries (so a doubled or trailing

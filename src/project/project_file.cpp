@@ -201,6 +201,32 @@ bool ParsePending(std::string_view text, std::vector<PendingSyncAction>& out) {
   return true;
 }
 
+constexpr std::string_view kQuickTag = "q=";
+
+// "q=" mtime_ns ":" device ":" inode, the extra field a quick re-check reads; false for any other
+// text, or for several fields after the CRC none of which is that one.
+bool ParseQuickField(std::string_view rest, QuickStamp& out) {
+  while (!rest.empty()) {
+    const size_t bar = rest.find('|');
+    std::string_view field = rest.substr(0, bar);
+    rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+    if (!field.starts_with(kQuickTag)) continue;
+    field.remove_prefix(kQuickTag.size());
+    const char* p = field.data();
+    const char* end = field.data() + field.size();
+    QuickStamp q;
+    auto r = std::from_chars(p, end, q.mtime_ns);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != ':') return false;
+    r = std::from_chars(r.ptr + 1, end, q.device);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != ':') return false;
+    r = std::from_chars(r.ptr + 1, end, q.inode);
+    if (r.ec != std::errc() || r.ptr != end) return false;
+    out = q;
+    return true;
+  }
+  return false;
+}
+
 // One piece of the FILES block (CRs removed, blanks trimmed) into the collection.
 bool ParseFileLine(std::string_view piece, FileCollection& files) {
   std::string_view fields[4];
@@ -213,8 +239,10 @@ bool ParseFileLine(std::string_view piece, FileCollection& files) {
     start = bar + 1;
   }
   if (count < 4) return false;
-  // A fifth field, if any, stays in fields[3] after its "|"; only the CRC text before it counts.
-  fields[3] = fields[3].substr(0, fields[3].find('|'));
+  // Whatever follows the CRC's "|" is left to ParseQuickField; only the four fields count here.
+  const size_t after_crc = static_cast<size_t>(fields[3].data() - piece.data()) + fields[3].size();
+  const std::string_view rest =
+      after_crc < piece.size() ? piece.substr(after_crc + 1) : std::string_view();
   int64_t size = 0;
   if (!ParseSize(fields[1], size)) return false;
   std::string name;
@@ -223,8 +251,13 @@ bool ParseFileLine(std::string_view piece, FileCollection& files) {
   } else {
     name.assign(fields[0]);
   }
-  return files.Add(std::move(name), size, std::string(fields[3]), std::string(fields[2]), true) !=
-         nullptr;
+  FileClass* file =
+      files.Add(std::move(name), size, std::string(fields[3]), std::string(fields[2]), true);
+  if (!file) return false;
+  // What follows the CRC is extra data older versions never read; data that cannot be read only
+  // costs the quick re-check its shortcut for this file.
+  file->HasQuick = ParseQuickField(rest, file->Quick);
+  return true;
 }
 
 // The text between the FILES tags as every version wrote it: CR LF, then one line per file, each
@@ -253,9 +286,9 @@ bool ParseFilesBlock(std::string_view inner, FileCollection& files, std::string&
   return true;
 }
 
-// One FILES line from its four fields.
+// One FILES line from its four fields, and the quick re-check's field after them when given.
 std::string LineText(const std::string& name, int64_t size, const std::string& modified,
-                     const std::string& crc) {
+                     const std::string& crc, const QuickStamp* quick = nullptr) {
   std::string line = NeedsEncoding(name) ? EncodeName(name) : name;
   line += '|';
   line += std::to_string(size);
@@ -263,6 +296,15 @@ std::string LineText(const std::string& name, int64_t size, const std::string& m
   line += modified;
   line += '|';
   line += crc;
+  if (quick) {
+    line += '|';
+    line += kQuickTag;
+    line += std::to_string(quick->mtime_ns);
+    line += ':';
+    line += std::to_string(quick->device);
+    line += ':';
+    line += std::to_string(quick->inode);
+  }
   return line;
 }
 
@@ -281,6 +323,8 @@ std::string ProjectToText(const ProjectDefinition& r) {
   AppendElement(out, "RUNNOW", Flag(r.RunNow));
   // Written only when there are patterns, so a project without them keeps its old layout.
   if (!r.Exclude.empty()) AppendElement(out, "EXCLUDE", ExcludeText(r.Exclude));
+  // Written only when set, so a project without it keeps its old layout.
+  if (r.QuickCheck) AppendElement(out, "QUICK", Flag(r.QuickCheck));
   out += "</PROJECT>\r\n\r\n<SYNC>\r\n";
   AppendElement(out, "C_DELETE", Flag(r.Rules.SyncDelete));
   AppendElement(out, "C_MOD", Flag(r.Rules.SyncModified));
@@ -296,7 +340,8 @@ std::string ProjectToText(const ProjectDefinition& r) {
 }
 
 std::string FileLineText(const FileClass& file) {
-  return LineText(file.FileName, file.FileSize, file.FileModified.str(), file.CRC);
+  return LineText(file.FileName, file.FileSize, file.FileModified.str(), file.CRC,
+                  file.HasQuick ? &file.Quick : nullptr);
 }
 
 bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record,
@@ -339,6 +384,13 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
     else if (key == "EXCLUDE") {
       // Not counted: a file of fewer settings is cut short, whatever this one holds.
       if (!ParseExclude(value, record.Exclude, why)) return false;
+      continue;
+    } else if (key == "QUICK") {
+      // Newer than the settings every version wrote, so it is not counted among them either.
+      if (!ParseBool(value, record.QuickCheck)) {
+        why = key + " is not 1 or 0";
+        return false;
+      }
       continue;
     } else
       continue;  // unknown keys are not counted
@@ -456,7 +508,11 @@ ProjectFileOutcome SaveFileList(ProjectDefinition& record, FileCollection& worki
   std::vector<bool> refreshed;
   refreshed.reserve(working.Count());
   std::vector<ModifiedStamp> times;
+  // Per listed record: whether its quick re-check data was written (it still describes the file).
+  std::vector<bool> quick_written;
+  quick_written.reserve(working.Count());
   for (const FileClass& file : working) {
+    quick_written.push_back(false);
     if (stop_requested()) return stopped;
     // What the check found missing is deleted, whatever the disk holds meanwhile: the baseline
     // loses it on acceptance, so the file must not list it either.
@@ -478,7 +534,14 @@ ProjectFileOutcome SaveFileList(ProjectDefinition& record, FileCollection& worki
     }
     if (on_disk) {
       std::string modified = ModifiedText(st->mtime_ns);
-      text += LineText(file.FileName, file.FileSize, modified, file.CRC);
+      // Only while the file is still the one its fingerprint was taken from: a file written or
+      // replaced since the check is read by the next one.
+      const bool quick = file.HasQuick && st->size == file.FileSize &&
+                         st->mtime_ns == file.Quick.mtime_ns && st->device == file.Quick.device &&
+                         st->inode == file.Quick.inode;
+      quick_written.back() = quick;
+      text +=
+          LineText(file.FileName, file.FileSize, modified, file.CRC, quick ? &file.Quick : nullptr);
       times.emplace_back(modified);
     } else {
       text += LineText(file.FileName, file.FileSize, file.FileModified.str(), file.CRC);
@@ -500,6 +563,7 @@ ProjectFileOutcome SaveFileList(ProjectDefinition& record, FileCollection& worki
     const size_t i = at++;
     if (!decided[i].exists) continue;
     if (!file.IsDirty) file.DoExist = true;
+    file.HasQuick = quick_written[i];
     if (refreshed[i]) file.FileModified = std::move(*time++);
     // A previous version drops out of the "deleted" size comparison once saved.
     if (file.OldFileIfAny()) {

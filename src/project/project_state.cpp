@@ -65,6 +65,15 @@ std::optional<LogAction> LogActionOf(FileStatus status) {
   }
 }
 
+namespace {
+
+void CopyQuick(const FileClass& from, FileClass& to) {
+  to.HasQuick = from.HasQuick;
+  to.Quick = from.Quick;
+}
+
+}  // namespace
+
 ProjectState::ProjectState(PathKeyPolicy policy) : BaselineFiles(policy), WorkingFiles(policy) {}
 
 void ProjectState::AddLoadedFiles(const FileCollection& files) {
@@ -75,9 +84,11 @@ void ProjectState::AddLoadedFiles(const FileCollection& files) {
   for (const FileClass& f : files) {
     if (FileClass* b = BaselineFiles.Add(f.FileName, f.FileSize, f.CRC, f.FileModified, false)) {
       b->Tag = FileStatus::Unchanged;
+      CopyQuick(f, *b);
     }
     if (FileClass* w = WorkingFiles.Add(f.FileName, f.FileSize, f.CRC, f.FileModified, false)) {
       w->Tag = FileStatus::Unchanged;
+      CopyQuick(f, *w);
     }
   }
   WorkingFromCheck = false;
@@ -99,7 +110,9 @@ void ProjectState::RebuildWorkingFromBaseline() {
   FileCollection working(BaselineFiles.policy());
   working.Reserve(BaselineFiles.Count());
   for (const FileClass& b : BaselineFiles) {
-    working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
+    if (FileClass* w = working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false)) {
+      CopyQuick(b, *w);
+    }
   }
   WorkingFiles = std::move(working);
   WorkingFromCheck = false;
@@ -195,6 +208,12 @@ void ProjectState::Accept(const std::vector<AcceptedFile>& accepted) {
         break;
       default:
         break;
+    }
+    // The baseline's quick re-check data is what the save wrote, or none.
+    if (a.exists) {
+      const FileClass* w = WorkingFiles.Item(a.name);
+      FileClass* b = BaselineFiles.Item(a.name);
+      if (w && b) CopyQuick(*w, *b);
     }
   }
   // The file just written lists exactly the accepted files that exist. A baseline record it left

@@ -204,6 +204,8 @@ TXT_SYNC_PLANNING, "Planning the synchronisation for these settings..."
 TXT_EXCLUDE_NOT_VALID, "The exclude pattern %PATTERN% cannot be used: %REASON%. A pattern looks like *.tmp, node_modules/ or /build/."
 TXT_EXCLUDE_LABEL, "Exclude:"
 TXT_EXCLUDE_DESC, "One pattern per line: * and ? within a name, ** for any folders, a trailing / for folders only, a leading / for the top folder only."
+TXT_QUICK_CHECK, "Trust unchanged size and time"
+TXT_QUICK_TRUSTED, "%COUNT% files kept their fingerprint unread (unchanged size and time)"
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

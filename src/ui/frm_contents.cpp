@@ -345,6 +345,13 @@ void FrmContents::RunCheckTask(Frm_Progress& progress) {
   env.background = check_unattended_;
   CheckResult result;
   RunOnWorker([&] { result = CheckSync(work, settings, env); });
+  if (result.completed && result.trusted > 0) {
+    // The counts stay as they always were; what was trusted unread is told beside them.
+    const std::string text = ReplacePlaceholder(LangText("TXT_QUICK_TRUSTED"), "%COUNT%",
+                                                std::to_string(result.trusted));
+    progress.AddTask(QString::fromStdString(text));
+    main_.SetStatusText(true, text);
+  }
   if (result.completed) {
     model_->Clear();
     state_ = std::move(work);

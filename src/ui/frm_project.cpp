@@ -76,11 +76,14 @@ FrmProject::FrmProject(Prompter& prompter, FolderChooser chooser, HelpCallback h
   folder_browse_ = NewBrowseButton("cmdBrowseFolder", settings_frame_);
   subfolders_ = new QCheckBox(Text("TXT_SEARCHSUB"), settings_frame_);
   subfolders_->setObjectName("chkSubfolders");
+  quick_ = new QCheckBox(Text("TXT_QUICK_CHECK"), settings_frame_);
+  quick_->setObjectName("chkQuick");
   QGridLayout* grid = Grid(settings_frame_);
   grid->addWidget(folder_label_, 0, 0);
   grid->addWidget(folder_, 0, 1);
   grid->addWidget(folder_browse_, 0, 2);
   grid->addWidget(subfolders_, 1, 1, 1, 2);
+  grid->addWidget(quick_, 2, 1, 1, 2);
 
   types_frame_ = NewSection("TXT_FILTYPES", this);
   types_frame_->setObjectName("fraFileTypes");
@@ -177,6 +180,7 @@ void FrmProject::LoadProject() {
   if (!record) record = &empty;
   folder_->setText(PathToQt(record->Path));
   subfolders_->setChecked(record->IncludeSubfolders);
+  quick_->setChecked(record->QuickCheck);
   all_files_->setChecked(record->AllFiles);
   run_now_->setChecked(record->RunNow);
   types_->setText(QString::fromStdString(record->FileTypes));
@@ -243,6 +247,7 @@ void FrmProject::Ok() {
   }
   record->Path = PathFromQt(folder_->text());
   record->IncludeSubfolders = Ticked(*subfolders_);
+  record->QuickCheck = Ticked(*quick_);
   record->AllFiles = Ticked(*all_files_);
   record->FileTypes = file_types;
   record->Exclude = exclude;

@@ -64,6 +64,7 @@ class FrmProject : public QDialog {
   QLineEdit* folder_;
   QToolButton* folder_browse_;
   QCheckBox* subfolders_;
+  QCheckBox* quick_;
 
   OrvFrame* types_frame_;
   QCheckBox* all_files_;

@@ -255,6 +255,72 @@ TEST(ProjectFile, FileLines) {
   EXPECT_EQ(files.Item("/d/big")->FileSize, 6000000000);
 }
 
+// The quick re-check's data rides in a fifth field, which the four-field reading ignores: the line
+// keeps its name, size, time and CRC whatever follows them, and data that cannot be read only
+// leaves the record without it.
+TEST(ProjectFile, QuickFieldRoundTripsAndLeavesTheFourFieldsAlone) {
+  FileClass written;
+  written.FileName = "/d/a|b.txt";
+  written.FileSize = 12;
+  written.FileModified = "2026-12-05 10:00:00";
+  written.CRC = "1A2B";
+  written.HasQuick = true;
+  written.Quick = {1796465000123456789, 2049, 18446744073709551615u};
+  const std::string line = FileLineText(written);
+  EXPECT_EQ(line.substr(line.find("|12|")),
+            "|12|2026-12-05 10:00:00|1A2B|q=1796465000123456789:2049:18446744073709551615");
+
+  const std::string four = line.substr(0, line.find("|q="));
+  struct Case {
+    const char* name;
+    std::string line;
+    bool has_quick;
+    QuickStamp quick;
+  } cases[] = {
+      {"written by this version", line, true, written.Quick},
+      {"four fields", four, false, {}},
+      {"after another extra field", four + "|x|q=5:6:7", true, {5, 6, 7}},
+      {"negative time (before 1970)", four + "|q=-5:6:7", true, {-5, 6, 7}},
+      {"missing inode", four + "|q=5:6", false, {}},
+      {"not numbers", four + "|q=a:b:c", false, {}},
+      {"trailing text", four + "|q=5:6:7z", false, {}},
+      {"empty", four + "|q=", false, {}},
+  };
+  for (const Case& c : cases) {
+    FileCollection files;
+    ProjectDefinition r;
+    ASSERT_TRUE(ParseProject(WithFiles(c.line + "\r\n"), files, r)) << c.name;
+    const FileClass* f = files.Item("/d/a|b.txt");
+    ASSERT_NE(f, nullptr) << c.name;
+    EXPECT_EQ(f->FileSize, 12) << c.name;
+    EXPECT_EQ(f->FileModified, "2026-12-05 10:00:00") << c.name;
+    EXPECT_EQ(f->CRC, "1A2B") << c.name;
+    EXPECT_EQ(f->HasQuick, c.has_quick) << c.name;
+    if (c.has_quick) {
+      EXPECT_EQ(f->Quick, c.quick) << c.name;
+    }
+  }
+}
+
+// QUICK is written only when set, so every other project keeps the exact layout it had.
+TEST(ProjectFile, QuickKeyIsWrittenOnlyWhenSetAndReadBack) {
+  ProjectDefinition quick = SampleRecord();
+  quick.QuickCheck = true;
+  const std::string text = ProjectToText(quick);
+  EXPECT_NE(text.find("<RUNNOW>1</RUNNOW>\r\n<QUICK>1</QUICK>\r\n</PROJECT>"), std::string::npos);
+  EXPECT_EQ(ProjectToText(SampleRecord()).find("QUICK"), std::string::npos);
+  FileCollection files;
+  ProjectDefinition r;
+  ASSERT_TRUE(ParseProject(text + "\r\n<FILES>\r\n</FILES>", files, r));
+  EXPECT_TRUE(r.QuickCheck);
+  ProjectDefinition plain;
+  ASSERT_TRUE(ParseProject(WithFiles(""), files = FileCollection(), plain));
+  EXPECT_FALSE(plain.QuickCheck);
+  std::string bad = text;
+  bad.replace(bad.find("<QUICK>1"), 8, "<QUICK>x");
+  EXPECT_FALSE(ParseProject(bad + "\r\n<FILES>\r\n</FILES>", files = FileCollection(), r));
+}
+
 // Sizes as each version wrote them: digits, "+" and digits, and the negative numbers of the
 // versions that kept sizes in 32 bits (a file over 2 GB). Every other form is refused, so that a
 // damaged line can never be read as some other size.

@@ -219,6 +219,8 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_EXCLUDE_NOT_VALID",
     "TXT_EXCLUDE_LABEL",
     "TXT_EXCLUDE_DESC",
+    "TXT_QUICK_CHECK",
+    "TXT_QUICK_TRUSTED",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

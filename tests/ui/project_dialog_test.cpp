@@ -69,6 +69,7 @@ QString Describe(const ProjectDefinition& r) {
                        for (const std::string& p : r.Exclude) joined += "[" + p + "]";
                        return joined;
                      }()),
+                     "QuickCheck=" + flag(r.QuickCheck),
                      "TargetPath=" + text(r.TargetPath),
                      "LastRefresh=" + text(r.LastRefresh),
                      "ProjectFile=" + text(r.ProjectFile),
@@ -156,6 +157,7 @@ class ProjectDialogTest : public QObject {
     QCOMPARE(Field("txtFileTypes")->text(), QStringLiteral("JPG;PNG"));
     QCOMPARE(Field("txtTarget")->text(), QStringLiteral("/mnt/backup/photos"));
     QVERIFY(Box("chkRunNow")->isChecked());
+    QVERIFY(!Box("chkQuick")->isChecked());
     QCOMPARE(dialog_->windowTitle(), QString::fromStdString(bw::LangText("TXT_PROJECTOINFO")));
     QVERIFY(!dialog_->OkFlag());
   }
@@ -164,22 +166,26 @@ class ProjectDialogTest : public QObject {
     QTest::addColumn<bool>("subfolders");
     QTest::addColumn<bool>("all_files");
     QTest::addColumn<bool>("run_now");
-    QTest::newRow("subfolders only") << true << false << false;
-    QTest::newRow("all files only") << false << true << false;
-    QTest::newRow("run now only") << false << false << true;
-    QTest::newRow("every box") << true << true << true;
-    QTest::newRow("no box") << false << false << false;
+    QTest::addColumn<bool>("quick");
+    QTest::newRow("subfolders only") << true << false << false << false;
+    QTest::newRow("all files only") << false << true << false << false;
+    QTest::newRow("run now only") << false << false << true << false;
+    QTest::newRow("quick only") << false << false << false << true;
+    QTest::newRow("every box") << true << true << true << true;
+    QTest::newRow("no box") << false << false << false << false;
   }
 
   void okWritesEachValue() {
     QFETCH(bool, subfolders);
     QFETCH(bool, all_files);
     QFETCH(bool, run_now);
+    QFETCH(bool, quick);
     // Every box starts the other way round, so each one has to be written to pass.
     ProjectDefinition record = Sample();
     record.IncludeSubfolders = !subfolders;
     record.AllFiles = !all_files;
     record.RunNow = !run_now;
+    record.QuickCheck = !quick;
     Open(record);
 
     Field("txtFolder")->setText(QString::fromUtf8(" /srv/Fotos Ü "));
@@ -189,6 +195,7 @@ class ProjectDialogTest : public QObject {
     Field("txtFileTypes")->setText(QStringLiteral("gif;Jpg;é"));
     Field("txtTarget")->setText(QStringLiteral("/mnt/other target/"));
     Box("chkRunNow")->setChecked(run_now);
+    Box("chkQuick")->setChecked(quick);
     Click("cmdOK");
 
     ProjectDefinition expected = record;
@@ -198,6 +205,7 @@ class ProjectDialogTest : public QObject {
     expected.FileTypes = "gif;Jpg;é";
     expected.TargetPath = "/mnt/other target/";
     expected.RunNow = run_now;
+    expected.QuickCheck = quick;
     QCOMPARE(Stored(), Describe(expected));
     QVERIFY(dialog_->OkFlag());
     QVERIFY(!dialog_->isVisible());
@@ -233,6 +241,7 @@ class ProjectDialogTest : public QObject {
     Field("txtFileTypes")->setText(QStringLiteral("TXT"));
     Field("txtTarget")->setText(QStringLiteral("/mnt/new"));
     Box("chkRunNow")->setChecked(true);
+    Box("chkQuick")->setChecked(true);
     if (escape) {
       Field("txtTarget")->setFocus();
       QTest::keyClick(Field("txtTarget"), Qt::Key_Escape);

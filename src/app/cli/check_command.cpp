@@ -22,6 +22,7 @@ struct CheckOptions {
   bool json = false;
   std::string report;
   bool background = false;
+  bool quick = false;
 };
 
 const char* StatusWord(FileStatus status) {
@@ -105,6 +106,7 @@ void PrintJson(const CheckRun& run, CliContext& ctx) {
     SetName(error, "path", e.path);
     out["errors"].push_back(std::move(error));
   }
+  out["trusted"] = run.result.trusted;
   out["completed"] = run.result.completed;
   // Names are bytes from the disk; invalid UTF-8 is replaced rather than failing the output.
   *ctx.out << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
@@ -130,6 +132,7 @@ void PrintList(const CheckRun& run, CliContext& ctx) {
   }
   out << "summary: " << s.getStatString();
   if (!run.result.errors.empty()) out << ", errors: " << run.result.errors.size();
+  if (run.quick) out << ", trusted: " << run.result.trusted;
   out << '\n';
 }
 
@@ -139,6 +142,7 @@ void RunCheckCommand(const CheckOptions& opt, CliContext& ctx) {
   run_options.view = ViewOf(opt.view);
   run_options.report_folder = opt.report;
   run_options.background = opt.background;
+  run_options.quick = opt.quick;
   if (!RunCheck(opt.project, run_options, ctx, run)) return;
   PrintCheckErrors(run.result, ctx);
   if (opt.json) {
@@ -174,6 +178,9 @@ void AddCheckCommand(CLI::App& app, CliContext& ctx) {
   sub->add_option("--report", opt->report, "Write the HTML report into this folder");
   sub->add_flag("--background", opt->background,
                 "Read at idle disk and low processor priority, for scheduled runs");
+  sub->add_flag("--quick", opt->quick,
+                "Trust files whose size, time and identity are those of the last accepted check "
+                "and do not read them (for this run; see new --quick)");
   sub->callback([opt, &ctx] { RunCheckCommand(*opt, ctx); });
 }
 

@@ -37,6 +37,7 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   CheckSettings settings = CheckSettingsOf(run.settings);
   settings.report.logging = run.settings.LOGGING || !options.report_folder.empty();
   settings.report.show_log = false;  // the command line never opens a browser
+  settings.quick = options.quick;
   if (!options.report_folder.empty()) {
     settings.report.log_path = AbsolutePath(options.report_folder) + "/";
   }
@@ -46,6 +47,7 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   CheckEnvironment env(*ctx.fs, *run.stop);
   env.progress = &progress;
   env.background = options.background;
+  run.quick = settings.quick || run.state.record.QuickCheck;
   run.result = CheckSync(run.state, settings, env);
   progress.Finish();
   if (run.result.stopped || run.stop->Requested()) {

@@ -17,6 +17,7 @@ struct CheckRunOptions {
   FileView view = FileView::All;
   std::string report_folder;  // --report: write the report here whatever LOGGING says
   bool background = false;    // --background: read at idle I/O and low CPU priority
+  bool quick = false;         // --quick: a quick re-check for this run
 };
 
 struct CheckRun {
@@ -25,6 +26,7 @@ struct CheckRun {
   ProjectState state;
   CheckResult result;
   AppSettingsRecord settings;
+  bool quick = false;  // the check was a quick re-check (--quick or the project's QUICK)
 };
 
 // Opens the project and checks it. False, with a message and exit code 2 (130 when stopped),

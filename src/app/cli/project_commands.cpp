@@ -32,6 +32,7 @@ struct NewOptions {
   bool ask = false;
   DeletionMode deletion = DeletionMode::Trash;
   bool force = false;
+  bool quick = false;
 };
 
 // The project file has no escaping: a value holding a tag or a line break would end its element.
@@ -73,6 +74,7 @@ void RunNew(const NewOptions& opt, CliContext& ctx) {
     return;
   }
   record.AllFiles = opt.all_files;
+  record.QuickCheck = opt.quick;
   record.IncludeSubfolders = opt.subfolders;
   record.Rules = SyncRules{.SyncNew = opt.sync_new,
                            .SyncModified = opt.sync_modified,
@@ -142,6 +144,7 @@ void RunShow(const std::string& project, CliContext& ctx) {
       << YesNo(r.Rules.SyncOnlyNewer) << ", ask " << YesNo(r.Rules.SyncWarning) << '\n'
       << "Deletion:       " << DeletionModeWord(r.Rules.Deletion) << '\n'
       << "Scan after OK:  " << YesNo(r.RunNow) << '\n'
+      << "Quick check:    " << YesNo(r.QuickCheck) << '\n'
       << "Stored files:   " << loaded.files.Count() << '\n';
 }
 
@@ -184,6 +187,9 @@ void AddNewCommand(CLI::App& app, CliContext& ctx) {
       "What becomes of target files a synchronisation deletes or replaces: trash "
       "(the default), versions or permanent");
   sub->add_flag("--force", opt->force, "Replace an existing project file");
+  sub->add_flag("--quick", opt->quick,
+                "Check quickly: trust files whose size, time and identity are those of the last "
+                "accepted check, without reading them");
   sub->callback([opt, &ctx] { RunNew(*opt, ctx); });
 }
 

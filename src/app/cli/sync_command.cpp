@@ -32,6 +32,7 @@ struct SyncOptions {
   bool background = false;
   int64_t max_delete = -1;               // not given
   std::optional<DeletionMode> deletion;  // the project's when not given
+  bool quick = false;
 };
 
 // Clears the progress line before a question or message takes the terminal.
@@ -133,6 +134,7 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   CheckRun run;
   CheckRunOptions run_options;
   run_options.background = opt.background;
+  run_options.quick = opt.quick;
   if (!RunCheck(opt.project, run_options, ctx, run)) return;  // exit code, message given
   // The copies that follow read and write at the same low priority; the program ends with them.
   if (opt.background) LowerThreadPriority(true);
@@ -248,6 +250,9 @@ void AddSyncCommand(CLI::App& app, CliContext& ctx) {
   sub->add_flag("--json", opt->json, "Print one JSON object instead of lines");
   sub->add_flag("--background", opt->background,
                 "Check and copy at idle disk and low processor priority, for scheduled runs");
+  sub->add_flag("--quick", opt->quick,
+                "Check quickly: trust files whose size, time and identity are those of the last "
+                "accepted check");
   sub->add_flag("--allow-empty-source", opt->allow_empty_source,
                 "Delete even when the watched folder was found empty (normally refused, since "
                 "an unmounted drive looks like that)");
