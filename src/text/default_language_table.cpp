@@ -200,6 +200,10 @@ TXT_PROGRESS_BYTES, "%DONE% of %TOTAL%"
 TXT_PROGRESS_RATE, "%RATE%/s"
 TXT_PROGRESS_LEFT, "%TIME% left"
 TXT_SYNC_SUMMARY, "The synchronisation has ended: copied %COPIED%, moved %MOVED%, deleted %DELETED%, up-to-date %UPTODATE%, skipped %SKIPPED%, failed %FAILED%."
+TXT_WATCH_OPTION, "Watch for changes while the program runs"
+TXT_WATCH_OVERFLOW, "So many changes came at once that some were not reported; the whole folder was checked instead. Watching goes on."
+TXT_WATCH_LIMIT, "Some sub-folders cannot be watched: the system's limit of watched folders was reached, so changes there are only found by a full check. Raise the limit, e.g. with: sudo sysctl fs.inotify.max_user_watches=524288"
+TXT_WATCH_VANISHED, "The watched folder was deleted, moved or unmounted; it was checked again, and watching has stopped."
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

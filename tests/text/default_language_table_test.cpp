@@ -215,6 +215,10 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_PROGRESS_RATE",
     "TXT_PROGRESS_LEFT",
     "TXT_SYNC_SUMMARY",
+    "TXT_WATCH_OPTION",
+    "TXT_WATCH_OVERFLOW",
+    "TXT_WATCH_LIMIT",
+    "TXT_WATCH_VANISHED",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
