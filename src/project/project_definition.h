@@ -56,6 +56,7 @@ struct ProjectDefinition {
   bool Checked = false;  // a check completed since the project was opened (not stored)
   SyncRules Rules;
   bool RunNow = false;
+  bool Watch = false;  // check what changes while the project is open (WATCH)
   std::vector<PendingSyncAction> PendingSync;
 };
 
