@@ -115,6 +115,8 @@ FrmProject::FrmProject(Prompter& prompter, FolderChooser chooser, HelpCallback h
 
   run_now_ = new QCheckBox(Text("TXT_RUNNOWE"), this);
   run_now_->setObjectName("chkRunNow");
+  watch_ = new QCheckBox(Text("TXT_WATCH_OPTION"), this);
+  watch_->setObjectName("chkWatch");
 
   help_button_ = new QPushButton(Text("TXT_Help").remove(QLatin1Char('&')), this);
   help_button_->setObjectName("cmdHelp");
@@ -137,6 +139,7 @@ FrmProject::FrmProject(Prompter& prompter, FolderChooser chooser, HelpCallback h
   layout->addWidget(types_frame_);
   layout->addWidget(sync_frame_);
   layout->addWidget(run_now_);
+  layout->addWidget(watch_);
   layout->addStretch(1);
   layout->addLayout(buttons);
 
@@ -165,6 +168,7 @@ void FrmProject::LoadProject() {
   subfolders_->setChecked(record->IncludeSubfolders);
   all_files_->setChecked(record->AllFiles);
   run_now_->setChecked(record->RunNow);
+  watch_->setChecked(record->Watch);
   types_->setText(QString::fromStdString(record->FileTypes));
   target_->setText(PathToQt(record->TargetPath));
   SizeToContent();
@@ -224,6 +228,7 @@ void FrmProject::Ok() {
   record->FileTypes = file_types;
   record->TargetPath = PathFromQt(target_->text());
   record->RunNow = Ticked(*run_now_);
+  record->Watch = Ticked(*watch_);
   ok_ = true;
   accept();
 }

@@ -75,7 +75,8 @@ QString Describe(const ProjectDefinition& r) {
                      "SyncAllNew=" + flag(r.Rules.SyncAllNew),
                      "SyncOnlyNewer=" + flag(r.Rules.SyncOnlyNewer),
                      "SyncWarning=" + flag(r.Rules.SyncWarning),
-                     "RunNow=" + flag(r.RunNow)}
+                     "RunNow=" + flag(r.RunNow),
+                     "Watch=" + flag(r.Watch)}
       .join(" | ");
 }
 
@@ -158,22 +159,26 @@ class ProjectDialogTest : public QObject {
     QTest::addColumn<bool>("subfolders");
     QTest::addColumn<bool>("all_files");
     QTest::addColumn<bool>("run_now");
-    QTest::newRow("subfolders only") << true << false << false;
-    QTest::newRow("all files only") << false << true << false;
-    QTest::newRow("run now only") << false << false << true;
-    QTest::newRow("every box") << true << true << true;
-    QTest::newRow("no box") << false << false << false;
+    QTest::addColumn<bool>("watch");
+    QTest::newRow("subfolders only") << true << false << false << false;
+    QTest::newRow("all files only") << false << true << false << false;
+    QTest::newRow("run now only") << false << false << true << false;
+    QTest::newRow("watch only") << false << false << false << true;
+    QTest::newRow("every box") << true << true << true << true;
+    QTest::newRow("no box") << false << false << false << false;
   }
 
   void okWritesEachValue() {
     QFETCH(bool, subfolders);
     QFETCH(bool, all_files);
     QFETCH(bool, run_now);
+    QFETCH(bool, watch);
     // Every box starts the other way round, so each one has to be written to pass.
     ProjectDefinition record = Sample();
     record.IncludeSubfolders = !subfolders;
     record.AllFiles = !all_files;
     record.RunNow = !run_now;
+    record.Watch = !watch;
     Open(record);
 
     Field("txtFolder")->setText(QString::fromUtf8(" /srv/Fotos Ü "));
@@ -183,6 +188,7 @@ class ProjectDialogTest : public QObject {
     Field("txtFileTypes")->setText(QStringLiteral("gif;Jpg;é"));
     Field("txtTarget")->setText(QStringLiteral("/mnt/other target/"));
     Box("chkRunNow")->setChecked(run_now);
+    Box("chkWatch")->setChecked(watch);
     Click("cmdOK");
 
     ProjectDefinition expected = record;
@@ -192,6 +198,7 @@ class ProjectDialogTest : public QObject {
     expected.FileTypes = "gif;Jpg;é";
     expected.TargetPath = "/mnt/other target/";
     expected.RunNow = run_now;
+    expected.Watch = watch;
     QCOMPARE(Stored(), Describe(expected));
     QVERIFY(dialog_->OkFlag());
     QVERIFY(!dialog_->isVisible());
