@@ -15,6 +15,7 @@
 #include "ui/qt_path.h"
 #include "ui/qt_progress_sink.h"
 #include "ui/task_runner.h"
+#include "ui/tray_controller.h"
 
 namespace bw {
 namespace {

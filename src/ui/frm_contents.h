@@ -23,10 +23,11 @@
 #include "ui/file_list_model.h"
 #include "ui/frm_progress.h"
 
+class QSocketNotifier;
+
 namespace bw {
 
 class QtProgressSink;
-class QSocketNotifier;
 
 class FrmMainForm;
 
