@@ -58,7 +58,7 @@ proc = subprocess.Popen([cli, "--settings", settings, "watch", project],
                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
 line = read_until(proc, "watching")
 setup = time.monotonic() - start
-folders = line.rstrip("\n").split("\t")[2]
+folders = line.rstrip("\n").split("\t")[2].split()[0]
 read_until(proc, "full-check")
 first_check = time.monotonic() - start
 
