@@ -42,6 +42,7 @@
 #include "ui/orv_frame.h"
 #include "ui/qt_progress_sink.h"
 #include "ui/qt_prompter.h"
+#include "ui/tray_controller.h"
 #include "ui/ui_test_registry.h"
 
 using bw::FrmContents;
