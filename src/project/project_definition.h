@@ -58,6 +58,7 @@ struct ProjectDefinition {
   bool Checked = false;  // a check completed since the project was opened (not stored)
   SyncRules Rules;
   bool RunNow = false;
+  bool Watch = false;  // check what changes while the project is open (WATCH)
   std::vector<PendingSyncAction> PendingSync;
   // QUICK: a check trusts a file whose size, last-write time and identity are those its last
   // accepted fingerprint was taken from, without reading it.

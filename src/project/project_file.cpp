@@ -325,6 +325,8 @@ std::string ProjectToText(const ProjectDefinition& r) {
   if (!r.Exclude.empty()) AppendElement(out, "EXCLUDE", ExcludeText(r.Exclude));
   // Written only when set, so a project without it keeps its old layout.
   if (r.QuickCheck) AppendElement(out, "QUICK", Flag(r.QuickCheck));
+  // Written only when on, so a project that does not watch keeps its old layout.
+  if (r.Watch) AppendElement(out, "WATCH", Flag(r.Watch));
   out += "</PROJECT>\r\n\r\n<SYNC>\r\n";
   AppendElement(out, "C_DELETE", Flag(r.Rules.SyncDelete));
   AppendElement(out, "C_MOD", Flag(r.Rules.SyncModified));
@@ -363,6 +365,13 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
     const std::string& value = pair->Value;
     bool* flag = nullptr;
     std::string* field = nullptr;
+    if (key == "WATCH") {  // newer than the keys every project holds: not counted
+      if (!ParseBool(value, record.Watch)) {
+        why = key + " is not 1 or 0";
+        return false;
+      }
+      continue;
+    }
     if (key == "PATH")
       field = &record.Path;
     else if (key == "RUNNOW")

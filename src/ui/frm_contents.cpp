@@ -1,6 +1,7 @@
 #include "ui/frm_contents.h"
 
 #include <QHeaderView>
+#include <QSocketNotifier>
 #include <QVBoxLayout>
 
 #include "platform/make_path.h"
@@ -14,6 +15,7 @@
 #include "ui/qt_path.h"
 #include "ui/qt_progress_sink.h"
 #include "ui/task_runner.h"
+#include "ui/tray_controller.h"
 
 namespace bw {
 namespace {
@@ -59,9 +61,12 @@ FrmContents::FrmContents(FrmMainForm& main, QWidget* parent) : QWidget(parent), 
 
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &FrmContents::Tick);
+  watch_timer_.setSingleShot(true);
+  connect(&watch_timer_, &QTimer::timeout, this, &FrmContents::CheckWatchedChanges);
 }
 
 FrmContents::~FrmContents() {
+  StopWatching();
   model_->Clear();
   if (window_id_ > 0) Projects().Detach(static_cast<size_t>(window_id_));
 }
@@ -236,6 +241,98 @@ void FrmContents::Tick() {
   if (settings.RUNSYNC && last_check_.completed) StartSync(true);
   timer_.start(1000);
   elapsed_ = 0;
+}
+
+void FrmContents::StopWatching() {
+  watch_timer_.stop();
+  delete watch_notifier_;
+  watch_notifier_ = nullptr;
+  watcher_.reset();
+  watch_batch_.reset();
+}
+
+void FrmContents::UpdateWatching() {
+  const ProjectDefinition& record = state_.record;
+  const bool wanted = record.Watch && !record.Path.empty();
+  if (watcher_ && wanted && watched_path_ == record.Path &&
+      watched_subfolders_ == record.IncludeSubfolders) {
+    return;
+  }
+  StopWatching();
+  if (!wanted) return;
+  watcher_ = make_watcher_ ? make_watcher_() : MakeHostChangeWatcher();
+  if (auto problem = watcher_->Start(record.Path, record.IncludeSubfolders)) {
+    watcher_.reset();
+    // Nobody asked for this right now: the notification area says it, the project stays usable.
+    main_.ShowSummaryPopup(problem->limit_reached ? WatchTroubleText(WatchTrouble::LimitReached)
+                                                  : record.Path + ": " + problem->reason);
+    return;
+  }
+  watched_path_ = record.Path;
+  watched_subfolders_ = record.IncludeSubfolders;
+  watch_batch_ = std::make_unique<ChangeBatcher>(watch_quiet_);
+  if (watcher_->LimitReached() &&
+      watch_told_.insert(static_cast<int>(WatchTrouble::LimitReached)).second) {
+    main_.ShowSummaryPopup(WatchTroubleText(WatchTrouble::LimitReached));
+  }
+  if (watcher_->EventFd() >= 0) {
+    // The event loop waits on the descriptor: no thread and no polling while nothing changes.
+    watch_notifier_ = new QSocketNotifier(watcher_->EventFd(), QSocketNotifier::Read, this);
+    connect(watch_notifier_, &QSocketNotifier::activated, this, &FrmContents::TakeWatchEvents);
+  }
+}
+
+void FrmContents::TakeWatchEvents() {
+  if (!watcher_) return;
+  const auto now = ChangeBatcher::Clock::now();
+  watch_batch_->Add(watcher_->Wait(std::chrono::milliseconds(0)), now);
+  if (const auto due = watch_batch_->DueIn(now)) {
+    watch_timer_.start(static_cast<int>(due->count()));
+  }
+}
+
+void FrmContents::CheckWatchedChanges() {
+  if (!watcher_ || !watch_batch_->Pending()) return;
+  const auto due_in = watch_batch_->DueIn(ChangeBatcher::Clock::now());
+  if (due_in && due_in->count() > 0) {
+    watch_timer_.start(static_cast<int>(due_in->count()));
+    return;
+  }
+  // One task at a time: the changes wait for the running one (they keep collecting meanwhile).
+  if (main_.CommandMode() == CommandMode::Running) {
+    watch_timer_.start(static_cast<int>(std::max<int64_t>(watch_quiet_.count(), 100)));
+    return;
+  }
+  const ChangeBatcher::Due due = watch_batch_->Take();
+  const AppSettingsRecord& settings = main_.Settings().AppSettings();
+  bool checked = false;
+  bool full = due.trouble != WatchTrouble::None || !state_.WorkingFromCheck;
+  if (!full) {
+    // A few files: read here, at once, without a task pane.
+    StopToken stop;
+    CheckEnvironment env(main_.Fs(), stop);
+    env.background = true;  // nobody asked for it: the desktop comes first
+    model_->Clear();
+    const PartialCheckResult result = CheckPaths(state_, due.paths, CheckSettingsOf(settings), env);
+    showFilter(state_.CurrentView);
+    checked = result.completed && !result.changes.empty();
+    full = !result.completed;  // the folder could not be opened: the full check tells why
+  }
+  const WatchTrouble trouble = due.trouble == WatchTrouble::None && full && state_.WorkingFromCheck
+                                   ? WatchTrouble::Vanished
+                                   : due.trouble;
+  if (full) {
+    if (trouble != WatchTrouble::None && watch_told_.insert(static_cast<int>(trouble)).second) {
+      main_.ShowSummaryPopup(WatchTroubleText(trouble));
+    }
+    last_check_ = CheckResult();
+    RunSync(true);
+    checked = last_check_.completed;
+    if (trouble == WatchTrouble::Vanished) StopWatching();
+  }
+  main_.Tray().ShowStatus(getStatString());
+  // Nobody watches this synchronisation, so it only follows a check that read every folder.
+  if (settings.RUNSYNC && checked) StartSync(true);
 }
 
 std::optional<SyncPlanPreview> FrmContents::PreviewSync(const SyncRules& rules,

@@ -5,17 +5,25 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 
+#include "platform/change_watcher.h"
 #include "platform/stop_token.h"
 #include "project/check_engine.h"
 #include "project/project_state.h"
+#include "project/watch_session.h"
 #include "sync/sync_preview.h"
 #include "sync/sync_result.h"
 #include "ui/file_list_model.h"
 #include "ui/frm_progress.h"
+
+class QSocketNotifier;
 
 namespace bw {
 
@@ -83,6 +91,21 @@ class FrmContents : public QWidget {
   // One second of the automatic check timer.
   void Tick();
 
+  // Watches the project's folder while its WATCH option is on, and stops otherwise: called when
+  // the project was opened or its settings changed. Changes are checked after a quiet moment,
+  // path by path once a check has run (the first one checks everything).
+  void UpdateWatching();
+  bool Watching() const { return watcher_ != nullptr; }
+  // Tests: the watcher to use instead of the host's, and the quiet moment.
+  void SetWatcherFactory(std::function<std::unique_ptr<ChangeWatcher>()> make) {
+    make_watcher_ = std::move(make);
+  }
+  void SetWatchQuiet(std::chrono::milliseconds quiet) { watch_quiet_ = quiet; }
+  // Takes what the watcher has to report without waiting (its descriptor said so, or a test
+  // pushed events), and schedules the check for after the quiet moment.
+  void TakeWatchEvents();
+  ChangeWatcher* Watcher() const { return watcher_.get(); }
+
   QTableView* List() const { return list_; }
   FileListModel* Model() const { return model_; }
   // Current (0-based) row, -1 when none is selected.
@@ -111,6 +134,9 @@ class FrmContents : public QWidget {
   // Forwards the engine's progress of a task to the pane and the status bar.
   void Connect(QtProgressSink& sink, Frm_Progress& progress);
   void ApplyNameRule();
+  void StopWatching();
+  // The quiet moment is over: checks what changed, unless a task runs (then after it).
+  void CheckWatchedChanges();
   std::string SearchText(int row, int field) const;
 
   FrmMainForm& main_;
@@ -136,6 +162,16 @@ class FrmContents : public QWidget {
   QTimer timer_;
   int elapsed_ = 0;
   int wait_ = 0;
+
+  std::function<std::unique_ptr<ChangeWatcher>()> make_watcher_;
+  std::unique_ptr<ChangeWatcher> watcher_;
+  QSocketNotifier* watch_notifier_ = nullptr;
+  std::string watched_path_;
+  bool watched_subfolders_ = false;
+  std::chrono::milliseconds watch_quiet_{1000};
+  std::unique_ptr<ChangeBatcher> watch_batch_;
+  QTimer watch_timer_;                  // single shot: the end of the quiet moment
+  std::unordered_set<int> watch_told_;  // the troubles told while this project is open
 };
 
 }  // namespace bw

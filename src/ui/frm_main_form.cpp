@@ -387,6 +387,7 @@ void FrmMainForm::NewProject() {
   if (!settings_.AppSettings().PROWIN || !dialogs_.project) return;
   if (!dialogs_.project(contents->WindowID())) return;
   UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
+  contents->UpdateWatching();
   if (contents->State().record.RunNow) contents->RunSync();
 }
 
@@ -406,6 +407,7 @@ bool FrmMainForm::OpenProject(const std::string& path) {
   SetStatusText(false, {});
   settings_.RecentFiles().SelectFile(loaded.path);
   UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
+  contents->UpdateWatching();
   return true;
 }
 
@@ -621,6 +623,7 @@ void FrmMainForm::EditProject(FrmContents& contents) {
   contents.State().record.Modified = true;
   UpdateCommandStates(bw::CommandMode::Idle);
   UpdateDocumentTitle(DocumentWindow(contents.DockKey()));
+  contents.UpdateWatching();
   if (contents.State().record.RunNow) contents.RunSync();
 }
 

@@ -132,6 +132,8 @@ FrmProject::FrmProject(Prompter& prompter, FolderChooser chooser, HelpCallback h
 
   run_now_ = new QCheckBox(Text("TXT_RUNNOWE"), this);
   run_now_->setObjectName("chkRunNow");
+  watch_ = new QCheckBox(Text("TXT_WATCH_OPTION"), this);
+  watch_->setObjectName("chkWatch");
 
   help_button_ = new QPushButton(Text("TXT_Help").remove(QLatin1Char('&')), this);
   help_button_->setObjectName("cmdHelp");
@@ -154,6 +156,7 @@ FrmProject::FrmProject(Prompter& prompter, FolderChooser chooser, HelpCallback h
   layout->addWidget(types_frame_);
   layout->addWidget(sync_frame_);
   layout->addWidget(run_now_);
+  layout->addWidget(watch_);
   layout->addStretch(1);
   layout->addLayout(buttons);
 
@@ -183,6 +186,7 @@ void FrmProject::LoadProject() {
   quick_->setChecked(record->QuickCheck);
   all_files_->setChecked(record->AllFiles);
   run_now_->setChecked(record->RunNow);
+  watch_->setChecked(record->Watch);
   types_->setText(QString::fromStdString(record->FileTypes));
   QStringList patterns;
   for (const std::string& pattern : record->Exclude) patterns << QString::fromStdString(pattern);
@@ -253,6 +257,7 @@ void FrmProject::Ok() {
   record->Exclude = exclude;
   record->TargetPath = PathFromQt(target_->text());
   record->RunNow = Ticked(*run_now_);
+  record->Watch = Ticked(*watch_);
   ok_ = true;
   accept();
 }

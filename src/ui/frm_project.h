@@ -84,6 +84,7 @@ class FrmProject : public QDialog {
   QToolButton* target_browse_;
 
   QCheckBox* run_now_;
+  QCheckBox* watch_;  // WATCH: check what changes while the project is open
   QPushButton* help_button_;
   QPushButton* cancel_button_;
   QPushButton* ok_button_;

@@ -32,7 +32,7 @@ void TrayController::MinimiseToTray() {
   // Without a notification area the window could never come back from hiding: it stays in the
   // taskbar as with the tray setting off.
   if (settings.TRAY && icon_.Available()) {
-    icon_.Add(AppName());
+    icon_.Add(tip_.empty() ? AppName() : tip_);
     if (notice_pending_) {
       icon_.ShowBalloon(ReplaceAppName(LangText("TXT_APP_STILLRUNNING")), AppTitle());
       notice_pending_ = false;
@@ -48,6 +48,11 @@ void TrayController::RestoreFromTray() {
   if (host_.Settings().TRAY || icon_.Visible()) icon_.Remove();
   host_.SetAutomaticCheck(false);
   host_.ShowMainWindow();
+}
+
+void TrayController::ShowStatus(const std::string& status) {
+  tip_ = status.empty() ? std::string() : AppName() + ": " + status;
+  icon_.SetTip(tip_.empty() ? AppName() : tip_);
 }
 
 void TrayController::TrayClicked() {

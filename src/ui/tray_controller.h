@@ -47,6 +47,11 @@ class TrayController {
   // A click on the summary popup: the window comes back from the notification area.
   void PopupClicked();
 
+  // What the icon's tip says after the program's name: the counts of the latest check of a
+  // watched project, say. Empty: the name alone.
+  void ShowStatus(const std::string& status);
+  const std::string& Tip() const { return tip_; }
+
   // The state number of a Qt window state (a full-screen window counts as maximised).
   static int StateOf(Qt::WindowStates states);
 
@@ -57,6 +62,7 @@ class TrayController {
   TrayHost& host_;
   TrayIcon& icon_;
   int last_state_ = kNormal;
+  std::string tip_;             // empty: the program's name
   bool notice_pending_ = true;  // the "still running" balloon is shown once per run
 };
 

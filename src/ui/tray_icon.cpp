@@ -20,6 +20,10 @@ void QtTrayIcon::Add(const std::string& tip) {
   icon_.show();
 }
 
+void QtTrayIcon::SetTip(const std::string& tip) {
+  icon_.setToolTip(QString::fromStdString(tip));
+}
+
 void QtTrayIcon::Remove() {
   icon_.hide();
 }

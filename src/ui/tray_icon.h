@@ -22,6 +22,8 @@ class TrayIcon {
   virtual void ShowBalloon(const std::string& text, const std::string& title) = 0;
   virtual void ClearBalloon() = 0;
   virtual bool Visible() const = 0;
+  // The text shown over the icon, visible or not.
+  virtual void SetTip(const std::string& /*tip*/) {}
 
   // Set by the owner: what a single left click on the icon does, and the menu a right click
   // opens (null for none). The icon keeps no other reference to its owner.
@@ -55,6 +57,7 @@ class QtTrayIcon : public QObject, public TrayIcon {
   void ShowBalloon(const std::string& text, const std::string& title) override;
   void ClearBalloon() override;
   bool Visible() const override;
+  void SetTip(const std::string& tip) override;
 
   // How the desktop reports a click on the icon: only a single left click acts; the context
   // menu is opened by the desktop itself, and a double click does nothing (its first click has

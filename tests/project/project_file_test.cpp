@@ -76,6 +76,27 @@ TEST(ProjectFile, ProjectToTextHasTheExactLayout) {
   EXPECT_EQ(ProjectToText(SampleRecord()), kHeader);
 }
 
+// WATCH is written only when on, after the keys every project holds, and read back; a project
+// that does not watch keeps the exact layout above.
+TEST(ProjectFile, WatchIsANewKeyWrittenOnlyWhenOn) {
+  ProjectDefinition r = SampleRecord();
+  r.Watch = true;
+  const std::string text = ProjectToText(r);
+  EXPECT_NE(text.find("<RUNNOW>1</RUNNOW>\r\n<WATCH>1</WATCH>\r\n</PROJECT>"), std::string::npos);
+  std::string with_files = text + "\r\n<FILES>\r\n</FILES>";
+  FileCollection files;
+  ProjectDefinition back;
+  ASSERT_TRUE(ParseProject(with_files, files, back));
+  EXPECT_TRUE(back.Watch);
+  ASSERT_TRUE(ParseProject(WithFiles(""), files, back = ProjectDefinition{}));
+  EXPECT_FALSE(back.Watch);
+  std::string bad = with_files;
+  bad.replace(bad.find("<WATCH>1"), 8, "<WATCH>x");
+  std::string why;
+  EXPECT_FALSE(ParseProject(bad, files, back, &why));
+  EXPECT_EQ(why, "WATCH is not 1 or 0");
+}
+
 TEST(ProjectFile, ParseReadsEveryFieldKeepingCase) {
   FileCollection files;
   ProjectDefinition r;

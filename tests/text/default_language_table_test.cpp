@@ -221,6 +221,10 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_EXCLUDE_DESC",
     "TXT_QUICK_CHECK",
     "TXT_QUICK_TRUSTED",
+    "TXT_WATCH_OPTION",
+    "TXT_WATCH_OVERFLOW",
+    "TXT_WATCH_LIMIT",
+    "TXT_WATCH_VANISHED",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

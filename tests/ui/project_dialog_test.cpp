@@ -82,7 +82,8 @@ QString Describe(const ProjectDefinition& r) {
                      "SyncAllNew=" + flag(r.Rules.SyncAllNew),
                      "SyncOnlyNewer=" + flag(r.Rules.SyncOnlyNewer),
                      "SyncWarning=" + flag(r.Rules.SyncWarning),
-                     "RunNow=" + flag(r.RunNow)}
+                     "RunNow=" + flag(r.RunNow),
+                     "Watch=" + flag(r.Watch)}
       .join(" | ");
 }
 
@@ -167,12 +168,14 @@ class ProjectDialogTest : public QObject {
     QTest::addColumn<bool>("all_files");
     QTest::addColumn<bool>("run_now");
     QTest::addColumn<bool>("quick");
-    QTest::newRow("subfolders only") << true << false << false << false;
-    QTest::newRow("all files only") << false << true << false << false;
-    QTest::newRow("run now only") << false << false << true << false;
-    QTest::newRow("quick only") << false << false << false << true;
-    QTest::newRow("every box") << true << true << true << true;
-    QTest::newRow("no box") << false << false << false << false;
+    QTest::addColumn<bool>("watch");
+    QTest::newRow("subfolders only") << true << false << false << false << false;
+    QTest::newRow("all files only") << false << true << false << false << false;
+    QTest::newRow("run now only") << false << false << true << false << false;
+    QTest::newRow("quick only") << false << false << false << true << false;
+    QTest::newRow("watch only") << false << false << false << false << true;
+    QTest::newRow("every box") << true << true << true << true << true;
+    QTest::newRow("no box") << false << false << false << false << false;
   }
 
   void okWritesEachValue() {
@@ -180,12 +183,14 @@ class ProjectDialogTest : public QObject {
     QFETCH(bool, all_files);
     QFETCH(bool, run_now);
     QFETCH(bool, quick);
+    QFETCH(bool, watch);
     // Every box starts the other way round, so each one has to be written to pass.
     ProjectDefinition record = Sample();
     record.IncludeSubfolders = !subfolders;
     record.AllFiles = !all_files;
     record.RunNow = !run_now;
     record.QuickCheck = !quick;
+    record.Watch = !watch;
     Open(record);
 
     Field("txtFolder")->setText(QString::fromUtf8(" /srv/Fotos Ü "));
@@ -196,6 +201,7 @@ class ProjectDialogTest : public QObject {
     Field("txtTarget")->setText(QStringLiteral("/mnt/other target/"));
     Box("chkRunNow")->setChecked(run_now);
     Box("chkQuick")->setChecked(quick);
+    Box("chkWatch")->setChecked(watch);
     Click("cmdOK");
 
     ProjectDefinition expected = record;
@@ -206,6 +212,7 @@ class ProjectDialogTest : public QObject {
     expected.TargetPath = "/mnt/other target/";
     expected.RunNow = run_now;
     expected.QuickCheck = quick;
+    expected.Watch = watch;
     QCOMPARE(Stored(), Describe(expected));
     QVERIFY(dialog_->OkFlag());
     QVERIFY(!dialog_->isVisible());

@@ -28,6 +28,7 @@
 
 #include "platform/document_opener.h"
 #include "platform/thread_priority.h"
+#include "support/fake_change_watcher.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_opener.h"
 #include "support/recording_prompter.h"
@@ -43,6 +44,7 @@
 #include "ui/orv_frame.h"
 #include "ui/qt_progress_sink.h"
 #include "ui/qt_prompter.h"
+#include "ui/tray_controller.h"
 #include "ui/ui_test_registry.h"
 
 using bw::FrmContents;
@@ -165,6 +167,7 @@ class WindowsTest : public QObject {
   void automaticCheckShowsTheSummaryAndSynchronises();
   void automaticSynchronisationNeverAsks();
   void automaticCheckReadsAtIdlePriority();
+  void watchingChecksWhatChangedAndSynchronises();
   void projectDialogOutcomes();
   void syncDialogOutcomes();
   void actionsUntickedInTheDialogAreLeftOut();
@@ -771,6 +774,74 @@ void WindowsTest::automaticCheckShowsTheSummaryAndSynchronises() {
   for (int tick = 0; tick < 60; ++tick) contents->Tick();
   QCOMPARE(h.dialogs.size(), size_t(1));
   QVERIFY(!std::filesystem::exists(tree.Path("target/b.txt")));
+}
+
+// A watched project: the first change checks everything, later ones only the changed files; the
+// list, the counts and the tray tip follow, and with RUNSYNC the target too. A change that comes
+// while a task runs is checked once it has ended; dropped events are told once.
+void WindowsTest::watchingChecksWhatChangedAndSynchronises() {
+  TempTree tree({{"data/a.txt", "alpha"}, {"target/.keep", ""}});
+  Harness h;
+  bw::AppSettingsRecord record = h.settings.AppSettings();
+  record.RUNSYNC = true;
+  h.settings.SaveSettings(record);
+  h.settings.LoadSettings();
+  h.main->Dispatch("tNew");
+  FrmContents* contents = h.main->ActiveContents();
+  contents->State().record.Path = tree.Path("data");
+  contents->State().record.TargetPath = tree.Path("target");
+  contents->State().record.Rules.SyncNew = true;
+  contents->State().record.Rules.SyncModified = true;
+  bw::test::FakeChangeWatcher* fake = nullptr;
+  contents->SetWatcherFactory([&] {
+    auto made = std::make_unique<bw::test::FakeChangeWatcher>();
+    fake = made.get();
+    return made;
+  });
+  contents->SetWatchQuiet(std::chrono::milliseconds(10));
+  contents->UpdateWatching();
+  QVERIFY(!contents->Watching());  // the option is off
+  contents->State().record.Watch = true;
+  contents->UpdateWatching();
+  QVERIFY(contents->Watching());
+  QVERIFY(fake);
+  h.dialogs.clear();
+
+  // No check yet: the first change checks the whole folder, then the target follows.
+  fake->PushWritten("a.txt");
+  contents->TakeWatchEvents();
+  QTRY_VERIFY(contents->LastSync().completed);
+  QCOMPARE(tree.Read("target/a.txt"), std::string("alpha"));
+  QCOMPARE(contents->getStatString(), std::string("0|0|1|0|0"));
+
+  // Now just the changed file is read.
+  tree.Write("data/a.txt", "ALPHA!");
+  tree.Write("data/z.txt", "unseen");  // no event: not looked at
+  fake->PushWritten("a.txt");
+  contents->TakeWatchEvents();
+  QTRY_COMPARE(tree.Read("target/a.txt"), std::string("ALPHA!"));
+  QCOMPARE(contents->getStatString(), std::string("0|0|1|0|0"));
+  QCOMPARE(contents->Model()->rowCount(), 1);
+  QCOMPARE(h.main->Tray().Tip(), bw::AppName() + ": 0|0|1|0|0");
+  QVERIFY(!std::filesystem::exists(tree.Path("target/z.txt")));
+
+  // Dropped events: the whole folder is checked, and that is told once.
+  bw::ChangeBatch overflow;
+  overflow.overflow = true;
+  fake->Push(overflow);
+  contents->TakeWatchEvents();
+  QTRY_COMPARE(contents->getStatString(), std::string("0|0|2|0|0"));
+  QTRY_VERIFY(std::filesystem::exists(tree.Path("target/z.txt")));
+  tree.Write("data/y.txt", "second");
+  fake->Push(overflow);
+  contents->TakeWatchEvents();
+  QTRY_COMPARE(contents->getStatString(), std::string("0|0|3|0|0"));
+  QCOMPARE(
+      std::count(h.dialogs.begin(), h.dialogs.end(), "popup " + bw::LangText("TXT_WATCH_OVERFLOW")),
+      1);
+  contents->State().record.Watch = false;
+  contents->UpdateWatching();
+  QVERIFY(!contents->Watching());
 }
 
 // With "ask before overwriting a newer file" on and a target full of newer copies, the

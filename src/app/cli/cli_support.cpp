@@ -208,12 +208,23 @@ void TerminalProgress::Finish() {
 namespace {
 
 StopToken g_interrupt;  // a lock-free atomic: safe to set from a signal handler
+std::atomic<int> g_wake_fd{-1};
 
 void OnInterrupt(int) {
   g_interrupt.Request();
+  // write() is safe in a signal handler; it ends a wait blocked in another thread too.
+  const int fd = g_wake_fd.load();
+  if (fd >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(fd, &one, sizeof one);
+  }
 }
 
 }  // namespace
+
+void WakeOnInterrupt(int fd) {
+  g_wake_fd.store(fd);
+}
 
 StopToken& StopOnInterrupt() {
   struct sigaction action {};

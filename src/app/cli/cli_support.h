@@ -88,6 +88,10 @@ class TerminalProgress : public ProgressSink {
 // that request: the token every run of the command line is given.
 StopToken& StopOnInterrupt();
 
+// From now on Ctrl+C and SIGTERM also write an 8-byte count to `fd` (an eventfd a wait blocks
+// on), so a run waiting for events ends at once; -1 ends that.
+void WakeOnInterrupt(int fd);
+
 // The command line has no file dialog: a project file is always named.
 class CliProjectHost : public ProjectFileHost {
  public:

@@ -16,6 +16,7 @@ void AddNewCommand(CLI::App& app, CliContext& ctx);
 void AddShowCommand(CLI::App& app, CliContext& ctx);
 void AddCheckCommand(CLI::App& app, CliContext& ctx);
 void AddSyncCommand(CLI::App& app, CliContext& ctx);
+void AddWatchCommand(CLI::App& app, CliContext& ctx);
 
 // "--deletion trash|versions|permanent" on `sub`; any other word is refused by the parser.
 void AddDeletionOption(CLI::App& sub, std::function<void(DeletionMode)> set,

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   bw::cli::AddShowCommand(app, ctx);
   bw::cli::AddCheckCommand(app, ctx);
   bw::cli::AddSyncCommand(app, ctx);
+  bw::cli::AddWatchCommand(app, ctx);
   bw::cli::AddSettingsCommand(app, ctx);
 
   try {
