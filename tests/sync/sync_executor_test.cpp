@@ -1113,7 +1113,7 @@ TEST_F(SyncFixture, MovesRenameTheTargetCopyOnlyWhenTheBytesAgree) {
 
 // Moves pair one to one, only with copying and deleting both ruled in, never for empty files.
 TEST(BuildSyncPlanMoves, PairingRules) {
-  ProjectState s(PathKeyPolicy(CaseRule::Sensitive));
+  ProjectState s{PathKeyPolicy(CaseRule::Sensitive)};
   s.record.Path = "/d";
   s.record.TargetPath = "/m";
   s.WorkingFromCheck = true;
