@@ -177,7 +177,8 @@ PartialCheckResult CheckPaths(ProjectState& state, const std::vector<std::string
     if (read_index[i] >= 0) fp = prints->prints[static_cast<size_t>(read_index[i])];
     switch (fp.outcome) {
       case ReadOutcome::Stopped:
-        break;  // not reached: a stop ended the reading above
+      case ReadOutcome::Trusted:
+        break;  // not reached: a stop ended the reading above, and every changed file is read
       case ReadOutcome::Unreadable:
       case ReadOutcome::Unstable: {
         const auto reason = prints->reasons.find(static_cast<uint32_t>(read_index[i]));

@@ -37,7 +37,7 @@ std::string Counts(const ProjectState& s) {
 // A project on `t` whose baseline is what is on disk now, with a completed check over it.
 ProjectState Checked(const test::TempTree& t, bool subfolders = true,
                      const std::string& types = "TXT") {
-  ProjectState s(PathKeyPolicy(CaseRule::Sensitive));
+  ProjectState s{PathKeyPolicy(CaseRule::Sensitive)};
   s.record.Path = t.root();
   s.record.IncludeSubfolders = subfolders;
   s.record.FileTypes = types;
