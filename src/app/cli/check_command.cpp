@@ -10,6 +10,7 @@
 #include "app/cli/cli_support.h"
 #include "app/cli/commands.h"
 #include "app/cli/name_text.h"
+#include "app/cli/run_output.h"
 #include "project/size_text.h"
 
 namespace bw::cli {
@@ -24,22 +25,6 @@ struct CheckOptions {
   bool background = false;
   bool quick = false;
 };
-
-const char* StatusWord(FileStatus status) {
-  switch (status) {
-    case FileStatus::New:
-      return "new";
-    case FileStatus::Changed:
-      return "changed";
-    case FileStatus::Deleted:
-      return "deleted";
-    case FileStatus::Unchanged:
-      return "unchanged";
-    case FileStatus::None:
-      break;
-  }
-  return "unknown";
-}
 
 FileView ViewOf(const std::string& name) {
   if (name == "new") return FileView::New;
@@ -109,7 +94,7 @@ void PrintJson(const CheckRun& run, CliContext& ctx) {
   out["trusted"] = run.result.trusted;
   out["completed"] = run.result.completed;
   // Names are bytes from the disk; invalid UTF-8 is replaced rather than failing the output.
-  *ctx.out << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  *ctx.out << JsonLine(out) << '\n';
 }
 
 void PrintList(const CheckRun& run, CliContext& ctx) {

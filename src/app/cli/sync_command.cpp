@@ -11,6 +11,7 @@
 #include "app/cli/cli_support.h"
 #include "app/cli/commands.h"
 #include "app/cli/name_text.h"
+#include "app/cli/run_output.h"
 #include "platform/path_text.h"
 #include "platform/thread_priority.h"
 #include "project/project_file.h"
@@ -51,11 +52,6 @@ class ClearingPrompter : public Prompter {
   TerminalProgress& progress_;
 };
 
-std::string Dump(const nlohmann::json& j) {
-  // Names are bytes from the disk; invalid UTF-8 is replaced rather than failing the output.
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
   if (json) {
     nlohmann::json out = {{"dry_run", true}, {"actions", nlohmann::json::array()}};
@@ -70,7 +66,7 @@ void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
       out["actions"].push_back(std::move(action));
     }
     out["deletions_withheld"] = plan.DeletionsWithheld;
-    *ctx.out << Dump(out) << '\n';
+    *ctx.out << JsonLine(out) << '\n';
     return;
   }
   for (const auto& item : plan) {
@@ -93,20 +89,9 @@ void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
                           {"completed", result.completed},
                           {"stopped", result.stopped},
                           {"error", result.problem ? ProblemText(*result.problem) : ""},
-                          {"actions", nlohmann::json::array()}};
-    for (const auto& a : result.actions) {
-      nlohmann::json action = {{"action", SyncActionWord(a.action)},
-                               {"outcome", SyncOutcomeWord(a.outcome)},
-                               {"reason", a.reason}};
-      SetName(action, "source", a.source);
-      SetName(action, "target", a.target);
-      if (a.action == SyncAction::Move) SetName(action, "moved_from", a.moved_from);
-      out["actions"].push_back(std::move(action));
-    }
-    out["counts"] = {{"copied", result.copied},   {"moved", result.moved},
-                     {"deleted", result.deleted}, {"up_to_date", result.up_to_date},
-                     {"skipped", result.skipped}, {"failed", result.failed}};
-    *ctx.out << Dump(out) << '\n';
+                          {"actions", SyncActionsJson(result)},
+                          {"counts", SyncCountsJson(result)}};
+    *ctx.out << JsonLine(out) << '\n';
     return;
   }
   std::ostream& out = *ctx.out;

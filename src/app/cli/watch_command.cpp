@@ -8,6 +8,7 @@
 #include "app/cli/cli_support.h"
 #include "app/cli/commands.h"
 #include "app/cli/name_text.h"
+#include "app/cli/run_output.h"
 #include "platform/change_watcher.h"
 #include "project/watch_session.h"
 #include "sync/sync_roots.h"
@@ -23,19 +24,6 @@ struct WatchCommandOptions {
   bool json = false;
 };
 
-const char* StatusWord(FileStatus status) {
-  switch (status) {
-    case FileStatus::New:
-      return "new";
-    case FileStatus::Changed:
-      return "changed";
-    case FileStatus::Deleted:
-      return "deleted";
-    default:
-      return "unchanged";
-  }
-}
-
 const char* TroubleWord(WatchTrouble trouble) {
   switch (trouble) {
     case WatchTrouble::Overflow:
@@ -48,11 +36,6 @@ const char* TroubleWord(WatchTrouble trouble) {
       break;
   }
   return "none";
-}
-
-std::string Dump(const nlohmann::json& j) {
-  // Names are bytes from the disk; invalid UTF-8 is replaced rather than failing the output.
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 nlohmann::json CountsJson(const FileCounts& c) {
@@ -74,7 +57,7 @@ class WatchPrinter : public WatchListener {
       if (opt_.json) {
         nlohmann::json line = {{"event", StatusWord(change.status)}};
         SetName(line, "path", change.path);
-        *ctx_.out << Dump(line) << '\n';
+        *ctx_.out << JsonLine(line) << '\n';
       } else {
         *ctx_.out << StatusWord(change.status) << '\t' << EscapedName(change.path) << '\n';
       }
@@ -91,7 +74,7 @@ class WatchPrinter : public WatchListener {
       nlohmann::json line = {{"event", "full-check"},
                              {"reason", TroubleWord(trouble)},
                              {"summary", CountsJson(state_->counts)}};
-      *ctx_.out << Dump(line) << '\n';
+      *ctx_.out << JsonLine(line) << '\n';
     } else {
       *ctx_.out << "full-check\t" << TroubleWord(trouble) << '\t' << state_->getStatString()
                 << '\n';
@@ -152,19 +135,9 @@ class WatchPrinter : public WatchListener {
       nlohmann::json line = {{"event", "sync"},
                              {"completed", result.completed},
                              {"error", result.problem ? ProblemText(*result.problem) : ""},
-                             {"actions", nlohmann::json::array()}};
-      for (const auto& a : result.actions) {
-        nlohmann::json action = {{"action", SyncActionWord(a.action)},
-                                 {"outcome", SyncOutcomeWord(a.outcome)},
-                                 {"reason", a.reason}};
-        SetName(action, "source", a.source);
-        SetName(action, "target", a.target);
-        line["actions"].push_back(std::move(action));
-      }
-      line["counts"] = {{"copied", result.copied},   {"moved", result.moved},
-                        {"deleted", result.deleted}, {"up_to_date", result.up_to_date},
-                        {"skipped", result.skipped}, {"failed", result.failed}};
-      *ctx_.out << Dump(line) << '\n';
+                             {"actions", SyncActionsJson(result)},
+                             {"counts", SyncCountsJson(result)}};
+      *ctx_.out << JsonLine(line) << '\n';
     } else {
       for (const auto& a : result.actions) {
         *ctx_.out << "sync\t" << SyncOutcomeWord(a.outcome) << '\t' << SyncActionWord(a.action)
@@ -219,7 +192,7 @@ void RunWatchCommand(const WatchCommandOptions& opt, CliContext& ctx) {
   if (opt.json) {
     nlohmann::json line = {{"event", "watching"}, {"folders", folders}};
     SetName(line, "path", state.record.Path);
-    *ctx.out << Dump(line) << '\n';
+    *ctx.out << JsonLine(line) << '\n';
   } else {
     *ctx.out << "watching\t" << EscapedName(state.record.Path) << '\t' << folders
              << (folders == 1 ? " folder" : " folders") << '\n';
