@@ -6,6 +6,7 @@
 
 #include "project/size_text.h"
 #include "text/lang_text.h"
+#include "ui/file_list_sort.h"
 #include "ui/image_list.h"
 #include "ui/qt_path.h"
 
@@ -20,6 +21,45 @@ size_t FindNoCase(const std::string& hay, const std::string& needle) {
            std::tolower(static_cast<unsigned char>(b));
   });
   return it == hay.end() ? std::string::npos : static_cast<size_t>(it - hay.begin());
+}
+
+ListSortKey SortKeyOf(int column) {
+  switch (column) {
+    case FileListModel::kSize:
+      return ListSortKey::Size;
+    case FileListModel::kDate:
+      return ListSortKey::Modified;
+    case FileListModel::kCrc:
+      return ListSortKey::Crc;
+    case FileListModel::kStatus:
+      return ListSortKey::Status;
+    case FileListModel::kOldSize:
+      return ListSortKey::OldSize;
+    case FileListModel::kOldCrc:
+      return ListSortKey::OldCrc;
+    default:
+      return ListSortKey::Name;
+  }
+}
+
+const char* StatusKey(FileStatus status) {
+  switch (status) {
+    case FileStatus::New:
+      return "TXT_LIST_STATUS_NEW";
+    case FileStatus::Changed:
+      return "TXT_LIST_STATUS_CHANGED";
+    case FileStatus::Deleted:
+      return "TXT_LIST_STATUS_DELETED";
+    case FileStatus::Unchanged:
+      return "TXT_LIST_STATUS_UNCHANGED";
+    case FileStatus::None:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+QString SizeCell(int64_t size) {
+  return size >= 1 ? QString::fromStdString(SizeText(size)) : QString();
 }
 
 }  // namespace
@@ -37,6 +77,7 @@ void FileListModel::SetFileRows(std::vector<FileClass*> rows) {
   duplicates_ = false;
   files_ = std::move(rows);
   groups_.clear();
+  BuildOrder();
   endResetModel();
 }
 
@@ -45,28 +86,95 @@ void FileListModel::SetDuplicateRows(std::vector<ProjectState::DuplicateRow> row
   duplicates_ = true;
   groups_ = std::move(rows);
   files_.clear();
+  order_.clear();
   endResetModel();
 }
 
 void FileListModel::Clear() {
   beginResetModel();
   files_.clear();
+  order_.clear();
   groups_.clear();
   endResetModel();
 }
 
+void FileListModel::BuildOrder() {
+  order_.clear();
+  order_.reserve(files_.size());
+  const std::string prefix = folder_.empty() || folder_.ends_with('/') ? folder_ : folder_ + "/";
+  for (size_t at = 0; at < files_.size(); ++at) {
+    if (prefix.empty() || files_[at]->FileName.starts_with(prefix)) {
+      order_.push_back(static_cast<uint32_t>(at));
+    }
+  }
+  if (sort_column_ >= 0) {
+    SortRowOrder(files_, order_, SortKeyOf(sort_column_), sort_order_ == Qt::DescendingOrder);
+  }
+}
+
+void FileListModel::sort(int column, Qt::SortOrder order) {
+  if (column >= kColumns) column = -1;
+  sort_column_ = column;
+  sort_order_ = order;
+  if (duplicates_) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<uint32_t> held;  // the records the persistent indexes stand on
+  held.reserve(static_cast<size_t>(before.size()));
+  for (const QModelIndex& index : before) held.push_back(order_[static_cast<size_t>(index.row())]);
+  if (column < 0) {
+    BuildOrder();
+  } else {
+    // From the order shown: rows with equal keys stay as the user saw them.
+    SortRowOrder(files_, order_, SortKeyOf(column), order == Qt::DescendingOrder);
+  }
+  if (!before.isEmpty()) {
+    std::vector<int> row_of(files_.size(), -1);
+    for (size_t row = 0; row < order_.size(); ++row) row_of[order_[row]] = static_cast<int>(row);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+      after.push_back(index(row_of[held[static_cast<size_t>(i)]], before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+  }
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FileListModel::SetFolderFilter(const std::string& folder) {
+  if (folder == folder_) return;
+  beginResetModel();
+  folder_ = folder;
+  if (!duplicates_) BuildOrder();
+  endResetModel();
+}
+
+std::string FileListModel::FolderOf(int row) const {
+  if (IsGroupHeader(row)) return {};
+  const std::string path = RowKey(row);
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int FileListModel::FileCount() const {
+  if (!duplicates_) return rowCount();
+  return static_cast<int>(std::count_if(groups_.begin(), groups_.end(),
+                                        [](const auto& r) { return r.group == nullptr; }));
+}
+
 int FileListModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
-  return static_cast<int>(duplicates_ ? groups_.size() : files_.size());
+  return static_cast<int>(duplicates_ ? groups_.size() : order_.size());
 }
 
 int FileListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 4;
+  return parent.isValid() ? 0 : kColumns;
 }
 
 const FileClass* FileListModel::RecordAt(int row) const {
   if (row < 0 || row >= rowCount()) return nullptr;
-  return duplicates_ ? groups_[static_cast<size_t>(row)].file : files_[static_cast<size_t>(row)];
+  return duplicates_ ? groups_[static_cast<size_t>(row)].file : FileAt(row);
 }
 
 bool FileListModel::IsGroupHeader(int row) const {
@@ -76,7 +184,7 @@ bool FileListModel::IsGroupHeader(int row) const {
 
 std::string FileListModel::RowKey(int row) const {
   if (row < 0 || row >= rowCount()) return {};
-  if (!duplicates_) return files_[static_cast<size_t>(row)]->FileName;
+  if (!duplicates_) return FileAt(row)->FileName;
   const auto& r = groups_[static_cast<size_t>(row)];
   if (r.group) return "ROOT-" + r.group->Key;
   return r.path;
@@ -110,7 +218,7 @@ std::string FileListModel::DisplayName(int row) const {
     }
     return DisplayNameOf(r.path);
   }
-  return DisplayNameOf(files_[static_cast<size_t>(row)]->FileName);
+  return DisplayNameOf(FileAt(row)->FileName);
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
@@ -123,12 +231,28 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
       if (index.column() == kName) return PathToQt(DisplayName(row));
       if (header || !file) return {};
-      if (index.column() == kSize) {
-        return file->FileSize >= 1 ? QString::fromStdString(SizeText(file->FileSize)) : QString();
+      switch (index.column()) {
+        case kSize:
+          return SizeCell(ShownSize(*file));
+        case kDate:
+          return QString::fromStdString(file->FileModified.str());
+        case kCrc:
+          return QString::fromStdString(file->CRC);
+        case kStatus: {
+          const char* key = StatusKey(file->Tag);
+          return key ? QString::fromStdString(LangText(key)) : QString();
+        }
+        case kOldSize: {
+          const FileClass* old = ChangedFrom(*file);
+          return old ? SizeCell(old->FileSize) : QString();
+        }
+        case kOldCrc: {
+          const FileClass* old = ChangedFrom(*file);
+          return old ? QString::fromStdString(old->CRC) : QString();
+        }
+        default:
+          return {};
       }
-      if (index.column() == kDate) return QString::fromStdString(file->FileModified.str());
-      if (index.column() == kCrc) return QString::fromStdString(file->CRC);
-      return {};
     case Qt::DecorationRole:
       if (index.column() != kName || header || !file) return {};
       if (file->Tag == FileStatus::None) return {};
@@ -141,7 +265,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
       }
       return {};
     case Qt::TextAlignmentRole:
-      if (index.column() == kSize) return int(Qt::AlignRight | Qt::AlignVCenter);
+      if (index.column() == kSize || index.column() == kOldSize) {
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+      }
       return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
       return {};
@@ -149,9 +275,14 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const kKeys[] = {"TXT_FileName", "TXT_Size", "TXT_Date", "TXT_CRC"};
-  if (section < 0 || section > 3) return {};
+  if (orientation != Qt::Horizontal) return {};
+  // A first click on a header sorts up, whatever the style's habit.
+  if (role == Qt::InitialSortOrderRole) return int(Qt::AscendingOrder);
+  if (role != Qt::DisplayRole) return {};
+  static const char* const kKeys[] = {
+      "TXT_FileName",         "TXT_Size",           "TXT_Date", "TXT_CRC", "TXT_LIST_COL_STATUS",
+      "TXT_LIST_COL_OLDSIZE", "TXT_LIST_COL_OLDCRC"};
+  if (section < 0 || section >= kColumns) return {};
   return QString::fromStdString(LangText(kKeys[section]));
 }
 

@@ -1,5 +1,7 @@
 // The rows of a content window's list over the engine's records: one pointer per row, every text
-// made only when a row is painted, so a million files list at once.
+// made only when a row is painted, so a million files list at once. The file views can be limited
+// to one folder and sorted by any column; the rows stay where the engine put them and only an
+// order of positions moves. The duplicates view keeps its groups as they are.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -14,7 +16,11 @@ class FileListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum Column { kName = 0, kSize = 1, kDate = 2, kCrc = 3 };
+  // A changed row shows its previous size and CRC in their own columns: both values stay in sight
+  // side by side for every row at once, can be sorted and read from the keyboard, which a tooltip
+  // cannot offer.
+  enum Column { kName = 0, kSize = 1, kDate = 2, kCrc = 3, kStatus = 4, kOldSize = 5, kOldCrc = 6 };
+  static constexpr int kColumns = 7;
 
   explicit FileListModel(QObject* parent = nullptr);
 
@@ -24,6 +30,22 @@ class FileListModel : public QAbstractTableModel {
   void SetFileRows(std::vector<FileClass*> rows);
   void SetDuplicateRows(std::vector<ProjectState::DuplicateRow> rows);
   void Clear();
+  bool ShowsDuplicates() const { return duplicates_; }
+
+  // Sorts the file rows by `column` (-1: the order the engine listed them in). The order stays
+  // through new rows and folder changes until the next call. Rows with equal keys keep their
+  // order. Selections and the current row follow their rows. The duplicates view is never sorted.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  int SortColumn() const { return sort_column_; }
+  Qt::SortOrder SortOrder() const { return sort_order_; }
+
+  // Lists only the files in `folder` and its sub-folders (full path; empty: every folder).
+  void SetFolderFilter(const std::string& folder);
+  const std::string& FolderFilter() const { return folder_; }
+  // The folder of a row's file (full path, no trailing separator); empty for a header row.
+  std::string FolderOf(int row) const;
+  // The files the rows show, header rows left out.
+  int FileCount() const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -41,8 +63,16 @@ class FileListModel : public QAbstractTableModel {
   std::string DisplayNameOf(const std::string& full_path) const;
 
  private:
+  // The file views' rows in order: the folder filter, then the sort.
+  void BuildOrder();
+  const FileClass* FileAt(int row) const { return files_[order_[static_cast<size_t>(row)]]; }
+
   bool duplicates_ = false;
   std::vector<FileClass*> files_;
+  std::vector<uint32_t> order_;  // positions into files_, one per row
+  int sort_column_ = -1;
+  Qt::SortOrder sort_order_ = Qt::AscendingOrder;
+  std::string folder_;
   std::vector<ProjectState::DuplicateRow> groups_;
   std::string project_path_;
   bool include_root_ = false;
