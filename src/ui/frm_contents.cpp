@@ -12,6 +12,7 @@
 #include "text/lang_text.h"
 #include "text/problem_text.h"
 #include "ui/frm_main_form.h"
+#include "ui/list_filter_line.h"
 #include "ui/qt_path.h"
 #include "ui/qt_progress_sink.h"
 #include "ui/task_runner.h"
@@ -35,11 +36,9 @@ SyncResult WithoutLeftOut(const SyncResult& result) {
 FrmContents::FrmContents(FrmMainForm& main, QWidget* parent) : QWidget(parent), main_(main) {
   setObjectName("FrmContents");
   model_ = new FileListModel(this);
-  list_ = new QTableView(this);
+  list_ = new FileListView(*model_, this);
   list_->setObjectName("ListView1");
-  list_->setModel(model_);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->SetOpener(&main_.opener());
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setShowGrid(false);
   list_->setWordWrap(false);
@@ -54,9 +53,31 @@ FrmContents::FrmContents(FrmMainForm& main, QWidget* parent) : QWidget(parent), 
   list_->setColumnWidth(FileListModel::kName, 420);
   list_->setColumnWidth(FileListModel::kSize, 90);
   list_->setColumnWidth(FileListModel::kDate, 140);
+  list_->setColumnWidth(FileListModel::kStatus, 90);
+  list_->setColumnWidth(FileListModel::kOldSize, 90);
+  // Each old value beside its new one; the model keeps the columns' own numbers.
+  QHeaderView* header = list_->horizontalHeader();
+  header->moveSection(header->visualIndex(FileListModel::kStatus),
+                      header->visualIndex(FileListModel::kSize));
+  header->moveSection(header->visualIndex(FileListModel::kOldSize),
+                      header->visualIndex(FileListModel::kSize) + 1);
   list_->setIconSize(QSize(12, 12));
+  filter_line_ = new ListFilterLine(this);
+  connect(list_, &FileListView::folderFilterChanged, this, [this] {
+    UpdateListLine();
+    countItems();
+  });
+  connect(filter_line_, &ListFilterLine::clearFolderRequested, this, [this] {
+    const std::string key = SelectedRow() >= 0 ? model_->RowKey(SelectedRow()) : std::string();
+    model_->SetFolderFilter({});
+    if (!key.empty()) Selectitem(key);
+    UpdateListLine();
+    countItems();
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(filter_line_);
   layout->addWidget(list_);
 
   timer_.setInterval(1000);
@@ -125,8 +146,17 @@ void FrmContents::showFilter(FileView view) {
   } else {
     model_->SetFileRows(state_.ClassifyFiles(main_.Settings().AppSettings().EXCLUDE));
   }
+  UpdateListLine();
   countItems();
   main_.UpdateCommandStates(main_.CommandMode());
+}
+
+void FrmContents::UpdateListLine() {
+  const FileView view = state_.CurrentView;
+  list_->SetSortable(view != FileView::Duplicates);
+  filter_line_->Show(view, model_->FileCount(),
+                     view == FileView::Duplicates ? std::string() : model_->FolderFilter());
+  list_->SetEmptyText(QString::fromStdString(ListEmptyText(view)));
 }
 
 int FrmContents::SelectedRow() const {

@@ -21,6 +21,7 @@
 #include "sync/sync_preview.h"
 #include "sync/sync_result.h"
 #include "ui/file_list_model.h"
+#include "ui/file_list_view.h"
 #include "ui/frm_progress.h"
 
 class QSocketNotifier;
@@ -30,6 +31,7 @@ namespace bw {
 class QtProgressSink;
 
 class FrmMainForm;
+class ListFilterLine;
 
 class FrmContents : public QWidget {
   Q_OBJECT
@@ -106,8 +108,10 @@ class FrmContents : public QWidget {
   void TakeWatchEvents();
   ChangeWatcher* Watcher() const { return watcher_.get(); }
 
-  QTableView* List() const { return list_; }
+  FileListView* List() const { return list_; }
   FileListModel* Model() const { return model_; }
+  // The line above the list: the filter, its count, the folder the list is limited to.
+  ListFilterLine* FilterLine() const { return filter_line_; }
   // Current (0-based) row, -1 when none is selected.
   int SelectedRow() const;
   // The progress pane of the running task; null when none runs.
@@ -134,6 +138,8 @@ class FrmContents : public QWidget {
   // Forwards the engine's progress of a task to the pane and the status bar.
   void Connect(QtProgressSink& sink, Frm_Progress& progress);
   void ApplyNameRule();
+  // The filter line and the empty list's words after the rows changed.
+  void UpdateListLine();
   void StopWatching();
   // The quiet moment is over: checks what changed, unless a task runs (then after it).
   void CheckWatchedChanges();
@@ -142,7 +148,8 @@ class FrmContents : public QWidget {
   FrmMainForm& main_;
   ProjectState state_;
   FileListModel* model_;
-  QTableView* list_;
+  FileListView* list_;
+  ListFilterLine* filter_line_;
   QString caption_;
   QString dock_key_;
   int window_id_ = 0;
