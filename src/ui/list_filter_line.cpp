@@ -52,7 +52,6 @@ ListFilterLine::ListFilterLine(QWidget* parent) : QWidget(parent) {
   folder_->setTextFormat(Qt::PlainText);
   clear_ = new QPushButton(this);
   clear_->setObjectName("ListFolderClear");
-  clear_->setFlat(true);
   connect(clear_, &QPushButton::clicked, this, &ListFilterLine::clearFolderRequested);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(6, 3, 6, 3);
