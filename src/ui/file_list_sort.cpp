@@ -13,8 +13,11 @@ struct Keyed {
   uint32_t rank;  // position in the order before this sort: the tie-break
 };
 
+// ASCII letters only, whatever the locale: the same order on every desktop, and no library call
+// per letter.
 unsigned char Folded(char c) {
-  return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
 // A blank cell sorts before every value.
@@ -87,52 +90,80 @@ uint64_t NumericKey(const FileClass& file, ListSortKey key) {
   return 0;
 }
 
-// Compares two names from `from` on: letter case ignored first, then the bytes themselves.
-int CompareNames(std::string_view a, std::string_view b, size_t from) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = from; i < n; ++i) {
-    const unsigned char fa = Folded(a[i]);
-    const unsigned char fb = Folded(b[i]);
-    if (fa != fb) return fa < fb ? -1 : 1;
+// Eight letters of `name` from `from` on, folded, as one number that orders like them; a name that
+// ends early is padded with zeros, so it comes first.
+uint64_t Chunk(std::string_view name, size_t from) {
+  uint64_t key = 0;
+  for (size_t i = from; i < from + 8; ++i) {
+    key = (key << 8) | (i < name.size() ? Folded(name[i]) : 0);
   }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  const int bytes = a.compare(b);
-  return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
+  return key;
 }
 
-void SortNames(const std::vector<FileClass*>& rows, std::vector<uint32_t>& order, bool descending,
-               std::vector<Keyed>& keyed) {
-  // The names of one project share their folder: it takes no part in the comparisons, and the
-  // eight letters after it make a number that settles most of them at once.
+struct NameKeyed {
+  uint64_t high;  // letters from..from+7
+  uint64_t low;   // letters from+8..from+15
+  uint32_t rank;
+};
+
+void SortNames(const std::vector<FileClass*>& rows, std::vector<uint32_t>& order, bool descending) {
+  // One pass over the records: where each name's letters are, and how far all names agree (the
+  // project's folder, which then takes no part in the comparisons).
+  std::vector<std::string_view> names(order.size());
   size_t common = 0;
-  if (!order.empty()) {
-    std::string_view first = rows[order[0]]->FileName;
-    common = first.size();
-    for (uint32_t at : order) {
-      const std::string& name = rows[at]->FileName;
-      size_t i = 0;
-      const size_t n = std::min(common, name.size());
-      while (i < n && Folded(name[i]) == Folded(first[i])) ++i;
-      common = i;
-      if (common == 0) break;
+  for (size_t rank = 0; rank < order.size(); ++rank) {
+    names[rank] = rows[order[rank]]->FileName;
+    if (rank == 0) {
+      common = names[0].size();
+      continue;
+    }
+    const size_t n = std::min(common, names[rank].size());
+    size_t i = 0;
+    while (i < n && Folded(names[rank][i]) == Folded(names[0][i])) ++i;
+    common = i;
+  }
+  std::vector<NameKeyed> keyed(order.size());
+  for (uint32_t rank = 0; rank < order.size(); ++rank) keyed[rank] = {0, 0, rank};
+  // Sixteen letters at a time: the rows are sorted by two numbers made of them, then each run of
+  // rows that agree so far by the next sixteen, until every run is one row or its names end. Most
+  // comparisons are of numbers, and a name is read only as far as it has letters to tell.
+  struct Run {
+    size_t begin, end, from;
+  };
+  std::vector<Run> runs{{0, keyed.size(), common}};
+  while (!runs.empty()) {
+    const Run run = runs.back();
+    runs.pop_back();
+    bool longer = false;
+    for (size_t i = run.begin; i < run.end; ++i) {
+      const std::string_view name = names[keyed[i].rank];
+      keyed[i].high = Chunk(name, run.from);
+      keyed[i].low = Chunk(name, run.from + 8);
+      longer = longer || name.size() > run.from + 16;
+    }
+    const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(run.begin);
+    const auto last = keyed.begin() + static_cast<std::ptrdiff_t>(run.end);
+    std::sort(first, last, [&](const NameKeyed& a, const NameKeyed& b) {
+      if (a.high != b.high) return descending ? a.high > b.high : a.high < b.high;
+      if (a.low != b.low) return descending ? a.low > b.low : a.low < b.low;
+      if (!longer) {
+        // The same letters in another case: the bytes decide, then the order shown.
+        const int c = names[a.rank].compare(names[b.rank]);
+        if (c != 0) return descending ? c > 0 : c < 0;
+      }
+      return a.rank < b.rank;
+    });
+    if (!longer) continue;
+    for (size_t i = run.begin; i < run.end;) {
+      size_t j = i + 1;
+      while (j < run.end && keyed[j].high == keyed[i].high && keyed[j].low == keyed[i].low) ++j;
+      if (j - i > 1) runs.push_back({i, j, run.from + 16});
+      i = j;
     }
   }
-  for (uint32_t rank = 0; rank < order.size(); ++rank) {
-    const std::string& name = rows[order[rank]]->FileName;
-    uint64_t key = 0;
-    for (size_t i = 0; i < 8; ++i) {
-      key = (key << 8) | (common + i < name.size() ? Folded(name[common + i]) : 0);
-    }
-    keyed[rank] = {key, rank};
-  }
-  const size_t settled = common + 8;
-  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key) return descending ? a.key > b.key : a.key < b.key;
-    const int c =
-        CompareNames(rows[order[a.rank]]->FileName, rows[order[b.rank]]->FileName, settled);
-    if (c != 0) return descending ? c > 0 : c < 0;
-    return a.rank < b.rank;
-  });
+  std::vector<uint32_t> sorted(order.size());
+  for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = order[keyed[i].rank];
+  order = std::move(sorted);
 }
 
 }  // namespace
@@ -151,18 +182,18 @@ const FileClass* ChangedFrom(const FileClass& file) {
 
 void SortRowOrder(const std::vector<FileClass*>& rows, std::vector<uint32_t>& order,
                   ListSortKey key, bool descending) {
-  std::vector<Keyed> keyed(order.size());
   if (key == ListSortKey::Name) {
-    SortNames(rows, order, descending, keyed);
-  } else {
-    for (uint32_t rank = 0; rank < order.size(); ++rank) {
-      keyed[rank] = {NumericKey(*rows[order[rank]], key), rank};
-    }
-    std::sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
-      if (a.key != b.key) return descending ? a.key > b.key : a.key < b.key;
-      return a.rank < b.rank;
-    });
+    SortNames(rows, order, descending);
+    return;
   }
+  std::vector<Keyed> keyed(order.size());
+  for (uint32_t rank = 0; rank < order.size(); ++rank) {
+    keyed[rank] = {NumericKey(*rows[order[rank]], key), rank};
+  }
+  std::sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return descending ? a.key > b.key : a.key < b.key;
+    return a.rank < b.rank;
+  });
   std::vector<uint32_t> sorted(order.size());
   for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = order[keyed[i].rank];
   order = std::move(sorted);
