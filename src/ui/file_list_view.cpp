@@ -108,9 +108,11 @@ QMenu* FileListView::ContextMenu() {
 }
 
 void FileListView::contextMenuEvent(QContextMenuEvent* event) {
-  QPoint at = event->pos();
+  // The viewport hands on a click in its own coordinates, the keys come to the table itself:
+  // only the global position means the same for both.
+  QPoint global = event->globalPos();
   if (event->reason() == QContextMenuEvent::Mouse) {
-    const QModelIndex index = indexAt(viewport()->mapFrom(this, at));
+    const QModelIndex index = indexAt(viewport()->mapFromGlobal(global));
     if (!index.isValid()) return;
     // A click outside the selection acts on the row clicked, as in every file manager.
     if (!selectionModel()->isRowSelected(index.row(), QModelIndex())) {
@@ -122,10 +124,11 @@ void FileListView::contextMenuEvent(QContextMenuEvent* event) {
   } else {
     const int row = MenuRow();
     if (row < 0) return;
+    scrollTo(model_.index(row, FileListModel::kName));
     const QRect cell = visualRect(model_.index(row, FileListModel::kName));
-    at = viewport()->mapTo(this, cell.bottomLeft() + QPoint(cell.height(), 0));
+    global = viewport()->mapToGlobal(cell.bottomLeft() + QPoint(cell.height(), 0));
   }
-  ContextMenu()->popup(mapToGlobal(at));
+  ContextMenu()->popup(global);
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event) {

@@ -3,6 +3,7 @@
 // a changed row, the row menu and the folder filter.
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
@@ -484,6 +485,15 @@ void FileListTest::menuKeysOpenTheRowMenu() {
     menu->close();
     QTRY_VERIFY(!menu->isVisible());
   }
+  // A right-click on a row outside the selection selects that row first.
+  const std::string a = p.tree.Path("a.txt");
+  QWidget* viewport = p.list().viewport();
+  const QPoint at = p.list().visualRect(p.model().index(p.model().RowOfKey(a), 1)).center();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &click);
+  QTRY_VERIFY(menu->isVisible());
+  QCOMPARE(p.list().SelectedPaths(), (std::vector<std::string>{a}));
+  menu->close();
 }
 
 void FileListTest::folderFilterIsShownAndCleared() {
