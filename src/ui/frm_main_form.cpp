@@ -411,6 +411,14 @@ bool FrmMainForm::OpenProject(const std::string& path) {
   return true;
 }
 
+int FrmMainForm::OpenProjects(const std::vector<std::string>& paths) {
+  int opened = 0;
+  for (const std::string& path : paths) {
+    if (OpenPath(path)) ++opened;
+  }
+  return opened;
+}
+
 bool FrmMainForm::OpenPath(const std::string& path) {
   const bool opened = OpenProject(path);
   if (!opened && !path.empty()) settings_.RecentFiles().DeleteFile(path);

@@ -95,6 +95,9 @@ class FrmMainForm : public QMainWindow {
   bool OpenProject(const std::string& path);
   // Open as the recent-files entries and the Open command do it, with the recent list kept.
   bool OpenPath(const std::string& path);
+  // The projects the program was started with, each as OpenPath opens it: one that cannot be
+  // opened is told and the others still open. Returns how many opened.
+  int OpenProjects(const std::vector<std::string>& paths);
 
   // Inside this class the name CommandMode is the function below, so the type is spelt bw::.
   void UpdateCommandStates(bw::CommandMode mode);
