@@ -28,6 +28,7 @@
 #include "ui/main_form_tray_host.h"
 #include "ui/program_icon.h"
 #include "ui/qt_path.h"
+#include "ui/start_page.h"
 #include "ui/tray_controller.h"
 #include "ui/tray_icon.h"
 #include "ui/update_check.h"
@@ -86,13 +87,22 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
   setWindowIcon(ProgramIcon());
   resize(1000, 650);
 
-  mdi_ = new QMdiArea(this);
+  central_ = new QStackedWidget(this);
+  start_page_ = new StartPage(central_);
+  mdi_ = new QMdiArea(central_);
   mdi_->setObjectName("DockStudio1");
   mdi_->setViewMode(QMdiArea::TabbedView);
   mdi_->setTabsClosable(true);
   mdi_->setTabsMovable(true);
   mdi_->setDocumentMode(true);
-  setCentralWidget(mdi_);
+  central_->addWidget(start_page_);
+  central_->addWidget(mdi_);
+  setCentralWidget(central_);
+  start_page_->setFocus();  // a keyboard user starts on its first choice
+  connect(start_page_, &StartPage::newRequested, this, [this] { Dispatch("mNew"); });
+  connect(start_page_, &StartPage::openRequested, this, [this] { Dispatch("mOpen"); });
+  connect(start_page_, &StartPage::recentRequested, this,
+          [this](const QString& path) { Dispatch("Recentfile", path); });
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
     if (mode_ != bw::CommandMode::Running) {
       UpdateCommandStates(documents_.empty() ? bw::CommandMode::NoProject : bw::CommandMode::Idle);
@@ -303,14 +313,17 @@ void FrmMainForm::InitialiseDockstudio() {
 void FrmMainForm::FillRecentFiles() {
   // The entries are the tools of the "Recentfile" row.
   recent_menu_->clear();
+  std::vector<std::string> recent;
   for (const auto& entry : settings_.RecentFiles().getFileList()) {
     if (entry->Key.empty()) continue;
+    recent.push_back(entry->Key);
     const QString path = PathToQt(entry->Key);
     QAction* action = recent_menu_->addAction(path);
     action->setObjectName("Recentfile");
     action->setData(path);
     connect(action, &QAction::triggered, this, [this, path] { Dispatch("Recentfile", path); });
   }
+  start_page_->SetRecentFiles(recent);
   UpdateCommandStates(mode_);
 }
 
@@ -356,6 +369,7 @@ FrmContents* FrmMainForm::NewWindow() {
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->installEventFilter(this);
   documents_.push_back(window);
+  ShowStartPageWhenEmpty();
   contents->Initialise(key, key, id);
   UpdateDocumentTitle(window);
   window->showMaximized();
@@ -373,6 +387,13 @@ void FrmMainForm::UpdateDocumentTitle(QMdiSubWindow* window) {
   if (contents->State().record.Modified) title += " *";
   window->setWindowTitle(title);
   window->setToolTip(PathToQt(file));
+}
+
+void FrmMainForm::ShowStartPageWhenEmpty() {
+  QWidget* shown = documents_.empty() ? static_cast<QWidget*>(start_page_) : mdi_;
+  if (central_->currentWidget() == shown) return;
+  central_->setCurrentWidget(shown);
+  if (shown == start_page_) start_page_->setFocus();
 }
 
 void FrmMainForm::NewProject() {
@@ -530,6 +551,7 @@ void FrmMainForm::UpdateCommandStates(bw::CommandMode mode) {
   const bool no_project = mode == bw::CommandMode::NoProject;
   for (QWidget* pane : count_panes_) pane->setVisible(!no_project);
   SyncFilterChecks();
+  ShowStartPageWhenEmpty();
   for (QMdiSubWindow* window : documents_) UpdateDocumentTitle(window);
 }
 

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <functional>
 #include <map>
@@ -36,6 +37,7 @@ class FrmContents;
 class Frm_Progress;
 class MainFormTrayHost;
 class QtTrayIcon;
+class StartPage;
 class TrayController;
 
 // The windows the main window opens for its commands. The program uses the real dialogs; tests
@@ -145,6 +147,8 @@ class FrmMainForm : public QMainWindow {
   QToolBar* SearchBar() const { return search_bar_; }
   QMenu* FilterList() const { return filter_menu_; }
   QMenu* RecentMenu() const { return recent_menu_; }
+  // Shown in place of the documents while none is open.
+  StartPage* Start() const { return start_page_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -169,6 +173,8 @@ class FrmMainForm : public QMainWindow {
   void EditSync(FrmContents& contents);
   void EditOptions();
   void UpdateDocumentTitle(QMdiSubWindow* window);
+  // The start page while no document is open, the documents otherwise.
+  void ShowStartPageWhenEmpty();
 
   SettingsStore& settings_;
   Prompter& prompter_;
@@ -179,6 +185,8 @@ class FrmMainForm : public QMainWindow {
   FileSystem* fs_ = &RealFileSystem();
   std::unique_ptr<FileHostImpl> file_host_;
 
+  QStackedWidget* central_ = nullptr;
+  StartPage* start_page_ = nullptr;
   QMdiArea* mdi_ = nullptr;
   std::vector<QMdiSubWindow*> documents_;  // open project windows, in creation order
   std::map<QString, QAction*> tools_;

@@ -225,6 +225,10 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_WATCH_OVERFLOW",
     "TXT_WATCH_LIMIT",
     "TXT_WATCH_VANISHED",
+    "TXT_START_HINT",
+    "TXT_START_NEW",
+    "TXT_START_OPEN",
+    "TXT_START_NO_RECENT",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
