@@ -107,6 +107,7 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
     if (mode_ != bw::CommandMode::Running) {
       UpdateCommandStates(documents_.empty() ? bw::CommandMode::NoProject : bw::CommandMode::Idle);
     }
+    UpdateWindowTitle();
     if (FrmContents* active = ActiveContents()) active->countItems();
   });
 
@@ -387,6 +388,25 @@ void FrmMainForm::UpdateDocumentTitle(QMdiSubWindow* window) {
   if (contents->State().record.Modified) title += " *";
   window->setWindowTitle(title);
   window->setToolTip(PathToQt(file));
+  UpdateWindowTitle();
+}
+
+void FrmMainForm::UpdateWindowTitle() {
+  const FrmContents* active = ActiveContents();
+  const QString app = QString::fromStdString(AppTitle());
+  if (!active) {
+    setWindowTitle(app);
+    setWindowModified(false);
+    return;
+  }
+  const std::string& file = active->State().record.ProjectFile;
+  // An unsaved project is named as its tab names it.
+  const QString name =
+      file.empty() ? QString::number(active->WindowID()) + " - " + Text("TXT_NEW").remove('&')
+                   : QFileInfo(PathToQt(file)).fileName();
+  // "[*]" is where Qt shows the mark while the window is modified; a name's own "[*]" is doubled.
+  setWindowTitle(QString(name).replace("[*]", "[*][*]") + "[*] - " + app);
+  setWindowModified(active->State().record.Modified);
 }
 
 void FrmMainForm::ShowStartPageWhenEmpty() {
@@ -553,6 +573,7 @@ void FrmMainForm::UpdateCommandStates(bw::CommandMode mode) {
   SyncFilterChecks();
   ShowStartPageWhenEmpty();
   for (QMdiSubWindow* window : documents_) UpdateDocumentTitle(window);
+  UpdateWindowTitle();
 }
 
 void FrmMainForm::BoldOkButton(QWidget& dialog) {

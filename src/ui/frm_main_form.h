@@ -173,6 +173,8 @@ class FrmMainForm : public QMainWindow {
   void EditSync(FrmContents& contents);
   void EditOptions();
   void UpdateDocumentTitle(QMdiSubWindow* window);
+  // The window's own title: the active project's file name, marked while it has unsaved changes.
+  void UpdateWindowTitle();
   // The start page while no document is open, the documents otherwise.
   void ShowStartPageWhenEmpty();
 
