@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include "text/lang_text.h"
@@ -22,9 +24,22 @@ QString Literal(QString text) {
   return text.replace('&', "&&");
 }
 
+// A command link draws its panel only under the mouse. Here the focus draws it too: otherwise Tab
+// would move through the page without showing where it is.
+class StartLink final : public QCommandLinkButton {
+ public:
+  using QCommandLinkButton::QCommandLinkButton;
+
+ protected:
+  void initStyleOption(QStyleOptionButton* option) const override {
+    QCommandLinkButton::initStyleOption(option);
+    if (hasFocus()) option->state |= QStyle::State_MouseOver;
+  }
+};
+
 QCommandLinkButton* MakeLink(const QString& title, const QString& description, const QIcon& icon,
                              QWidget* parent) {
-  auto* link = new QCommandLinkButton(title, description, parent);
+  auto* link = new StartLink(title, description, parent);
   link->setIcon(icon);
   // Outside a dialog a button ignores Enter unless told otherwise; here Enter is the natural key.
   link->setAutoDefault(true);
