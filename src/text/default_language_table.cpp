@@ -235,6 +235,10 @@ TXT_LIST_OPEN, "Open"
 TXT_LIST_OPEN_FOLDER, "Open containing folder"
 TXT_LIST_COPY_PATH, "Copy path"
 TXT_LIST_ONLY_FOLDER, "Show only this folder"
+TXT_START_HINT, "No project is open. Make a new project to watch a folder, or open one you saved."
+TXT_START_NEW, "Choose the folder to watch, the files to check and where to keep a copy."
+TXT_START_OPEN, "Open a project file saved before."
+TXT_START_NO_RECENT, "No recent projects yet."
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

@@ -28,6 +28,7 @@
 #include "ui/main_form_tray_host.h"
 #include "ui/program_icon.h"
 #include "ui/qt_path.h"
+#include "ui/start_page.h"
 #include "ui/tray_controller.h"
 #include "ui/tray_icon.h"
 #include "ui/update_check.h"
@@ -86,17 +87,27 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
   setWindowIcon(ProgramIcon());
   resize(1000, 650);
 
-  mdi_ = new QMdiArea(this);
+  central_ = new QStackedWidget(this);
+  start_page_ = new StartPage(central_);
+  mdi_ = new QMdiArea(central_);
   mdi_->setObjectName("DockStudio1");
   mdi_->setViewMode(QMdiArea::TabbedView);
   mdi_->setTabsClosable(true);
   mdi_->setTabsMovable(true);
   mdi_->setDocumentMode(true);
-  setCentralWidget(mdi_);
+  central_->addWidget(start_page_);
+  central_->addWidget(mdi_);
+  setCentralWidget(central_);
+  start_page_->setFocus();  // a keyboard user starts on its first choice
+  connect(start_page_, &StartPage::newRequested, this, [this] { Dispatch("mNew"); });
+  connect(start_page_, &StartPage::openRequested, this, [this] { Dispatch("mOpen"); });
+  connect(start_page_, &StartPage::recentRequested, this,
+          [this](const QString& path) { Dispatch("Recentfile", path); });
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
     if (mode_ != bw::CommandMode::Running) {
       UpdateCommandStates(documents_.empty() ? bw::CommandMode::NoProject : bw::CommandMode::Idle);
     }
+    UpdateWindowTitle();
     if (FrmContents* active = ActiveContents()) active->countItems();
   });
 
@@ -303,14 +314,17 @@ void FrmMainForm::InitialiseDockstudio() {
 void FrmMainForm::FillRecentFiles() {
   // The entries are the tools of the "Recentfile" row.
   recent_menu_->clear();
+  std::vector<std::string> recent;
   for (const auto& entry : settings_.RecentFiles().getFileList()) {
     if (entry->Key.empty()) continue;
+    recent.push_back(entry->Key);
     const QString path = PathToQt(entry->Key);
     QAction* action = recent_menu_->addAction(path);
     action->setObjectName("Recentfile");
     action->setData(path);
     connect(action, &QAction::triggered, this, [this, path] { Dispatch("Recentfile", path); });
   }
+  start_page_->SetRecentFiles(recent);
   UpdateCommandStates(mode_);
 }
 
@@ -356,6 +370,7 @@ FrmContents* FrmMainForm::NewWindow() {
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->installEventFilter(this);
   documents_.push_back(window);
+  ShowStartPageWhenEmpty();
   contents->Initialise(key, key, id);
   UpdateDocumentTitle(window);
   window->showMaximized();
@@ -373,6 +388,32 @@ void FrmMainForm::UpdateDocumentTitle(QMdiSubWindow* window) {
   if (contents->State().record.Modified) title += " *";
   window->setWindowTitle(title);
   window->setToolTip(PathToQt(file));
+  UpdateWindowTitle();
+}
+
+void FrmMainForm::UpdateWindowTitle() {
+  const FrmContents* active = ActiveContents();
+  const QString app = QString::fromStdString(AppTitle());
+  if (!active) {
+    setWindowTitle(app);
+    setWindowModified(false);
+    return;
+  }
+  const std::string& file = active->State().record.ProjectFile;
+  // An unsaved project is named as its tab names it.
+  const QString name =
+      file.empty() ? QString::number(active->WindowID()) + " - " + Text("TXT_NEW").remove('&')
+                   : QFileInfo(PathToQt(file)).fileName();
+  // "[*]" is where Qt shows the mark while the window is modified; a name's own "[*]" is doubled.
+  setWindowTitle(QString(name).replace("[*]", "[*][*]") + "[*] - " + app);
+  setWindowModified(active->State().record.Modified);
+}
+
+void FrmMainForm::ShowStartPageWhenEmpty() {
+  QWidget* shown = documents_.empty() ? static_cast<QWidget*>(start_page_) : mdi_;
+  if (central_->currentWidget() == shown) return;
+  central_->setCurrentWidget(shown);
+  if (shown == start_page_) start_page_->setFocus();
 }
 
 void FrmMainForm::NewProject() {
@@ -409,6 +450,14 @@ bool FrmMainForm::OpenProject(const std::string& path) {
   UpdateDocumentTitle(DocumentWindow(contents->DockKey()));
   contents->UpdateWatching();
   return true;
+}
+
+int FrmMainForm::OpenProjects(const std::vector<std::string>& paths) {
+  int opened = 0;
+  for (const std::string& path : paths) {
+    if (OpenPath(path)) ++opened;
+  }
+  return opened;
 }
 
 bool FrmMainForm::OpenPath(const std::string& path) {
@@ -522,7 +571,9 @@ void FrmMainForm::UpdateCommandStates(bw::CommandMode mode) {
   const bool no_project = mode == bw::CommandMode::NoProject;
   for (QWidget* pane : count_panes_) pane->setVisible(!no_project);
   SyncFilterChecks();
+  ShowStartPageWhenEmpty();
   for (QMdiSubWindow* window : documents_) UpdateDocumentTitle(window);
+  UpdateWindowTitle();
 }
 
 void FrmMainForm::BoldOkButton(QWidget& dialog) {

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <functional>
 #include <map>
@@ -36,6 +37,7 @@ class FrmContents;
 class Frm_Progress;
 class MainFormTrayHost;
 class QtTrayIcon;
+class StartPage;
 class TrayController;
 
 // The windows the main window opens for its commands. The program uses the real dialogs; tests
@@ -95,6 +97,9 @@ class FrmMainForm : public QMainWindow {
   bool OpenProject(const std::string& path);
   // Open as the recent-files entries and the Open command do it, with the recent list kept.
   bool OpenPath(const std::string& path);
+  // The projects the program was started with, each as OpenPath opens it: one that cannot be
+  // opened is told and the others still open. Returns how many opened.
+  int OpenProjects(const std::vector<std::string>& paths);
 
   // Inside this class the name CommandMode is the function below, so the type is spelt bw::.
   void UpdateCommandStates(bw::CommandMode mode);
@@ -142,6 +147,8 @@ class FrmMainForm : public QMainWindow {
   QToolBar* SearchBar() const { return search_bar_; }
   QMenu* FilterList() const { return filter_menu_; }
   QMenu* RecentMenu() const { return recent_menu_; }
+  // Shown in place of the documents while none is open.
+  StartPage* Start() const { return start_page_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -166,6 +173,10 @@ class FrmMainForm : public QMainWindow {
   void EditSync(FrmContents& contents);
   void EditOptions();
   void UpdateDocumentTitle(QMdiSubWindow* window);
+  // The window's own title: the active project's file name, marked while it has unsaved changes.
+  void UpdateWindowTitle();
+  // The start page while no document is open, the documents otherwise.
+  void ShowStartPageWhenEmpty();
 
   SettingsStore& settings_;
   Prompter& prompter_;
@@ -176,6 +187,8 @@ class FrmMainForm : public QMainWindow {
   FileSystem* fs_ = &RealFileSystem();
   std::unique_ptr<FileHostImpl> file_host_;
 
+  QStackedWidget* central_ = nullptr;
+  StartPage* start_page_ = nullptr;
   QMdiArea* mdi_ = nullptr;
   std::vector<QMdiSubWindow*> documents_;  // open project windows, in creation order
   std::map<QString, QAction*> tools_;

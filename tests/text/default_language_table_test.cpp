@@ -251,6 +251,10 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_LIST_OPEN_FOLDER",
     "TXT_LIST_COPY_PATH",
     "TXT_LIST_ONLY_FOLDER",
+    "TXT_START_HINT",
+    "TXT_START_NEW",
+    "TXT_START_OPEN",
+    "TXT_START_NO_RECENT",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
