@@ -225,6 +225,11 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_WATCH_OVERFLOW",
     "TXT_WATCH_LIMIT",
     "TXT_WATCH_VANISHED",
+    "TXT_SEARCH_NOT_FOUND",
+    "TXT_SEARCH_FROM_TOP",
+    "TXT_SEARCH_FROM_BOTTOM",
+    "TXT_SEARCH_HITS_ONLY",
+    "TXT_SEARCH_KEYS",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
