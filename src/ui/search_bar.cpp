@@ -35,6 +35,11 @@ SearchBar::SearchBar(QAction* back, QAction* forward, QWidget* parent)
   box_->setToolTip(Text("TXT_SEARCH_KEYS"));
   caption->setBuddy(box_);
   addWidget(box_);
+  // Beside the box, where the eyes are, and before anything a narrow window moves out of sight.
+  note_ = new QLabel(this);
+  note_->setObjectName("tSearchNote");
+  note_->setContentsMargins(6, 0, 4, 0);
+  addWidget(note_);
   auto* field_caption = new QLabel("  " + Text("TXT_FILTERMNU") + " ", this);
   addWidget(field_caption);
   field_ = new QComboBox(this);
@@ -51,10 +56,6 @@ SearchBar::SearchBar(QAction* back, QAction* forward, QWidget* parent)
   hits_only_ = new QCheckBox(Text("TXT_SEARCH_HITS_ONLY"), this);
   hits_only_->setObjectName("tSearchHitsOnly");
   addWidget(hits_only_);
-  note_ = new QLabel(this);
-  note_->setObjectName("tSearchNote");
-  note_->setContentsMargins(8, 0, 4, 0);
-  addWidget(note_);
 
   for (QWidget* control : std::initializer_list<QWidget*>{box_, field_, hits_only_}) {
     control->installEventFilter(this);
@@ -122,13 +123,11 @@ void SearchBar::SetNotFound(bool on) {
     box.setColor(QPalette::Base, kNotFoundBase);
     box.setColor(QPalette::Text, Qt::black);
     box_->setPalette(box);
-    QPalette note = note_->palette();
-    note.setColor(QPalette::WindowText, kNotFoundText);
-    note_->setPalette(note);
+    note_->setStyleSheet(QString("color: %1;").arg(kNotFoundText.name()));
   } else {
     // Back to the palette the theme gives.
     box_->setPalette(QPalette());
-    note_->setPalette(QPalette());
+    note_->setStyleSheet(QString());
   }
 }
 
