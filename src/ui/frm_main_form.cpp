@@ -472,7 +472,7 @@ void FrmMainForm::ToggleSearchBar() {
     search_bar_->Open();
   } else {
     search_bar_->hide();
-    // The keys go on where they were before the bar took them.
+    // The keys go back to the list, on the row the search found.
     if (FrmContents* active = ActiveContents()) active->List()->setFocus(Qt::OtherFocusReason);
   }
   Tool("tSearch")->setChecked(show);
