@@ -177,7 +177,6 @@ std::string ProjectState::getStatString() const {
 }
 
 void ProjectState::Accept(const std::vector<AcceptedFile>& accepted) {
-  counts = FileCounts{};
   for (const AcceptedFile& a : accepted) {
     switch (a.status) {
       case FileStatus::Deleted:
@@ -230,6 +229,12 @@ void ProjectState::Accept(const std::vector<AcceptedFile>& accepted) {
     if (!written.count(b.FileName)) dropped.push_back(b.FileName);
   }
   for (const std::string& name : dropped) BaselineFiles.Remove(name);
+  // The counts say what the list now holds, whichever view shows it: a save leaves the duplicate
+  // groups as they are, so their count stays too.
+  FileCounts fresh;
+  fresh.Duplicates = counts.Duplicates;
+  for (const FileClass& w : WorkingFiles) CountStatus(fresh, StatusOf(w, WorkingFromCheck));
+  counts = fresh;
 }
 
 }  // namespace bw

@@ -239,6 +239,11 @@ TXT_START_HINT, "No project is open. Make a new project to watch a folder, or op
 TXT_START_NEW, "Choose the folder to watch, the files to check and where to keep a copy."
 TXT_START_OPEN, "Open a project file saved before."
 TXT_START_NO_RECENT, "No recent projects yet."
+TXT_SEARCH_NOT_FOUND, "Not found in the list"
+TXT_SEARCH_FROM_TOP, "Reached the end of the list, continued from the top"
+TXT_SEARCH_FROM_BOTTOM, "Reached the top of the list, continued from the bottom"
+TXT_SEARCH_HITS_ONLY, "Show only matches"
+TXT_SEARCH_KEYS, "Enter or F3: next match. Shift+Enter or Shift+F3: previous match. Esc: close the search bar."
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QSocketNotifier>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "platform/make_path.h"
 #include "platform/path_text.h"
@@ -15,6 +16,7 @@
 #include "ui/list_filter_line.h"
 #include "ui/qt_path.h"
 #include "ui/qt_progress_sink.h"
+#include "ui/search_bar.h"
 #include "ui/task_runner.h"
 #include "ui/tray_controller.h"
 
@@ -29,6 +31,32 @@ SyncResult WithoutLeftOut(const SyncResult& result) {
   });
   shown.skipped -= static_cast<int64_t>(result.actions.size() - shown.actions.size());
   return shown;
+}
+
+// The rows of `rows` that match `query`.
+std::vector<FileClass*> KeepHits(std::vector<FileClass*> rows, const SearchQuery& query,
+                                 const FileListModel& model) {
+  std::erase_if(rows, [&](const FileClass* file) {
+    return !SearchMatches(query, model.DisplayNameOf(file->FileName), file);
+  });
+  return rows;
+}
+
+// The file rows that match `query`, each group's header before its first hit.
+std::vector<ProjectState::DuplicateRow> KeepHits(
+    const std::vector<ProjectState::DuplicateRow>& rows, const SearchQuery& query,
+    const FileListModel& model) {
+  std::vector<ProjectState::DuplicateRow> kept;
+  std::optional<ProjectState::DuplicateRow> header;
+  for (const ProjectState::DuplicateRow& row : rows) {
+    if (row.group) {
+      header = row;
+    } else if (SearchMatches(query, model.DisplayNameOf(row.path), row.file)) {
+      if (header) kept.push_back(*std::exchange(header, std::nullopt));
+      kept.push_back(row);
+    }
+  }
+  return kept;
 }
 
 }  // namespace
@@ -126,7 +154,14 @@ void FrmContents::countItems() {
   main_.SetPaneText(std::to_string(c.Changed), "mChanged");
   main_.SetPaneText(std::to_string(c.New), "mAdded");
   main_.SetPaneText(std::to_string(c.Deleted), "mDeleted");
-  main_.SetPaneText(std::to_string(model_->rowCount()), "mTotal");
+  // Files only: the header rows of the duplicates view name a group, not a file.
+  int files = model_->rowCount();
+  if (state_.CurrentView == FileView::Duplicates) {
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      if (model_->IsGroupHeader(row)) --files;
+    }
+  }
+  main_.SetPaneText(std::to_string(files), "mTotal");
   main_.SetPaneText(std::to_string(c.Duplicates), "mDublicates");
   const std::string& stamp = state_.record.LastRefresh;
   main_.SetPaneText(stamp.empty() ? LangText("TXT_NOT_RUNNED") : stamp.substr(0, stamp.find('-')),
@@ -141,10 +176,14 @@ void FrmContents::RefreshForm(bool recount) {
 void FrmContents::showFilter(FileView view) {
   ApplyNameRule();
   state_.CurrentView = view;
+  // The groups keep the order the engine gives them.
   if (view == FileView::Duplicates) {
-    model_->SetDuplicateRows(state_.DuplicateRows());
+    std::vector<ProjectState::DuplicateRow> rows = state_.DuplicateRows();
+    model_->SetDuplicateRows(hits_only_ ? KeepHits(rows, *hits_only_, *model_) : std::move(rows));
   } else {
-    model_->SetFileRows(state_.ClassifyFiles(main_.Settings().AppSettings().EXCLUDE));
+    std::vector<FileClass*> rows = state_.ClassifyFiles(main_.Settings().AppSettings().EXCLUDE);
+    model_->SetFileRows(hits_only_ ? KeepHits(std::move(rows), *hits_only_, *model_)
+                                   : std::move(rows));
   }
   UpdateListLine();
   countItems();
@@ -175,71 +214,54 @@ void FrmContents::Selectitem(const std::string& key) {
   list_->viewport()->update();
 }
 
-std::string FrmContents::SearchText(int row, int field) const {
-  switch (field) {
-    case 1:
-      return FileExtension(model_->DisplayName(row));
-    case 2: {
-      const std::string name = model_->DisplayName(row);
-      const size_t slash = name.find_last_of('/');
-      return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+SearchOutcome FrmContents::Search(const SearchQuery& query, bool backward) {
+  if (query.text.isEmpty()) return SearchOutcome::Empty;
+  std::optional<int> from;
+  if (last_query_ == query) {
+    const int selected = SelectedRow();
+    if (selected >= 0) {
+      from = selected;
+    } else if (last_hit_ >= 0) {
+      from = last_hit_;
     }
-    case 3: {
-      const FileClass* file = model_->IsGroupHeader(row) ? nullptr : model_->RecordAt(row);
-      return file ? file->CRC : std::string();
-    }
-    default:
-      return model_->DisplayName(row);
   }
+  last_query_ = query;
+  // Header rows name a group, not a file: no hit.
+  const auto step = StepToHit(model_->rowCount(), from, backward, [&](int row) {
+    return !model_->IsGroupHeader(row) &&
+           SearchMatches(query, model_->DisplayName(row), model_->RecordAt(row));
+  });
+  if (!step) return SearchOutcome::NotFound;
+  list_->selectRow(step->row);
+  list_->scrollTo(model_->index(step->row, 0), QAbstractItemView::PositionAtCenter);
+  last_hit_ = step->row;
+  return step->wrapped ? SearchOutcome::Wrapped : SearchOutcome::Found;
 }
 
-bool FrmContents::Search(std::string& text, int direction) {
-  if (text.empty()) {
-    ShowMessage(main_.prompter(), LangText("TXT_EMPTYFIELD"), "", MessageButtons::Ok,
-                MessageIcon::Exclamation);
-    return false;
-  }
-  const int field = main_.SearchField();
-  const bool fresh = text != last_search_ || field != last_field_;
-  if (fresh) position_ = 1;
-  last_field_ = field;
-  const int rows = model_->rowCount();
-  if (position_ == 0) position_ = 1;
-  if (position_ >= rows) position_ = rows - 1;
+void FrmContents::Find(bool backward) {
+  bw::SearchBar& bar = *main_.SearchBar();
+  // A pause in the typing may not have ended yet: the list first shows what the bar asks for.
+  ShowOnlyHits(bar.HitsFilter());
+  const SearchOutcome outcome = Search(bar.Query(), backward);
+  if (outcome == SearchOutcome::Empty) bar.Open();
+  bar.ShowOutcome(outcome, backward);
+}
 
-  const QString needle = QString::fromStdString(text);
-  auto matches = [&](int row1) {
-    return PathToQt(SearchText(row1 - 1, field)).contains(needle, Qt::CaseInsensitive);
-  };
-  int hit = 0;
-  if (direction == 1) {
-    int start = position_;
-    if (SelectedRow() + 1 == position_) --start;
-    for (int row1 = start; row1 >= 1 && hit == 0; --row1) {
-      if (matches(row1)) hit = row1;
-    }
-  } else {
-    for (int row1 = fresh ? 1 : position_ + 1; row1 <= rows && hit == 0; ++row1) {
-      if (matches(row1)) hit = row1;
-    }
-  }
-  if (hit != 0) {
-    const QModelIndex index = model_->index(hit - 1, 0);
-    list_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    list_->selectRow(hit - 1);
-    list_->setFocus();
-    position_ = hit;
-  } else if (fresh) {
-    ShowMessage(main_.prompter(), LangText("TXT_NOT_FOUND"), "", MessageButtons::Ok,
-                MessageIcon::Critical);
-    position_ = 0;
-    text = last_search_;
-    return false;
-  } else {
-    position_ = SelectedRow() + 1;
-  }
-  last_search_ = text;
-  return false;
+void FrmContents::FindNext() {
+  Find(false);
+}
+
+void FrmContents::FindPrevious() {
+  Find(true);
+}
+
+void FrmContents::ShowOnlyHits(std::optional<SearchQuery> query) {
+  if (query == hits_only_) return;
+  const int selected = SelectedRow();
+  const std::string key = selected >= 0 ? model_->RowKey(selected) : std::string();
+  hits_only_ = std::move(query);
+  showFilter(state_.CurrentView);
+  if (!key.empty()) Selectitem(key);
 }
 
 void FrmContents::AutomaticChecker(bool on) {

@@ -23,6 +23,7 @@
 #include "ui/file_list_model.h"
 #include "ui/file_list_view.h"
 #include "ui/frm_progress.h"
+#include "ui/list_search.h"
 
 class QSocketNotifier;
 
@@ -85,10 +86,18 @@ class FrmContents : public QWidget {
   FileView getFilter() const { return state_.CurrentView; }
   void Selectitem(const std::string& key);
   std::string getStatString() const { return state_.getStatString(); }
-  // Finds the next row whose searched field holds `text`; direction 0 forward, 1 backward.
-  // After a new search that found nothing, `text` is set back to the previous search text.
-  // Always false.
-  bool Search(std::string& text, int direction = 0);
+  // Step to the next (previous) row whose field holds the search bar's text, going round at the
+  // ends of the list, and let the bar tell what came of it, in the bar: nobody is asked. The
+  // focus stays where it was, so Enter in the box steps again. An empty box opens the bar.
+  void FindNext();
+  void FindPrevious();
+  // Selects the hit of `query` after (before) the selected row, or the last hit when no row is
+  // selected; a query other than the last one starts at the first (last) row.
+  SearchOutcome Search(const SearchQuery& query, bool backward);
+  // Lists only the rows that match `query`, or every row of the view without one; the duplicates
+  // view keeps the header of each group with a hit. The selected row stays selected if listed.
+  void ShowOnlyHits(std::optional<SearchQuery> query);
+  const std::optional<SearchQuery>& HitsFilter() const { return hits_only_; }
   void AutomaticChecker(bool on);
   // One second of the automatic check timer.
   void Tick();
@@ -143,7 +152,7 @@ class FrmContents : public QWidget {
   void StopWatching();
   // The quiet moment is over: checks what changed, unless a task runs (then after it).
   void CheckWatchedChanges();
-  std::string SearchText(int row, int field) const;
+  void Find(bool backward);
 
   FrmMainForm& main_;
   ProjectState state_;
@@ -162,9 +171,9 @@ class FrmContents : public QWidget {
   std::set<std::string> sync_left_out_;  // of the run being started
   bool check_unattended_ = false;
 
-  std::string last_search_;
-  int last_field_ = -1;
-  int position_ = 0;  // 1-based row of the last hit; 0 for none
+  std::optional<SearchQuery> last_query_;
+  int last_hit_ = -1;  // row of the last hit; -1 for none
+  std::optional<SearchQuery> hits_only_;
 
   QTimer timer_;
   int elapsed_ = 0;

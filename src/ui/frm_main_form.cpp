@@ -28,6 +28,7 @@
 #include "ui/main_form_tray_host.h"
 #include "ui/program_icon.h"
 #include "ui/qt_path.h"
+#include "ui/search_bar.h"
 #include "ui/start_page.h"
 #include "ui/tray_controller.h"
 #include "ui/tray_icon.h"
@@ -108,7 +109,10 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
       UpdateCommandStates(documents_.empty() ? bw::CommandMode::NoProject : bw::CommandMode::Idle);
     }
     UpdateWindowTitle();
-    if (FrmContents* active = ActiveContents()) active->countItems();
+    if (FrmContents* active = ActiveContents()) {
+      active->ShowOnlyHits(search_bar_->HitsFilter());
+      active->countItems();
+    }
   });
 
   InitialiseDockstudio();
@@ -227,31 +231,20 @@ void FrmMainForm::InitialiseDockstudio() {
 
   // Search bar "Search", shown and hidden as a whole.
   addToolBarBreak();
-  search_bar_ = addToolBar("Search");
-  search_bar_->setObjectName("Search");
-  search_bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  search_bar_->addWidget(new QLabel(Text("TXT_SEARCHMNU") + " ", search_bar_));
-  search_box_ = new QLineEdit(search_bar_);
-  search_box_->setObjectName("tSearchBox");
-  search_box_->setMinimumWidth(220);
-  search_box_->setClearButtonEnabled(true);
-  search_bar_->addWidget(search_box_);
-  search_bar_->addWidget(new QLabel("  " + Text("TXT_FILTERMNU") + " ", search_bar_));
-  search_filter_ = new QComboBox(search_bar_);
-  search_filter_->setObjectName("tSearchFilter");
-  search_filter_->addItem(Text("TXT_sEXTENTION"), 1);
-  search_filter_->addItem(Text("TXT_FileName"), 0);
-  search_filter_->addItem(Text("TXT_sPath"), 2);
-  search_filter_->addItem(Text("TXT_sCRC"), 3);
-  search_filter_->setCurrentIndex(1);  // "Filename"
-  search_bar_->addWidget(search_filter_);
-  search_bar_->addAction(Tool("tSearchBack"));
-  search_bar_->addAction(Tool("tSearchForward"));
+  search_bar_ = new bw::SearchBar(Tool("tSearchBack"), Tool("tSearchForward"), this);
+  addToolBar(search_bar_);
   search_bar_->hide();
-  connect(search_box_, &QLineEdit::returnPressed, this, [this] { SearchFromBox(0, false); });
-  connect(search_box_, &QLineEdit::textChanged, this, [this] { RefreshSearchButtons(); });
-  connect(search_bar_, &QToolBar::visibilityChanged, this,
-          [this](bool visible) { Tool("tSearch")->setChecked(visible); });
+  connect(search_bar_, &bw::SearchBar::stepRequested, this,
+          [this](bool backward) { SearchFromBox(backward); });
+  connect(search_bar_, &bw::SearchBar::closeRequested, this, [this] {
+    if (!search_bar_->isHidden()) ToggleSearchBar();
+  });
+  connect(search_bar_, &bw::SearchBar::hitsFilterChanged, this, [this] { ApplyHitsFilter(); });
+  connect(search_bar_->Box(), &QLineEdit::textChanged, this, [this] { RefreshSearchButtons(); });
+  connect(search_bar_, &QToolBar::visibilityChanged, this, [this](bool visible) {
+    Tool("tSearch")->setChecked(visible);
+    ApplyHitsFilter();
+  });
 
   // The tray menu (the notification-area icon shows it).
   tray_menu_ = new QMenu(this);
@@ -503,8 +496,16 @@ void FrmMainForm::SetTaskPercent(int percent) {
   progress_pane_->setValue(std::clamp(percent, 0, 100));
 }
 
+QLineEdit* FrmMainForm::SearchBox() const {
+  return search_bar_->Box();
+}
+
+QComboBox* FrmMainForm::SearchFilter() const {
+  return search_bar_->Field();
+}
+
 int FrmMainForm::SearchField() const {
-  return search_filter_->currentData().toInt();
+  return static_cast<int>(search_bar_->Query().field);
 }
 
 void FrmMainForm::RestoreMainWindow() {
@@ -516,8 +517,18 @@ void FrmMainForm::RestoreMainWindow() {
 
 void FrmMainForm::ToggleSearchBar() {
   const bool show = search_bar_->isHidden();
-  search_bar_->setVisible(show);
+  if (show) {
+    search_bar_->Open();
+  } else {
+    search_bar_->hide();
+    // The keys go back to the list, on the row the search found.
+    if (FrmContents* active = ActiveContents()) active->List()->setFocus(Qt::OtherFocusReason);
+  }
   Tool("tSearch")->setChecked(show);
+}
+
+void FrmMainForm::ApplyHitsFilter() {
+  if (FrmContents* active = ActiveContents()) active->ShowOnlyHits(search_bar_->HitsFilter());
 }
 
 void FrmMainForm::RefreshSearchButtons() {
@@ -542,7 +553,7 @@ void FrmMainForm::ApplyCommandRules(std::optional<CommandRule> only) {
   context.project_open = active != nullptr;
   context.modified = active && active->State().record.Modified;
   context.checked = active && active->State().record.Checked;
-  context.search_text = !search_box_->text().isEmpty();
+  context.search_text = !search_bar_->Box()->text().isEmpty();
   const bool duplicates = settings_.AppSettings().CHECKDOUBLE;
   for (const MainCommand& command : Commands()) {
     if (only && command.enabled != *only) continue;
@@ -701,17 +712,14 @@ void FrmMainForm::EditOptions() {
   }
 }
 
-void FrmMainForm::SearchFromBox(int direction, bool with_direction) {
+void FrmMainForm::SearchFromBox(bool backward) {
   FrmContents* active = ActiveContents();
   if (!active) return;
-  std::string text = search_box_->text().toStdString();
-  const std::string given = text;
-  if (with_direction) {
-    active->Search(text, direction);
+  if (backward) {
+    active->FindPrevious();
   } else {
-    active->Search(text);
+    active->FindNext();
   }
-  if (text != given) search_box_->setText(QString::fromStdString(text));
   RefreshSearchButtons();
 }
 

@@ -30,6 +30,7 @@
 #include "storage/app_settings.h"
 #include "ui/frm_syncronize.h"
 #include "ui/main_command.h"
+#include "ui/search_bar.h"
 
 namespace bw {
 
@@ -142,9 +143,9 @@ class FrmMainForm : public QMainWindow {
   QMenu* TrayMenu() const { return tray_menu_; }
   QMdiSubWindow* DocumentWindow(const QString& key) const;
   std::vector<QMdiSubWindow*> DocumentWindows() const { return documents_; }
-  QLineEdit* SearchBox() const { return search_box_; }
-  QComboBox* SearchFilter() const { return search_filter_; }
-  QToolBar* SearchBar() const { return search_bar_; }
+  QLineEdit* SearchBox() const;
+  QComboBox* SearchFilter() const;
+  bw::SearchBar* SearchBar() const { return search_bar_; }
   QMenu* FilterList() const { return filter_menu_; }
   QMenu* RecentMenu() const { return recent_menu_; }
   // Shown in place of the documents while none is open.
@@ -167,7 +168,10 @@ class FrmMainForm : public QMainWindow {
   void ProjectSaved(const std::string& path);
   // Asks about unsaved changes before a document closes; false keeps it open.
   bool QueryClose(FrmContents& contents);
-  void SearchFromBox(int direction, bool with_direction);
+  // A step of the search (the bar's keys, Back, Forward) in the active project's list.
+  void SearchFromBox(bool backward);
+  // Lists only the search bar's hits in the active project, or every row, as the bar says.
+  void ApplyHitsFilter();
   void InstallDialogs();
   void EditProject(FrmContents& contents);
   void EditSync(FrmContents& contents);
@@ -199,9 +203,7 @@ class FrmMainForm : public QMainWindow {
   QMenu* filter_menu_ = nullptr;
   QMenu* tray_menu_ = nullptr;
   QToolBar* standard_bar_ = nullptr;
-  QToolBar* search_bar_ = nullptr;
-  QLineEdit* search_box_ = nullptr;
-  QComboBox* search_filter_ = nullptr;
+  bw::SearchBar* search_bar_ = nullptr;
   std::map<std::string, QLabel*> panes_;
   std::vector<QWidget*> count_panes_;  // the count panes with their pictures
   QProgressBar* progress_pane_ = nullptr;

@@ -255,6 +255,11 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_START_NEW",
     "TXT_START_OPEN",
     "TXT_START_NO_RECENT",
+    "TXT_SEARCH_NOT_FOUND",
+    "TXT_SEARCH_FROM_TOP",
+    "TXT_SEARCH_FROM_BOTTOM",
+    "TXT_SEARCH_HITS_ONLY",
+    "TXT_SEARCH_KEYS",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

@@ -154,7 +154,6 @@ class WindowsTest : public QObject {
   void shutdownCancelledOnTheSecondProject();
   void checkRunsEndToEndAndFiltersByStatus();
   void namesWithOrWithoutTheProjectFolder();
-  void searchForwardBackwardAndItsMessages();
   void saveAcceptsAndReopensFromRecentFiles();
   void saveThatDoesNotHappenChangesNothing();
   void cancelLeavesTheProjectAsItWas_data();
@@ -480,61 +479,6 @@ void WindowsTest::namesWithOrWithoutTheProjectFolder() {
     const int empty = model->RowOfKey(tree.Path("empty.txt"));
     QCOMPARE(model->data(model->index(empty, 1), Qt::DisplayRole).toString(), QString());
   }
-}
-
-void WindowsTest::searchForwardBackwardAndItsMessages() {
-  TempTree tree({{"a1.txt", "1"}, {"b.txt", "22"}, {"a2.txt", "333"}, {"c.log", "4444"}});
-  Harness h;
-  FrmContents* contents = h.CheckedProject(tree.root());
-  h.main->Dispatch("tSearch");
-  QLineEdit* box = h.main->SearchBox();
-  QVERIFY(!h.Enabled("tSearchBack"));
-  QVERIFY(!h.Enabled("tSearchForward"));
-  box->setText("A");
-  QVERIFY(h.Enabled("tSearchBack"));
-  QVERIFY(h.Enabled("tSearchForward"));
-  auto selected = [&] { return contents->Model()->DisplayName(contents->SelectedRow()); };
-
-  // Enter starts a new search from the top; Forward moves from hit to hit (case ignored).
-  QTest::keyClick(box, Qt::Key_Return);
-  const std::string first = selected();
-  QVERIFY(first.find('a') != std::string::npos);
-  h.main->Dispatch("tSearchForward");
-  const std::string second = selected();
-  QVERIFY(second.find('a') != std::string::npos);
-  QVERIFY(second != first);
-  h.main->Dispatch("tSearchBack");
-  QCOMPARE(selected(), first);
-  QVERIFY(h.prompter.shown.empty());
-
-  // The extension field; changing the field starts afresh.
-  h.main->SearchFilter()->setCurrentIndex(h.main->SearchFilter()->findData(1));
-  box->setText("log");
-  h.main->Dispatch("tSearchForward");
-  QCOMPARE(selected(), std::string("/c.log"));
-
-  // The CRC field finds the row whose CRC holds the text.
-  const bw::FileClass* b =
-      contents->Model()->RecordAt(contents->Model()->RowOfKey(tree.Path("b.txt")));
-  h.main->SearchFilter()->setCurrentIndex(h.main->SearchFilter()->findData(3));
-  box->setText(QString::fromStdString(b->CRC).toLower());
-  h.main->Dispatch("tSearchForward");
-  QCOMPARE(selected(), std::string("/b.txt"));
-
-  // Not found: a message, and the box gets the previous search text back.
-  box->setText("zzz");
-  h.main->Dispatch("tSearchForward");
-  QCOMPARE(h.prompter.shown.size(), size_t(1));
-  QCOMPARE(h.prompter.shown[0].prompt, bw::LangText("TXT_NOT_FOUND"));
-  QVERIFY(h.prompter.shown[0].icon == bw::MessageIcon::Critical);
-  QCOMPARE(box->text(), QString::fromStdString(b->CRC).toLower());
-
-  // Empty text.
-  std::string empty;
-  contents->Search(empty);
-  QCOMPARE(h.prompter.shown.size(), size_t(2));
-  QCOMPARE(h.prompter.shown[1].prompt, bw::LangText("TXT_EMPTYFIELD"));
-  QVERIFY(h.prompter.shown[1].icon == bw::MessageIcon::Exclamation);
 }
 
 void WindowsTest::saveAcceptsAndReopensFromRecentFiles() {
