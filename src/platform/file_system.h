@@ -7,11 +7,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bw {
+
+class StopToken;
 
 // Only regular files are ever reported as files; links, devices and sockets are "Other" and never
 // followed, so a link loop cannot hang a walk.
@@ -62,6 +65,30 @@ class FileReader {
   virtual std::optional<FileStat> Stat() = 0;
 };
 
+// How FolderHandle::ReadWholeFiles ended for one file.
+enum class WholeRead : uint8_t {
+  Read,          // read to the end, and it did not change meanwhile (an empty file is not read)
+  Missing,       // the system said it does not exist
+  NotOpened,     // it could not be opened; the error tells why
+  NotAFile,      // it opened, but is no longer a regular file
+  NoStatus,      // it opened, but its status could not be read
+  SkippedEmpty,  // an empty regular file, left unread as asked
+  Cut,           // it could not be read to the end
+  Changed,       // its size or time moved while it was read, or its bytes were not its size
+  Stopped,       // the stop came while it was read
+};
+
+// Receives what FolderHandle::ReadWholeFiles reads. The blocks of one file come in order; the
+// files may come one after another or interleaved, so each call names its file by index.
+class WholeFileSink {
+ public:
+  virtual ~WholeFileSink() = default;
+  virtual void Block(size_t index, const uint8_t* data, size_t size) = 0;
+  // Once per file, after its last block. `status`: of the open file, or when it could not be
+  // opened, of its name (null when unknown). `error`: why it could not be opened (NotOpened).
+  virtual void Done(size_t index, WholeRead end, const FileStat* status, const FsError& error) = 0;
+};
+
 // An open folder. Every name given to it is a relative path below it ("a/b/c.txt": '/' between
 // levels, no empty level, no "." or ".."); "" is the folder itself. Nothing is ever resolved
 // through a symbolic link, on the way or at the end, and the handle stays on the folder it opened
@@ -87,6 +114,17 @@ class FolderHandle {
   virtual std::optional<FileStat> Stat(std::string_view relative, FsError* error = nullptr) = 0;
   virtual std::unique_ptr<FileReader> OpenRead(std::string_view relative,
                                                FsError* error = nullptr) = 0;
+  // Reads the files `names` (each one level, no separator) of the folder `folder` below this one
+  // ("" for this one) whole, in blocks of `buffer`, and tells `sink` every block and how each
+  // file ended, as reading each by OpenRead would: opened (a link is not followed), the status of
+  // the open file, its blocks up to its size, its status again, which must still show that size
+  // and time. A file that cannot be opened for a reason other than "does not exist" is looked at
+  // by name, so an empty file is still known as one. With `skip_empty` an empty file is not read.
+  // Polls `stop` between blocks; after a stop the files not begun are not reported. This one
+  // works through OpenRead and Stat; a host may reach the files faster, relative to the folder.
+  virtual void ReadWholeFiles(std::string_view folder, std::span<const std::string_view> names,
+                              bool skip_empty, std::span<uint8_t> buffer, const StopToken* stop,
+                              WholeFileSink& sink);
   // A handle on the folder `relative`; a folder that can be entered but not listed opens too.
   virtual std::unique_ptr<FolderHandle> OpenFolder(std::string_view relative,
                                                    FsError* error = nullptr) = 0;

@@ -67,122 +67,92 @@ std::string Fingerprint::CrcText() const {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// What the walk found, in the order it reported it.
-class FoundFilesListener : public FolderRecursionListener {
- public:
-  FoundFilesListener(FolderRecursion& walk, const StopToken& stop, ProgressSink& progress,
-                     PathList& paths, std::vector<int64_t>& sizes, std::vector<ListedFile>* listed)
-      : walk_(walk),
-        stop_(stop),
-        progress_(progress),
-        paths_(paths),
-        sizes_(sizes),
-        listed_(listed) {}
-
-  void FileListed(const std::string& path, const std::string& folder,
-                  const ListedFile& listed) override {
-    paths_.Add(path);
-    sizes_.push_back(listed.size);
-    if (listed_) listed_->push_back(listed);
-    Poll(folder);
-  }
-  void SearchPath(const std::string& folder) override { Poll(folder); }
-
- private:
-  void Poll(const std::string& where) {
-    if (stop_.Requested()) walk_.StopSearching();
-    auto now = Clock::now();
-    if (now - last_ >= std::chrono::milliseconds(100)) {
-      last_ = now;
-      progress_.SetFile(where);
-      progress_.SetValue(static_cast<int64_t>(paths_.size()));
-    }
-  }
-
-  FolderRecursion& walk_;
-  const StopToken& stop_;
-  ProgressSink& progress_;
-  PathList& paths_;
-  std::vector<int64_t>& sizes_;
-  std::vector<ListedFile>* listed_;
-  Clock::time_point last_{};
-};
-
 constexpr char kChangedWhileRead[] = "the file changed while it was being read";
 
-// Reads one file below the root. Only the system's "does not exist" makes a file Vanished: a
-// file that cannot be reached or opened for any other reason is Unreadable, with the system's
-// reason in `reason`, and keeps its last state.
-Fingerprint TakeFingerprint(FolderHandle& root, std::string_view relative, bool include_null,
-                            const StopToken& stop, std::atomic<int64_t>& bytes,
-                            std::string& reason) {
-  Fingerprint fp;
-  FsError error;
-  auto reader = root.OpenRead(relative, &error);
-  std::optional<FileStat> before;
-  if (reader) {
-    before = reader->Stat();
-  } else {
-    if (error.missing) return fp;
-    // Its status may still say it is an empty file, which INCNULL off leaves out anyway.
-    FsError stat_error;
-    before = root.Stat(relative, &stat_error);
-    if (!before && stat_error.missing) return fp;
+// Fingerprints the files of one folder as FolderHandle::ReadWholeFiles reads them, into their
+// places in the stage's results: one running CRC per file of the batch.
+class FingerprintSink : public WholeFileSink {
+ public:
+  FingerprintSink(std::vector<Fingerprint>& results, std::atomic<int64_t>& bytes)
+      : results_(results), bytes_(bytes) {}
+
+  // The next batch: `ids[k]` is where the k-th file's fingerprint goes.
+  void Start(const std::vector<uint32_t>& ids) {
+    ids_ = &ids;
+    crcs_.assign(ids.size(), 0xFFFFFFFFu);
   }
-  if (before && before->kind == EntryKind::File) {
-    fp.size = before->size;
-    fp.mtime_ns = before->mtime_ns;
-    fp.device = before->device;
-    fp.inode = before->inode;
-    if (fp.size == 0 && !include_null) {
-      fp.outcome = ReadOutcome::SkippedEmpty;
-      return fp;
+  // Progress learns the bytes read about every megabyte and at the end of each batch.
+  void Flush() {
+    if (unreported_ == 0) return;
+    bytes_.fetch_add(unreported_, std::memory_order_relaxed);
+    unreported_ = 0;
+  }
+  // The system's reason for each Unreadable file of the batch, by its place in the results.
+  std::vector<std::pair<uint32_t, std::string>>& reasons() { return reasons_; }
+
+  void Block(size_t index, const uint8_t* data, size_t size) override {
+    crcs_[index] = Crc32UpdateFast(crcs_[index], data, size);
+    unreported_ += static_cast<int64_t>(size);
+    if (unreported_ >= (int64_t{1} << 20)) Flush();
+  }
+
+  // Only the system's "does not exist" makes a file Vanished: a file that cannot be reached or
+  // opened for any other reason is Unreadable, with the system's reason, and keeps its last
+  // state.
+  void Done(size_t index, WholeRead end, const FileStat* status, const FsError& error) override {
+    const uint32_t at = (*ids_)[index];
+    Fingerprint& fp = results_[at];
+    if (status && status->kind == EntryKind::File) {
+      fp.size = status->size;
+      fp.mtime_ns = status->mtime_ns;
+      fp.device = status->device;
+      fp.inode = status->inode;
+    }
+    const auto unreadable = [&](std::string reason) {
+      fp.outcome = ReadOutcome::Unreadable;
+      reasons_.emplace_back(at, std::move(reason));
+    };
+    switch (end) {
+      case WholeRead::Read:
+        fp.outcome = ReadOutcome::Ok;
+        fp.has_crc = fp.size > 0;
+        if (fp.has_crc) fp.crc = crcs_[index] ^ 0xFFFFFFFFu;
+        break;
+      case WholeRead::Missing:
+        fp.outcome = ReadOutcome::Vanished;
+        break;
+      case WholeRead::SkippedEmpty:
+        fp.outcome = ReadOutcome::SkippedEmpty;
+        break;
+      case WholeRead::NotOpened:
+        unreadable(error.reason);
+        break;
+      case WholeRead::NotAFile:
+        unreadable("it is no longer a regular file");
+        break;
+      case WholeRead::NoStatus:
+        unreadable("its status could not be read");
+        break;
+      case WholeRead::Cut:
+        unreadable("the file could not be read to the end");
+        break;
+      case WholeRead::Changed:
+        fp.outcome = ReadOutcome::Unstable;
+        break;
+      case WholeRead::Stopped:
+        fp.outcome = ReadOutcome::Stopped;
+        break;
     }
   }
-  if (!reader || !before || before->kind != EntryKind::File) {
-    fp.outcome = ReadOutcome::Unreadable;
-    if (!reader) {
-      reason = error.reason;
-    } else {
-      reason = before ? "it is no longer a regular file" : "its status could not be read";
-    }
-    return fp;
-  }
-  if (fp.size == 0) {
-    fp.outcome = ReadOutcome::Ok;
-    return fp;
-  }
-  uint32_t reg = 0xFFFFFFFFu;
-  FileReadResult read = ReadFileBlocks(
-      *reader,
-      [&](const uint8_t* data, size_t size) {
-        reg = Crc32UpdateFast(reg, data, size);
-        bytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
-      },
-      &stop, before->size);
-  if (read.stopped) {
-    fp.outcome = ReadOutcome::Stopped;
-    return fp;
-  }
-  if (!read.ok) {
-    fp.outcome = ReadOutcome::Unreadable;
-    reason = "the file could not be read to the end";
-    return fp;
-  }
-  // A file written to while it was read would get the CRC of no version of it.
-  std::optional<FileStat> after = reader->Stat();
-  if (!after || after->size != before->size || after->mtime_ns != before->mtime_ns ||
-      read.bytes != before->size) {
-    fp.outcome = ReadOutcome::Unstable;
-    return fp;
-  }
-  fp.has_crc = true;
-  fp.crc = reg ^ 0xFFFFFFFFu;
-  fp.outcome = ReadOutcome::Ok;
-  return fp;
-}
+
+ private:
+  std::vector<Fingerprint>& results_;
+  std::atomic<int64_t>& bytes_;
+  const std::vector<uint32_t>* ids_ = nullptr;
+  std::vector<uint32_t> crcs_;
+  std::vector<std::pair<uint32_t, std::string>> reasons_;
+  int64_t unreported_ = 0;
+};
 
 // Compares two files byte for byte, through two buffers that live as long as the comparer, and
 // polls the stop request between blocks: two large equal files take as long to compare as to read.
@@ -306,27 +276,36 @@ bool CheckScope::Examines(std::string_view path) {
   return types_.Matches(path);
 }
 
-WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
+WalkOutcome WalkProjectFolder(FileSystem& /*fs*/, const CheckRoot& root,
                               const ProjectDefinition& record, const StopToken& stop,
-                              ProgressSink& progress, bool list_sizes, bool with_status) {
+                              ProgressSink& progress, bool list_sizes, bool with_status,
+                              unsigned threads) {
   WalkOutcome outcome;
-  FolderRecursion walk(fs);
-  FoundFilesListener found(walk, stop, progress, outcome.paths, outcome.sizes,
-                           with_status ? &outcome.listed : nullptr);
-  walk.SetListener(&found);
-  walk.CollectSizes(list_sizes || with_status);
   const ExcludeMatcher exclude(record.Exclude, PathKeyPolicy().rule());
-  if (!exclude.empty()) walk.Exclude(&exclude);
-  const bool reached_end = walk.RecurseFolder(root.folder(), false, record.IncludeSubfolders);
+  ParallelFolderWalk walk(root.folder(), record.IncludeSubfolders, list_sizes || with_status,
+                          exclude.empty() ? nullptr : &exclude);
+  const bool reached_end = walk.Run(threads, stop, [&](int64_t files, const std::string& folder) {
+    progress.SetFile(folder);
+    progress.SetValue(files);
+  });
   outcome.completed = reached_end && !stop.Requested();
   if (stop.Requested()) return outcome;
   if (!reached_end) {
     // Only the watched folder itself failing ends the walk; it is its one failure.
     const FolderFailure& failed = walk.Failures().front();
     outcome.problem = Problem{"TXT_FOLDER_NOT_READ", failed.folder, "list", failed.reason};
-  } else {
-    outcome.unread = walk.Failures();
+    return outcome;
   }
+  outcome.unread = walk.Failures();
+  const size_t files = static_cast<size_t>(walk.FilesFound());
+  outcome.sizes.reserve(files);
+  if (with_status) outcome.listed.reserve(files);
+  walk.ForEachFile([&](std::string_view path, const ListedFile& listed) {
+    outcome.paths.Add(path);
+    outcome.sizes.push_back(listed.size);
+    if (with_status) outcome.listed.push_back(listed);
+  });
+  progress.SetValue(static_cast<int64_t>(files));
   return outcome;
 }
 
@@ -372,6 +351,37 @@ std::vector<bool> TrustUnchanged(const FileCollection& baseline, const WalkOutco
   return trusted;
 }
 
+namespace {
+
+// A run of matched files that lie in one folder, read together through it.
+struct FolderBatch {
+  uint32_t first;  // in `matched`
+  uint32_t end;
+  size_t folder_size;  // of the path below the root that names the folder ("" for the root)
+};
+
+// The walk reports a folder's files one after another, so each folder's files form runs. A large
+// folder is cut into several batches, so the threads share it.
+std::vector<FolderBatch> BatchByFolder(const CheckRoot& root, const PathList& paths,
+                                       const std::vector<uint32_t>& matched) {
+  constexpr uint32_t kMaxBatch = 64;
+  std::vector<FolderBatch> batches;
+  std::string_view folder;
+  for (uint32_t i = 0; i < matched.size(); ++i) {
+    const std::string_view relative = root.RelativeOf(paths[matched[i]]);
+    const size_t sep = relative.rfind('/');
+    const std::string_view here = relative.substr(0, sep == std::string_view::npos ? 0 : sep);
+    if (batches.empty() || here != folder || i - batches.back().first >= kMaxBatch) {
+      batches.push_back({i, i, here.size()});
+      folder = here;
+    }
+    batches.back().end = i + 1;
+  }
+  return batches;
+}
+
+}  // namespace
+
 // Results are indexed like `matched`, so what follows runs in the walk's order whatever the
 // number of threads; the calling thread reports progress meanwhile.
 std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
@@ -383,6 +393,7 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
   Fingerprints out;
   std::vector<Fingerprint>& results = out.prints;
   results.resize(matched.size());
+  const std::vector<FolderBatch> batches = BatchByFolder(root, paths, matched);
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   std::atomic<int64_t> bytes{0};
@@ -390,30 +401,45 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
   std::condition_variable finished;
 
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(1, matched.size())));
+  threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(1, batches.size())));
   std::vector<std::thread> workers;
   unsigned running = threads;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&] {
       // The workers end with the stage, so their CPU priority need not come back.
       if (background) LowerThreadPriority(true);
-      std::string reason;
+      FingerprintSink sink(results, bytes);
+      std::vector<std::string_view> names;
+      std::vector<uint32_t> ids;
+      const std::span<uint8_t> buffer = ThreadReadBuffer();
       for (;;) {
-        size_t i = next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= matched.size() || stop.Requested()) break;
-        if (trusted && (*trusted)[i]) {
-          results[i].outcome = ReadOutcome::Trusted;
-          done.fetch_add(1, std::memory_order_relaxed);
-          continue;
+        const size_t b = next.fetch_add(1, std::memory_order_relaxed);
+        if (b >= batches.size() || stop.Requested()) break;
+        const FolderBatch& batch = batches[b];
+        names.clear();
+        ids.clear();
+        std::string_view folder;
+        for (uint32_t i = batch.first; i < batch.end; ++i) {
+          if (trusted && (*trusted)[i]) {
+            results[i].outcome = ReadOutcome::Trusted;
+            continue;
+          }
+          const std::string_view relative = root.RelativeOf(paths[matched[i]]);
+          folder = relative.substr(0, batch.folder_size);
+          names.push_back(relative.substr(batch.folder_size == 0 ? 0 : batch.folder_size + 1));
+          ids.push_back(i);
         }
-        reason.clear();
-        results[i] = TakeFingerprint(root.folder(), root.RelativeOf(paths[matched[i]]),
-                                     include_null, stop, bytes, reason);
-        if (results[i].outcome == ReadOutcome::Unreadable) {
+        if (!names.empty()) {
+          sink.Start(ids);
+          root.folder().ReadWholeFiles(folder, names, !include_null, buffer, &stop, sink);
+          sink.Flush();
+        }
+        if (!sink.reasons().empty()) {
           std::lock_guard<std::mutex> lock(mutex);
-          out.reasons.emplace(static_cast<uint32_t>(i), std::move(reason));
+          for (auto& [at, reason] : sink.reasons()) out.reasons.emplace(at, std::move(reason));
+          sink.reasons().clear();
         }
-        done.fetch_add(1, std::memory_order_relaxed);
+        done.fetch_add(batch.end - batch.first, std::memory_order_relaxed);
       }
       std::lock_guard<std::mutex> lock(mutex);
       if (--running == 0) finished.notify_all();
@@ -623,8 +649,9 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   // A re-check knows its byte total from the baseline; only a first check pays for a look at
   // each file's length during the walk, so its progress can tell the bytes too. A quick re-check
   // needs each file's size, time and identity from the walk anyway.
-  WalkOutcome walk = WalkProjectFolder(fs, root, record, stop, progress,
-                                       state.BaselineFiles.Count() == 0 || quick, quick);
+  WalkOutcome walk =
+      WalkProjectFolder(fs, root, record, stop, progress, state.BaselineFiles.Count() == 0 || quick,
+                        quick, env.threads);
   result.files_found = static_cast<int64_t>(walk.paths.size());
   if (stop.Requested()) return stopped();
   if (!walk.completed) {

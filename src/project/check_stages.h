@@ -70,11 +70,12 @@ struct WalkOutcome {
   std::vector<FolderFailure> unread;
 };
 // With `list_sizes` the walk also takes each file's length (one more look per file); without it
-// every size is -1.
+// every size is -1. The folders are listed on `threads` workers (0: one per core); the order is
+// FolderRecursion's whatever their number.
 WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
                               const ProjectDefinition& record, const StopToken& stop,
                               ProgressSink& progress, bool list_sizes = false,
-                              bool with_status = false);
+                              bool with_status = false, unsigned threads = 0);
 
 // What the fingerprint stage expects to read, for the progress shown: each matched file's length
 // as listed, or else as the baseline holds it (a file known to neither counts 0).
@@ -159,6 +160,7 @@ struct Fingerprints {
 
 // Stage 2: the fingerprint of each matched path, read through `root`, indexed like `matched`, on
 // `threads` workers (0: one per core), each at the lowest I/O and CPU priority when `background`.
+// The workers take the files folder by folder, each folder's through FolderHandle::ReadWholeFiles.
 // A path `trusted` marks is not opened (outcome Trusted).
 // nullopt when stopped.
 std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,

@@ -1,5 +1,11 @@
 #include "project/folder_recursion.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "platform/path_text.h"
 #include "project/file_fingerprint.h"
 
@@ -143,6 +149,154 @@ bool FolderRecursion::StartSearch(std::string folder, bool report_folders) {
   bool completed = RecurseFolder(std::move(folder), report_folders, true);
   if (listener_) listener_->FinishedSearching();
   return completed;
+}
+
+struct ParallelFolderWalk::Folder {
+  std::string relative;            // below the walked folder, '/' between levels; "" for it
+  std::vector<uint32_t> children;  // where its sub-folders are in folders_, in listing order
+  std::string names;               // its files' names back to back, in listing order
+  std::vector<uint32_t> ends;      // where each name ends in `names`
+  std::vector<ListedFile> status;  // what their listing told, when sizes are collected
+  bool failed = false;
+  std::string reason;  // why it could not be listed
+};
+
+ParallelFolderWalk::ParallelFolderWalk(FolderHandle& root, bool include_subfolders, bool sizes,
+                                       const ExcludeMatcher* exclude)
+    : root_(root),
+      include_subfolders_(include_subfolders),
+      sizes_(sizes),
+      exclude_(exclude),
+      prefix_(WalkPrefix(root.PathOf({}))) {}
+
+ParallelFolderWalk::~ParallelFolderWalk() = default;
+
+// Lists one folder into `folder`; its visible sub-folders come back in `subfolders`.
+void ParallelFolderWalk::ListOne(Folder& folder, std::vector<FolderEntry>& entries) {
+  FsError error;
+  const std::string& relative = folder.relative;
+  entries.clear();
+  if (!(sizes_ ? root_.ListWithSizes(relative, entries, &error)
+               : root_.List(relative, entries, &error))) {
+    folder.failed = true;
+    folder.reason = std::move(error.reason);
+    entries.clear();
+    return;
+  }
+  const auto excluded = [&](const std::string& name, bool is_folder) {
+    return exclude_ && exclude_->Matches(Below(relative, name), is_folder);
+  };
+  size_t kept = 0;  // the sub-folders stay in `entries`, moved to its front
+  for (auto& e : entries) {
+    if (e.kind == EntryKind::File) {
+      if (IsHidden(e.name) || excluded(e.name, false)) continue;
+      folder.names += e.name;
+      folder.ends.push_back(static_cast<uint32_t>(folder.names.size()));
+      if (sizes_) folder.status.push_back({e.size, e.mtime_ns, e.device, e.inode});
+    } else if (e.kind == EntryKind::Folder && include_subfolders_ && !IsHidden(e.name) &&
+               !excluded(e.name, true)) {
+      std::swap(entries[kept++].name, e.name);
+    }
+  }
+  entries.resize(kept);
+  files_found_.fetch_add(static_cast<int64_t>(folder.ends.size()), std::memory_order_relaxed);
+}
+
+bool ParallelFolderWalk::Run(
+    unsigned threads, const StopToken& stop,
+    const std::function<void(int64_t files, const std::string& folder)>& report) {
+  folders_.clear();
+  failures_.clear();
+  folders_.push_back(std::make_unique<Folder>());
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<uint32_t> waiting = {0};  // folders to list
+  unsigned busy = 0;                    // workers listing one
+  unsigned running = 0;
+  const Folder* latest = nullptr;  // a folder being listed, for the progress shown
+
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    ++running;
+    workers.emplace_back([&] {
+      std::vector<FolderEntry> entries;
+      std::unique_lock<std::mutex> lock(mutex);
+      for (;;) {
+        changed.wait(lock, [&] { return !waiting.empty() || busy == 0 || stop.Requested(); });
+        if (waiting.empty() || stop.Requested()) break;
+        Folder& folder = *folders_[waiting.back()];
+        waiting.pop_back();
+        ++busy;
+        latest = &folder;
+        lock.unlock();
+        ListOne(folder, entries);
+        lock.lock();
+        for (FolderEntry& sub : entries) {
+          folder.children.push_back(static_cast<uint32_t>(folders_.size()));
+          waiting.push_back(static_cast<uint32_t>(folders_.size()));
+          folders_.push_back(std::make_unique<Folder>());
+          folders_.back()->relative = Below(folder.relative, sub.name);
+        }
+        // The last one listed first: the walk goes deep, and few folders wait at a time.
+        std::reverse(waiting.end() - static_cast<ptrdiff_t>(entries.size()), waiting.end());
+        --busy;
+        changed.notify_all();
+      }
+      --running;
+      changed.notify_all();
+    });
+  }
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
+      if (latest) report(FilesFound(), FullPath(latest->relative));
+    }
+  }
+  for (auto& w : workers) w.join();
+  if (stop.Requested()) return false;
+
+  // FolderRecursion's order: depth-first, each folder before its sub-folders, those in listing
+  // order.
+  std::vector<std::unique_ptr<Folder>> ordered;
+  ordered.reserve(folders_.size());
+  std::vector<uint32_t> pending = {0};
+  while (!pending.empty()) {
+    std::unique_ptr<Folder>& next = folders_[pending.back()];
+    pending.pop_back();
+    pending.insert(pending.end(), next->children.rbegin(), next->children.rend());
+    if (next->failed) failures_.push_back({FullPath(next->relative), next->reason});
+    ordered.push_back(std::move(next));
+  }
+  folders_ = std::move(ordered);
+  return !folders_.front()->failed;
+}
+
+void ParallelFolderWalk::ForEachFile(
+    const std::function<void(std::string_view path, const ListedFile& listed)>& visit) const {
+  std::string path;
+  // The top folder is read last.
+  for (size_t i = folders_.size(); i-- > 0;) {
+    const Folder& f = *folders_[i];
+    path = prefix_;
+    if (i != 0) {
+      path += f.relative;
+      path += kSep;
+    }
+    const size_t stem = path.size();
+    uint32_t start = 0;
+    for (size_t n = 0; n < f.ends.size(); ++n) {
+      path.resize(stem);
+      path.append(f.names, start, f.ends[n] - start);
+      start = f.ends[n];
+      visit(path, n < f.status.size() ? f.status[n] : ListedFile{});
+    }
+  }
+}
+
+std::string ParallelFolderWalk::FullPath(const std::string& relative) const {
+  if (!relative.empty()) return prefix_ + relative;
+  return prefix_.size() > 1 ? prefix_.substr(0, prefix_.size() - 1) : prefix_;
 }
 
 }  // namespace bw

@@ -6,12 +6,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/path_style.h"
+#include "platform/stop_token.h"
 #include "project/exclude_patterns.h"
 
 namespace bw {
@@ -58,6 +61,46 @@ struct FolderFailure {
 // separator, then one separator ("/" stays "/"). A reported path is this text followed by the
 // path below the folder.
 std::string WalkPrefix(std::string_view folder);
+
+// The check's walk: the files FolderRecursion::RecurseFolder reports (no extension filter, no
+// folder reports), in its order, with its failures in its order, but with the folders listed on
+// several threads at once, each through its own listing of the folder handle. It keeps each
+// folder's names together rather than a path per file; ForEachFile hands out the paths.
+class ParallelFolderWalk {
+ public:
+  ParallelFolderWalk(FolderHandle& root, bool include_subfolders, bool sizes,
+                     const ExcludeMatcher* exclude);
+  ~ParallelFolderWalk();
+  ParallelFolderWalk(const ParallelFolderWalk&) = delete;
+  ParallelFolderWalk& operator=(const ParallelFolderWalk&) = delete;
+
+  // Lists everything on `threads` workers (0: one per core); the calling thread calls `report`
+  // about every 100 ms with the files found so far and a folder being listed. True when the walk
+  // got to its end: the folder itself was listed and `stop` did not come.
+  bool Run(unsigned threads, const StopToken& stop,
+           const std::function<void(int64_t files, const std::string& folder)>& report);
+  // The folders that could not be listed, in the order FolderRecursion meets them.
+  const std::vector<FolderFailure>& Failures() const { return failures_; }
+  int64_t FilesFound() const { return files_found_.load(std::memory_order_relaxed); }
+  // Each file found, in the walk's order: its full path (valid for the call) and what its
+  // listing told (size -1 without sizes).
+  void ForEachFile(
+      const std::function<void(std::string_view path, const ListedFile& listed)>& visit) const;
+
+ private:
+  struct Folder;
+  void ListOne(Folder& folder, std::vector<FolderEntry>& entries);
+  std::string FullPath(const std::string& relative) const;
+
+  FolderHandle& root_;
+  bool include_subfolders_;
+  bool sizes_;
+  const ExcludeMatcher* exclude_;
+  std::string prefix_;                            // WalkPrefix of the walked folder
+  std::vector<std::unique_ptr<Folder>> folders_;  // in the order they were found, the top first
+  std::vector<FolderFailure> failures_;
+  std::atomic<int64_t> files_found_{0};
+};
 
 class FolderRecursion {
  public:

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/posix_folder_resolution.h"
 #include "platform/temporary_name.h"
+#include "support/faulty_file_system.h"
 #include "support/file_permissions.h"
 #include "support/temp_tree.h"
 
@@ -289,6 +290,66 @@ TEST_P(FolderHandleTest, ACopyLetsItsHookMoveTheOldFileAwayFirst) {
     std::vector<FolderEntry> entries;
     ASSERT_TRUE(to->List("", entries));
     EXPECT_EQ(entries.size(), 2u) << "a temporary was left behind";
+  }
+}
+
+// What ReadWholeFiles told of each file, as one line: how it ended, the kind and size it saw,
+// why it could not be opened, and the bytes it handed over.
+class WholeFileRecorder : public WholeFileSink {
+ public:
+  explicit WholeFileRecorder(size_t files) : bytes_(files), lines(files) {}
+  void Block(size_t index, const uint8_t* data, size_t size) override {
+    bytes_[index].append(reinterpret_cast<const char*>(data), size);
+  }
+  void Done(size_t index, WholeRead end, const FileStat* status, const FsError& error) override {
+    lines[index] = std::to_string(static_cast<int>(end)) + " kind " +
+                   (status ? std::to_string(static_cast<int>(status->kind)) : "-") + " size " +
+                   (status ? std::to_string(status->size) : "-") + " '" + error.reason + "' " +
+                   bytes_[index];
+  }
+
+ private:
+  std::vector<std::string> bytes_;
+
+ public:
+  std::vector<std::string> lines;
+};
+
+// The host's own way of reading a folder's files whole answers exactly as the generic calls do
+// (what a decorated file system uses), file by file, whatever is found under each name, and in a
+// folder that is reached through a link.
+TEST_P(FolderHandleTest, ReadWholeFilesAnswersAsTheGenericCalls) {
+  const std::string big(100, 'b');
+  TempTree tree({{"f/a.txt", "hello"}, {"f/empty", ""}, {"f/big", big}, {"top", "t"}});
+  tree.MakeFolder("f/dir");
+  ASSERT_EQ(::symlink("a.txt", tree.Path("f/link").c_str()), 0);
+  ASSERT_EQ(::mkfifo(tree.Path("f/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("f", tree.Path("linked").c_str()), 0);
+  auto root = Root(tree);
+  test::FaultyFileSystem generic_fs;
+  auto generic = generic_fs.OpenFolderRoot(tree.root());
+  ASSERT_NE(generic, nullptr);
+  const std::vector<std::string_view> names = {"a.txt", "empty", "big",  "link",
+                                               "fifo",  "dir",   "gone", "top"};
+  const std::string link_reason = "a symbolic link is in the way, and links are never followed";
+  for (const char* folder : {"f", "", "linked", "no-such"}) {
+    for (bool skip_empty : {false, true}) {
+      SCOPED_TRACE(std::string(folder) + (skip_empty ? ", skipping empty files" : ""));
+      std::vector<uint8_t> buffer(16);  // several blocks for the big one
+      WholeFileRecorder fast(names.size()), slow(names.size());
+      root->ReadWholeFiles(folder, names, skip_empty, buffer, nullptr, fast);
+      generic->ReadWholeFiles(folder, names, skip_empty, buffer, nullptr, slow);
+      EXPECT_EQ(fast.lines, slow.lines);
+      if (std::string_view(folder) != "f") continue;
+      EXPECT_EQ(fast.lines[0], "0 kind 0 size 5 '' hello");
+      EXPECT_EQ(fast.lines[1], skip_empty ? "5 kind 0 size 0 '' " : "0 kind 0 size 0 '' ");
+      EXPECT_EQ(fast.lines[2], "0 kind 0 size 100 '' " + big);
+      EXPECT_EQ(fast.lines[3], "2 kind 2 size 5 '" + link_reason + "' ");
+      EXPECT_EQ(fast.lines[4].substr(0, 9), "3 kind 2 ");  // a FIFO opens, but is no file
+      EXPECT_EQ(fast.lines[5].substr(0, 9), "3 kind 1 ");
+      EXPECT_EQ(fast.lines[6], "1 kind - size - 'No such file or directory' ");
+      EXPECT_EQ(fast.lines[7], "1 kind - size - 'No such file or directory' ");
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_style.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_tree.h"
 
@@ -227,4 +228,102 @@ TEST(FolderRecursion, HostileNamesAreReportedIntact) {
 }
 
 }  // namespace
+// The check's walk lists on several threads at once, yet reports what FolderRecursion reports, in
+// its order (every level, sibling order, the top folder last), with its failures in its order,
+// whatever the number of threads and whichever sub-folders fail.
+TEST(ParallelFolderWalk, SameFilesOrderAndFailuresAsTheOneThreadWalk) {
+  test::TempTree t({{"top.txt", "t"},
+                    {".hidden", "h"},
+                    {"a/1", "1"},
+                    {"a/2", "22"},
+                    {"a/x/3", "333"},
+                    {"a/x/y/4", "4444"},
+                    {"a/z/5", "5"},
+                    {"b/6", "6"},
+                    {"b/bad/7", "7"},
+                    {"b/bad/deeper/8", "8"},
+                    {"c/.h/9", "9"},
+                    {"c/bad2/10", "10"},
+                    {"c/11", "11"},
+                    {"skipped/12", "12"}});
+  t.MakeFolder("empty");
+  struct Case {
+    const char* name;
+    std::vector<std::string> unlistable;  // below the root
+    bool subfolders;
+    bool sizes;
+    std::vector<std::string> exclude;
+  } cases[] = {
+      {"all listed", {}, true, false, {}},
+      {"with sizes", {}, true, true, {}},
+      {"two folders fail", {"b/bad", "c/bad2"}, true, true, {}},
+      {"a deep one fails", {"a/x/y"}, true, false, {}},
+      {"no sub-folders", {}, false, true, {}},
+      {"excluded folder and file", {}, true, false, {"skipped/", "*.txt"}},
+  };
+  for (const Case& c : cases) {
+    test::FaultyFileSystem fs;
+    for (const auto& folder : c.unlistable) fs.unlistable_folders.insert(t.Path(folder));
+    const ExcludeMatcher exclude(c.exclude, PathKeyPolicy().rule());
+    FsError error;
+    auto root = fs.OpenFolderRoot(t.root(), &error);
+    ASSERT_TRUE(root) << error.reason;
+
+    FolderRecursion walk(fs);
+    Recorder rec;
+    walk.SetListener(&rec);
+    walk.CollectSizes(c.sizes);
+    if (!exclude.empty()) walk.Exclude(&exclude);
+    ASSERT_TRUE(walk.RecurseFolder(*root, false, c.subfolders)) << c.name;
+
+    for (unsigned threads : {1u, 2u, 5u}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      ParallelFolderWalk parallel(*root, c.subfolders, c.sizes,
+                                  exclude.empty() ? nullptr : &exclude);
+      StopToken stop;
+      ASSERT_TRUE(parallel.Run(threads, stop, [](int64_t, const std::string&) {}));
+      std::vector<std::string> files;
+      std::vector<int64_t> sizes;
+      parallel.ForEachFile([&](std::string_view path, const ListedFile& listed) {
+        files.emplace_back(path);
+        sizes.push_back(listed.size);
+      });
+      EXPECT_EQ(files, rec.files);
+      EXPECT_EQ(parallel.FilesFound(), static_cast<int64_t>(rec.files.size()));
+      for (size_t i = 0; i < files.size() && i < sizes.size(); ++i) {
+        const int64_t expected =
+            c.sizes ? static_cast<int64_t>(t.Read(files[i].substr(t.root().size() + 1)).size())
+                    : -1;
+        EXPECT_EQ(sizes[i], expected) << files[i];
+      }
+      ASSERT_EQ(parallel.Failures().size(), walk.Failures().size());
+      for (size_t i = 0; i < walk.Failures().size(); ++i) {
+        EXPECT_EQ(parallel.Failures()[i].folder, walk.Failures()[i].folder);
+        EXPECT_EQ(parallel.Failures()[i].reason, walk.Failures()[i].reason);
+      }
+    }
+  }
+}
+
+// The top folder unreadable ends the walk with it as the one failure; a stop ends it too.
+TEST(ParallelFolderWalk, TheTopFolderUnreadableOrAStopEndsTheWalk) {
+  test::TempTree t({{"a/1", "1"}, {"2", "2"}});
+  test::FaultyFileSystem fs;
+  auto root = fs.OpenFolderRoot(t.root());
+  ASSERT_TRUE(root);
+  {
+    StopToken stop;
+    stop.Request();
+    ParallelFolderWalk walk(*root, true, false, nullptr);
+    EXPECT_FALSE(walk.Run(2, stop, [](int64_t, const std::string&) {}));
+  }
+  fs.unlistable_folders.insert(t.root());
+  StopToken stop;
+  ParallelFolderWalk walk(*root, true, false, nullptr);
+  EXPECT_FALSE(walk.Run(2, stop, [](int64_t, const std::string&) {}));
+  ASSERT_EQ(walk.Failures().size(), 1u);
+  EXPECT_EQ(walk.Failures()[0].folder, t.root());
+  EXPECT_EQ(walk.Failures()[0].reason, "Permission denied");
+}
+
 }  // namespace bw

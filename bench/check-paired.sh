@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# A check of one folder side by side with `rhash -r --crc32` of it, alternating run by run, so a
+# busy machine slows both alike: the first check (no baseline), the re-check (a baseline of the
+# same files) and the quick re-check (nothing changed), each against the rhash runs around it.
+# Prints wall-clock medians and each as a ratio to rhash's median.
+#
+#   bench/check-paired.sh FOLDER [ROUNDS] [NAME=CLI ...]
+#
+# Without NAME=CLI it builds and measures build/rel/brindlewick-cli; give several (say the main
+# branch's program and this one) to compare them in the same run. The folder is only read.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+data=${1:?folder to check}
+rounds=${2:-7}
+shift $(($# < 2 ? $# : 2))
+command -v rhash >/dev/null || {
+  echo "needs rhash (apt-get install -y rhash)" >&2
+  exit 1
+}
+if [ $# -eq 0 ]; then
+  cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBW_TESTS=OFF >/dev/null
+  cmake --build build/rel --target brindlewick-cli >/dev/null
+  set -- "this=$(pwd)/build/rel/brindlewick-cli"
+fi
+w=${BENCH_DIR:-${TMPDIR:-/tmp}/bw-bench-paired}
+mkdir -p "$w"
+declare -A cli times
+names=()
+for arg in "$@"; do
+  n=${arg%%=*}
+  cli[$n]=${arg#*=}
+  names+=("$n")
+  c=${cli[$n]}
+  # No duplicate grouping (it compares equal files byte for byte) and no report.
+  "$c" --settings "$w/$n.ini" settings reset >/dev/null
+  "$c" --settings "$w/$n.ini" settings set CHECKDOUBLE 0 >/dev/null
+  "$c" --settings "$w/$n.ini" settings set LOGGING 0 >/dev/null
+  "$c" new "$w/$n-first.wfp" --folder "$data" --all-files --subfolders --force >/dev/null
+  "$c" new "$w/$n-again.wfp" --folder "$data" --all-files --subfolders --force >/dev/null
+  "$c" new "$w/$n-quick.wfp" --folder "$data" --all-files --subfolders --quick --force >/dev/null
+  "$c" --settings "$w/$n.ini" check "$w/$n-again.wfp" --accept >/dev/null 2>&1 || true
+  "$c" --settings "$w/$n.ini" check "$w/$n-quick.wfp" --accept >/dev/null 2>&1 || true
+done
+sleep 2  # a file written within a second of a check is never trusted
+find "$data" -type f -exec cat {} + >/dev/null  # warm the page cache
+
+# Microseconds one run of a command takes (its exit status is not judged: changes exit 1).
+run() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+for _ in $(seq "$rounds"); do
+  for n in "${names[@]}"; do
+    c=${cli[$n]}
+    times[rhash]+=" $(run rhash -r --crc32 "$data")"
+    times[$n-first]+=" $(run "$c" --settings "$w/$n.ini" check "$w/$n-first.wfp")"
+    times[rhash]+=" $(run rhash -r --crc32 "$data")"
+    times[$n-again]+=" $(run "$c" --settings "$w/$n.ini" check "$w/$n-again.wfp")"
+    times[$n-quick]+=" $(run "$c" --settings "$w/$n.ini" check "$w/$n-quick.wfp" --quick)"
+  done
+done
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+rhash_median=$(median "${times[rhash]}")
+printf "%-24s %10s %8s\n" run seconds "x rhash"
+printf "%-24s %10.3f\n" "rhash -r --crc32" "$(bc -l <<<"$rhash_median / 1000000")"
+for n in "${names[@]}"; do
+  for k in first again quick; do
+    m=$(median "${times[$n-$k]}")
+    printf "%-24s %10.3f %8.3f\n" "$n $k" "$(bc -l <<<"$m / 1000000")" "$(bc -l <<<"$m / $rhash_median")"
+  done
+done
