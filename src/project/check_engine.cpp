@@ -466,18 +466,6 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
     w.IsDirty = true;
     w.HasQuick = false;
   };
-  HashTable dup_table;
-  dup_table.MaxSize(static_cast<int64_t>(paths.size()) * 5);
-  // Files that share a CRC text are candidates for duplicates.
-  const auto note_crc = [&](const std::string& crc, const std::string& path) {
-    if (dup_table.IsInCollection(crc, {}, false)) {
-      FileHolder* group = out.crc_groups.Item(crc);
-      if (!group) group = out.crc_groups.Add(crc, std::string(dup_table.ReturnValue()));
-      group->SubFiles().Add(path, path);
-    } else {
-      dup_table.PutItem(crc, path, 1);
-    }
-  };
   for (size_t i = 0; i < matched.size(); ++i) {
     if (stop.Requested()) return std::nullopt;
     const std::string path(paths[matched[i]]);
@@ -491,7 +479,7 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
     FileClass* w = working.Item(path);
     if (fp.outcome == ReadOutcome::Trusted) {
       if (w) {  // TrustUnchanged trusts baseline records only; the check keeps this one as it is
-        if (check_double) note_crc(w->CRC, path);
+        if (check_double) out.candidates.Note(w->CRC, matched[i]);
         w->DoExist = true;
         w->IsNew = false;
         w->IsDirty = true;
@@ -509,7 +497,13 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
       continue;
     }
     std::string crc = fp.CrcText();
-    if (check_double) note_crc(crc, path);
+    if (check_double) {
+      if (fp.has_crc) {
+        out.candidates.Note(fp.crc, matched[i]);
+      } else {
+        out.candidates.Note(crc, matched[i]);
+      }
+    }
     if (w) {
       if (w->FileSize != fp.size || w->CRC != crc) {
         w->CopyToOld();
@@ -554,29 +548,86 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
   return out;
 }
 
+void DuplicateCandidates::Note(std::string_view crc, uint32_t path_index) {
+  if (auto value = CrcNumberOf(crc)) {
+    Note(*value, path_index);
+    return;
+  }
+  auto found = odd_index_.find(crc);
+  if (found == odd_index_.end()) {
+    odd_texts_.emplace_back(crc);
+    found = odd_index_.emplace(std::string(crc), static_cast<uint32_t>(odd_texts_.size())).first;
+  }
+  entries_.push_back({found->second, 0, path_index});
+}
+
 std::optional<DuplicateOutcome> GroupDuplicates(const CheckRoot& root,
-                                                const DublicateClass& crc_groups,
+                                                DuplicateCandidates& candidates,
+                                                const PathList& paths,
                                                 const FileCollection& working,
                                                 const StopToken& stop, ProgressSink& progress) {
   DuplicateOutcome out;
-  if (crc_groups.Count() == 0) return out;
-  progress.AddTask("TXT_DUPLICATED_FILES2");
+  if (candidates.empty()) return out;
+  struct Group {
+    std::string key;
+    std::vector<std::string> files;
+    uint64_t waste = 0;
+    uint32_t first = 0;  // path index of the first file
+  };
+  std::vector<Group> groups;
+  bool announced = false;
+  bool stopped = false;
   ContentComparer compare(root, stop);
-  for (const auto& group : crc_groups) {
-    if (stop.Requested()) return std::nullopt;
-    std::vector<std::string> members = {group->FileName};
-    for (const auto& sub : group->SubFiles()) members.push_back(sub->Value);
+  std::vector<std::string> members;
+  candidates.ForEachShared([&](const std::string& crc, const std::vector<uint32_t>& run) {
+    if (stopped) return;
+    if (!announced) {
+      progress.AddTask("TXT_DUPLICATED_FILES2");
+      announced = true;
+    }
+    if (stop.Requested()) {
+      stopped = true;
+      return;
+    }
+    members.clear();
+    for (uint32_t at : run) members.emplace_back(paths[at]);
     auto split = SplitByContents(compare, members, working);
-    if (!split) return std::nullopt;
+    if (!split) {
+      stopped = true;
+      return;
+    }
     int part = 0;
+    size_t taken = 0;
     for (auto& same : *split) {
       if (same.size() < 2) continue;
-      std::string key = group->Key;
-      if (++part > 1) key += "-" + std::to_string(part);
-      FileHolder* holder = out.groups.Add(key, same.front());
-      for (size_t k = 1; k < same.size(); ++k) holder->SubFiles().Add(same[k], same[k]);
-      out.files += static_cast<int64_t>(same.size());
+      Group group;
+      group.key = crc;
+      if (++part > 1) group.key += "-" + std::to_string(part);
+      const FileClass* record = working.Item(same.front());
+      const uint64_t size =
+          record ? static_cast<uint64_t>(std::max<int64_t>(record->FileSize, 0)) : 0;
+      if (__builtin_mul_overflow(size, static_cast<uint64_t>(same.size() - 1), &group.waste)) {
+        group.waste = UINT64_MAX;
+      }
+      // The split keeps the run's order, so the first file of a group is its earliest in the walk.
+      while (taken < run.size() && std::string_view(members[taken]) != same.front()) ++taken;
+      group.first = taken < run.size() ? run[taken] : 0;
+      group.files = std::move(same);
+      groups.push_back(std::move(group));
     }
+  });
+  if (stopped) return std::nullopt;
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    if (a.waste != b.waste) return a.waste > b.waste;
+    return a.first < b.first;
+  });
+  for (Group& group : groups) {
+    FileHolder* holder = out.groups.Add(group.key, group.files.front());
+    if (!holder) continue;
+    for (size_t k = 1; k < group.files.size(); ++k) {
+      holder->SubFiles().Add(group.files[k], group.files[k]);
+    }
+    out.files += static_cast<int64_t>(group.files.size());
   }
   return out;
 }
@@ -666,7 +717,8 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
 
   DuplicateOutcome duplicates;
   if (settings.check_double) {
-    auto grouped = GroupDuplicates(root, compared->crc_groups, compared->working, stop, progress);
+    auto grouped =
+        GroupDuplicates(root, compared->candidates, walk.paths, compared->working, stop, progress);
     if (!grouped) return stopped();
     duplicates = std::move(*grouped);
   }
