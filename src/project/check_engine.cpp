@@ -436,26 +436,19 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
   return out;
 }
 
-std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, CheckScope& scope,
-                                              const WalkOutcome& walk,
-                                              const std::vector<uint32_t>& matched,
-                                              const Fingerprints& fingerprints, bool check_double,
-                                              const StopToken& stop, int64_t quick_before_ns) {
+namespace {
+
+// The comparison proper, on a working list that starts as the baseline's examined records.
+std::optional<Comparison> CompareWorking(FileCollection working_start, const WalkOutcome& walk,
+                                         const std::vector<uint32_t>& matched,
+                                         const Fingerprints& fingerprints, bool check_double,
+                                         const StopToken& stop, int64_t quick_before_ns) {
   const bool quick = quick_before_ns > 0;
   const PathList& paths = walk.paths;
   const std::vector<Fingerprint>& prints = fingerprints.prints;
-  Comparison out{FileCollection(baseline.policy()), {}, {}};
+  Comparison out{std::move(working_start), {}, {}};
   FileCollection& working = out.working;
-  working.Reserve(baseline.Count() + matched.size() / 8);
-  for (const FileClass& b : baseline) {
-    if (!scope.Examines(b.FileName)) continue;
-    FileClass* w = working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
-    // A quick re-check keeps the data for the files it trusts; what it reads gets them anew.
-    if (w && quick) {
-      w->HasQuick = b.HasQuick;
-      w->Quick = b.Quick;
-    }
-  }
+  working.Reserve(working.Count() + matched.size() / 8);
   for (const FolderFailure& folder : walk.unread)
     out.errors.push_back({folder.folder, folder.reason});
   // A record the check saw but could not fingerprint keeps the state it had: it exists, it was
@@ -479,7 +472,13 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
     FileClass* w = working.Item(path);
     if (fp.outcome == ReadOutcome::Trusted) {
       if (w) {  // TrustUnchanged trusts baseline records only; the check keeps this one as it is
-        if (check_double) out.candidates.Note(w->CRC, matched[i]);
+        if (check_double) {
+          if (auto value = w->CRC.number()) {
+            out.candidates.Note(*value, matched[i]);
+          } else {
+            out.candidates.Note(w->CRC.str(), matched[i]);
+          }
+        }
         w->DoExist = true;
         w->IsNew = false;
         w->IsDirty = true;
@@ -496,14 +495,10 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
       if (w) keep(*w);
       continue;
     }
-    std::string crc = fp.CrcText();
-    if (check_double) {
-      if (fp.has_crc) {
-        out.candidates.Note(fp.crc, matched[i]);
-      } else {
-        out.candidates.Note(crc, matched[i]);
-      }
-    }
+    // An empty file's text "0" is the text of the value 0.
+    const uint32_t crc_value = fp.has_crc ? fp.crc : 0;
+    CrcStamp crc = CrcStamp::OfNumber(crc_value);
+    if (check_double) out.candidates.Note(crc_value, matched[i]);
     if (w) {
       if (w->FileSize != fp.size || w->CRC != crc) {
         w->CopyToOld();
@@ -546,6 +541,53 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
   }
   if (stop.Requested()) return std::nullopt;
   return out;
+}
+
+}  // namespace
+
+std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, CheckScope& scope,
+                                              const WalkOutcome& walk,
+                                              const std::vector<uint32_t>& matched,
+                                              const Fingerprints& prints, bool check_double,
+                                              const StopToken& stop, int64_t quick_before_ns) {
+  const bool quick = quick_before_ns > 0;
+  FileCollection working(baseline.policy());
+  working.Reserve(baseline.Count() + matched.size() / 8);
+  for (const FileClass& b : baseline) {
+    if (!scope.Examines(b.FileName)) continue;
+    FileClass* w = working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
+    // A quick re-check keeps the data for the files it trusts; what it reads gets them anew.
+    if (w && quick) {
+      w->HasQuick = b.HasQuick;
+      w->Quick = b.Quick;
+    }
+  }
+  return CompareWorking(std::move(working), walk, matched, prints, check_double, stop,
+                        quick_before_ns);
+}
+
+std::optional<Comparison> CompareWithBaseline(FileCollection&& baseline, CheckScope& scope,
+                                              const WalkOutcome& walk,
+                                              const std::vector<uint32_t>& matched,
+                                              const Fingerprints& prints, bool check_double,
+                                              const StopToken& stop, int64_t quick_before_ns) {
+  const bool quick = quick_before_ns > 0;
+  FileCollection working =
+      baseline.Extract([&](const FileClass& b) { return scope.Examines(b.FileName); });
+  // Each record as the copy above makes it: the fingerprint, nothing found or examined yet.
+  for (FileClass& w : working) {
+    w.IsDirty = false;
+    w.Tag = FileStatus::None;
+    w.IsNew = false;
+    w.DoExist = false;
+    w.ClearOldFile();
+    if (!quick) {
+      w.HasQuick = false;
+      w.Quick = {};
+    }
+  }
+  return CompareWorking(std::move(working), walk, matched, prints, check_double, stop,
+                        quick_before_ns);
 }
 
 void DuplicateCandidates::Note(std::string_view crc, uint32_t path_index) {
@@ -709,9 +751,12 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   CheckScope scope(record, state.BaselineFiles.policy());
   // A time within a second of the start may still be the time of a write after the read.
   constexpr int64_t kOneSecond = 1'000'000'000;
-  auto compared =
-      CompareWithBaseline(state.BaselineFiles, scope, walk, matched, *prints, settings.check_double,
-                          stop, quick ? std::max<int64_t>(1, start_ns - kOneSecond) : 0);
+  const int64_t quick_before = quick ? std::max<int64_t>(1, start_ns - kOneSecond) : 0;
+  auto compared = env.release_baseline
+                      ? CompareWithBaseline(std::move(state.BaselineFiles), scope, walk, matched,
+                                            *prints, settings.check_double, stop, quick_before)
+                      : CompareWithBaseline(state.BaselineFiles, scope, walk, matched, *prints,
+                                            settings.check_double, stop, quick_before);
   if (!compared) return stopped();
   prints.reset();
 

@@ -217,6 +217,13 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
                                               const std::vector<uint32_t>& matched,
                                               const Fingerprints& prints, bool check_double,
                                               const StopToken& stop, int64_t quick_before_ns = 0);
+// The same, taking the records it examines out of `baseline` instead of copying them; the records
+// the selection leaves out stay there.
+std::optional<Comparison> CompareWithBaseline(FileCollection&& baseline, CheckScope& scope,
+                                              const WalkOutcome& walk,
+                                              const std::vector<uint32_t>& matched,
+                                              const Fingerprints& prints, bool check_double,
+                                              const StopToken& stop, int64_t quick_before_ns = 0);
 
 // Stage 4: within each set of files sharing a CRC text, only files of equal size and equal bytes
 // (read through `root`) form a group. Groups come largest waste first (a file's size times the

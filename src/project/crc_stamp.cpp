@@ -32,36 +32,38 @@ std::optional<uint32_t> CrcNumberOf(std::string_view text) {
   return value;
 }
 
-CrcStamp::CrcStamp(const CrcStamp& other)
-    : number_(other.number_),
-      has_number_(other.has_number_),
-      other_(other.other_ ? std::make_unique<std::string>(*other.other_) : nullptr) {}
+CrcStamp::CrcStamp(const CrcStamp& other) {
+  const std::string* text = other.Other();
+  bits_ = text ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(new std::string(*text)))
+               : other.bits_;
+}
 
 CrcStamp& CrcStamp::operator=(const CrcStamp& other) {
   if (this != &other) {
-    number_ = other.number_;
-    has_number_ = other.has_number_;
-    other_ = other.other_ ? std::make_unique<std::string>(*other.other_) : nullptr;
+    CrcStamp copy(other);
+    *this = std::move(copy);
   }
   return *this;
 }
 
+void CrcStamp::Clear() {
+  delete Other();
+  bits_ = 0;
+}
+
 void CrcStamp::Assign(std::string_view text) {
-  number_ = 0;
-  has_number_ = false;
-  other_.reset();
+  Clear();
   if (text.empty()) return;
   if (auto value = CrcNumberOf(text)) {
-    number_ = *value;
-    has_number_ = true;
+    bits_ = uint64_t{*value} << 1 | 1;
     return;
   }
-  other_ = std::make_unique<std::string>(text);
+  bits_ = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(new std::string(text)));
 }
 
 std::string CrcStamp::str() const {
-  if (other_) return *other_;
-  return has_number_ ? CrcNumberText(number_) : std::string();
+  if (const std::string* text = Other()) return *text;
+  return HasNumber() ? CrcNumberText(static_cast<uint32_t>(bits_ >> 1)) : std::string();
 }
 
 }  // namespace bw

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -25,8 +24,16 @@ class CrcStamp {
   CrcStamp(const char* text) { Assign(text); }         // NOLINT
   CrcStamp(const CrcStamp& other);
   CrcStamp& operator=(const CrcStamp& other);
-  CrcStamp(CrcStamp&&) noexcept = default;
-  CrcStamp& operator=(CrcStamp&&) noexcept = default;
+  CrcStamp(CrcStamp&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
+  CrcStamp& operator=(CrcStamp&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      bits_ = other.bits_;
+      other.bits_ = 0;
+    }
+    return *this;
+  }
+  ~CrcStamp() { Clear(); }
   CrcStamp& operator=(std::string_view text) {
     Assign(text);
     return *this;
@@ -36,39 +43,48 @@ class CrcStamp {
   // The stamp of a value, without making its text.
   static CrcStamp OfNumber(uint32_t crc) {
     CrcStamp s;
-    s.number_ = crc;
-    s.has_number_ = true;
+    s.bits_ = uint64_t{crc} << 1 | 1;
     return s;
   }
 
   // The text exactly as it was given.
   std::string str() const;
   operator std::string() const { return str(); }  // NOLINT
-  bool empty() const { return !has_number_ && !other_; }
+  bool empty() const { return bits_ == 0; }
   size_t size() const { return str().size(); }
   // The value when the text is in the check's form.
   std::optional<uint32_t> number() const {
-    return has_number_ ? std::optional<uint32_t>(number_) : std::nullopt;
+    return HasNumber() ? std::optional<uint32_t>(static_cast<uint32_t>(bits_ >> 1)) : std::nullopt;
   }
   // The text in the check's form is only ever equal to a text of that form, so equal stamps are
   // equal texts without making either.
   friend bool operator==(const CrcStamp& a, const CrcStamp& b) {
-    if (a.has_number_ != b.has_number_) return false;
-    if (a.has_number_) return a.number_ == b.number_;
-    if (!a.other_ || !b.other_) return !a.other_ && !b.other_;
-    return *a.other_ == *b.other_;
+    if (a.bits_ == b.bits_) return true;
+    const std::string* x = a.Other();
+    const std::string* y = b.Other();
+    return x && y && *x == *y;
   }
   friend bool operator==(const CrcStamp& a, std::string_view b) { return a == CrcStamp(b); }
   friend bool operator==(const CrcStamp& a, const std::string& b) { return a == CrcStamp(b); }
   friend bool operator==(const CrcStamp& a, const char* b) { return a == CrcStamp(b); }
+  friend std::string operator+(const std::string& a, const CrcStamp& b) { return a + b.str(); }
+  friend std::string operator+(const char* a, const CrcStamp& b) { return a + b.str(); }
+  friend std::string operator+(const CrcStamp& a, const std::string& b) { return a.str() + b; }
+  friend std::string operator+(const CrcStamp& a, const char* b) { return a.str() + b; }
   friend std::ostream& operator<<(std::ostream& out, const CrcStamp& s) { return out << s.str(); }
 
  private:
   void Assign(std::string_view text);
+  void Clear();
+  bool HasNumber() const { return (bits_ & 1) != 0; }
+  const std::string* Other() const {
+    return HasNumber() ? nullptr
+                       : reinterpret_cast<const std::string*>(static_cast<uintptr_t>(bits_));
+  }
 
-  uint32_t number_ = 0;
-  bool has_number_ = false;
-  std::unique_ptr<std::string> other_;  // a non-empty text in any other form
+  // One word per record: the value shifted left with the low bit set; or the address of an owned
+  // text in any other form (never odd, as it is aligned); or 0 for the empty text.
+  uint64_t bits_ = 0;
 };
 
 }  // namespace bw

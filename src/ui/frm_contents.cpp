@@ -156,7 +156,7 @@ std::string FrmContents::SearchText(int row, int field) const {
     }
     case 3: {
       const FileClass* file = model_->IsGroupHeader(row) ? nullptr : model_->RecordAt(row);
-      return file ? file->CRC : std::string();
+      return file ? file->CRC.str() : std::string();
     }
     default:
       return model_->DisplayName(row);

@@ -126,6 +126,53 @@ TEST(CheckSync, SecondCheckClassifiesChanges) {
   EXPECT_EQ(grown->FileSize, 2);
 }
 
+// A run that may take the baseline's records instead of copying them ends with the same result,
+// field for field, and leaves behind exactly the records the selection does not examine.
+TEST(CheckSync, ReleasingTheBaselineGivesTheSameResult) {
+  test::TempTree t({{"same.txt", "same"},
+                    {"edit.txt", "1234"},
+                    {"gone.txt", "bye"},
+                    {"dup1.txt", "twin"},
+                    {"dup2.txt", "twin"},
+                    {"skip.bin", "other type"}});
+  ProjectState s = NewProject(t, false, "txt");
+  ASSERT_TRUE(Check(s, Quiet()).completed);
+  AcceptAll(s);
+  s.BaselineFiles.Add(t.Path("skip.bin"), 10, "ABC", "2026-01-01 00:00:00", false);
+  s.BaselineFiles.Add("/elsewhere/far.txt", 3, "12", "2026-01-01 00:00:00", false);
+  t.Write("edit.txt", "4321");
+  ::unlink(t.Path("gone.txt").c_str());
+  t.Write("fresh.txt", "new");
+  for (const bool quick : {false, true}) {
+    const auto run = [&](bool release, ProjectState& state) {
+      StopToken stop;
+      CheckEnvironment env(RealFileSystem(), stop);
+      env.release_baseline = release;
+      CheckSettings settings = Quiet();
+      settings.quick = quick;
+      EXPECT_TRUE(CheckSync(state, settings, env).completed);
+      std::string text;
+      for (const FileClass& f : state.WorkingFiles) {
+        const FileClass* old = f.OldFileIfAny();
+        text += f.FileName + " " + f.CRC + " " + std::to_string(f.FileSize) + " " +
+                f.FileModified.str() + " " + std::string(StatusCode(f.Tag)) + " " +
+                std::to_string(f.IsDirty) + std::to_string(f.IsNew) + std::to_string(f.DoExist) +
+                std::to_string(f.HasQuick) + " " + std::to_string(f.Quick.inode) + " " +
+                (old ? old->CRC + "/" + std::to_string(old->FileSize) : std::string("-")) + "\n";
+      }
+      for (const auto& g : state.DuplicateGroups) text += "group " + g->Key + " " + g->FileName;
+      return text + state.getStatString();
+    };
+    ProjectState copied = s.CopyForTask(false);
+    ProjectState released = s.CopyForTask(false);
+    EXPECT_EQ(run(true, released), run(false, copied)) << quick;
+    std::vector<std::string> left;
+    for (const FileClass& b : released.BaselineFiles) left.push_back(b.FileName);
+    EXPECT_EQ(left, std::vector<std::string>{t.Path("skip.bin")}) << quick;
+    EXPECT_EQ(copied.BaselineFiles.Count(), s.BaselineFiles.Count());
+  }
+}
+
 TEST(CheckSync, EmptyFolderMakesEveryBaselineFileDeleted) {
   test::TempTree t({{"a", "1"}, {"b", "2"}});
   ProjectState s = NewProject(t);
