@@ -462,26 +462,19 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
   return out;
 }
 
-std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, CheckScope& scope,
-                                              const WalkOutcome& walk,
-                                              const std::vector<uint32_t>& matched,
-                                              const Fingerprints& fingerprints, bool check_double,
-                                              const StopToken& stop, int64_t quick_before_ns) {
+namespace {
+
+// The comparison proper, on a working list that starts as the baseline's examined records.
+std::optional<Comparison> CompareWorking(FileCollection working_start, const WalkOutcome& walk,
+                                         const std::vector<uint32_t>& matched,
+                                         const Fingerprints& fingerprints, bool check_double,
+                                         const StopToken& stop, int64_t quick_before_ns) {
   const bool quick = quick_before_ns > 0;
   const PathList& paths = walk.paths;
   const std::vector<Fingerprint>& prints = fingerprints.prints;
-  Comparison out{FileCollection(baseline.policy()), {}, {}};
+  Comparison out{std::move(working_start), {}, {}};
   FileCollection& working = out.working;
-  working.Reserve(baseline.Count() + matched.size() / 8);
-  for (const FileClass& b : baseline) {
-    if (!scope.Examines(b.FileName)) continue;
-    FileClass* w = working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
-    // A quick re-check keeps the data for the files it trusts; what it reads gets them anew.
-    if (w && quick) {
-      w->HasQuick = b.HasQuick;
-      w->Quick = b.Quick;
-    }
-  }
+  working.Reserve(working.Count() + matched.size() / 8);
   for (const FolderFailure& folder : walk.unread)
     out.errors.push_back({folder.folder, folder.reason});
   // A record the check saw but could not fingerprint keeps the state it had: it exists, it was
@@ -491,18 +484,6 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
     w.DoExist = true;
     w.IsDirty = true;
     w.HasQuick = false;
-  };
-  HashTable dup_table;
-  dup_table.MaxSize(static_cast<int64_t>(paths.size()) * 5);
-  // Files that share a CRC text are candidates for duplicates.
-  const auto note_crc = [&](const std::string& crc, const std::string& path) {
-    if (dup_table.IsInCollection(crc, {}, false)) {
-      FileHolder* group = out.crc_groups.Item(crc);
-      if (!group) group = out.crc_groups.Add(crc, std::string(dup_table.ReturnValue()));
-      group->SubFiles().Add(path, path);
-    } else {
-      dup_table.PutItem(crc, path, 1);
-    }
   };
   for (size_t i = 0; i < matched.size(); ++i) {
     if (stop.Requested()) return std::nullopt;
@@ -517,7 +498,13 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
     FileClass* w = working.Item(path);
     if (fp.outcome == ReadOutcome::Trusted) {
       if (w) {  // TrustUnchanged trusts baseline records only; the check keeps this one as it is
-        if (check_double) note_crc(w->CRC, path);
+        if (check_double) {
+          if (auto value = w->CRC.number()) {
+            out.candidates.Note(*value, matched[i]);
+          } else {
+            out.candidates.Note(w->CRC.str(), matched[i]);
+          }
+        }
         w->DoExist = true;
         w->IsNew = false;
         w->IsDirty = true;
@@ -534,8 +521,10 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
       if (w) keep(*w);
       continue;
     }
-    std::string crc = fp.CrcText();
-    if (check_double) note_crc(crc, path);
+    // An empty file's text "0" is the text of the value 0.
+    const uint32_t crc_value = fp.has_crc ? fp.crc : 0;
+    CrcStamp crc = CrcStamp::OfNumber(crc_value);
+    if (check_double) out.candidates.Note(crc_value, matched[i]);
     if (w) {
       if (w->FileSize != fp.size || w->CRC != crc) {
         w->CopyToOld();
@@ -580,29 +569,133 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
   return out;
 }
 
+}  // namespace
+
+std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, CheckScope& scope,
+                                              const WalkOutcome& walk,
+                                              const std::vector<uint32_t>& matched,
+                                              const Fingerprints& prints, bool check_double,
+                                              const StopToken& stop, int64_t quick_before_ns) {
+  const bool quick = quick_before_ns > 0;
+  FileCollection working(baseline.policy());
+  working.Reserve(baseline.Count() + matched.size() / 8);
+  for (const FileClass& b : baseline) {
+    if (!scope.Examines(b.FileName)) continue;
+    FileClass* w = working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
+    // A quick re-check keeps the data for the files it trusts; what it reads gets them anew.
+    if (w && quick) {
+      w->HasQuick = b.HasQuick;
+      w->Quick = b.Quick;
+    }
+  }
+  return CompareWorking(std::move(working), walk, matched, prints, check_double, stop,
+                        quick_before_ns);
+}
+
+std::optional<Comparison> CompareWithBaseline(FileCollection&& baseline, CheckScope& scope,
+                                              const WalkOutcome& walk,
+                                              const std::vector<uint32_t>& matched,
+                                              const Fingerprints& prints, bool check_double,
+                                              const StopToken& stop, int64_t quick_before_ns) {
+  const bool quick = quick_before_ns > 0;
+  FileCollection working =
+      baseline.Extract([&](const FileClass& b) { return scope.Examines(b.FileName); });
+  // Each record as the copy above makes it: the fingerprint, nothing found or examined yet.
+  for (FileClass& w : working) {
+    w.IsDirty = false;
+    w.Tag = FileStatus::None;
+    w.IsNew = false;
+    w.DoExist = false;
+    w.ClearOldFile();
+    if (!quick) {
+      w.HasQuick = false;
+      w.Quick = {};
+    }
+  }
+  return CompareWorking(std::move(working), walk, matched, prints, check_double, stop,
+                        quick_before_ns);
+}
+
+void DuplicateCandidates::Note(std::string_view crc, uint32_t path_index) {
+  if (auto value = CrcNumberOf(crc)) {
+    Note(*value, path_index);
+    return;
+  }
+  auto found = odd_index_.find(crc);
+  if (found == odd_index_.end()) {
+    odd_texts_.emplace_back(crc);
+    found = odd_index_.emplace(std::string(crc), static_cast<uint32_t>(odd_texts_.size())).first;
+  }
+  entries_.push_back({found->second, 0, path_index});
+}
+
 std::optional<DuplicateOutcome> GroupDuplicates(const CheckRoot& root,
-                                                const DublicateClass& crc_groups,
+                                                DuplicateCandidates& candidates,
+                                                const PathList& paths,
                                                 const FileCollection& working,
                                                 const StopToken& stop, ProgressSink& progress) {
   DuplicateOutcome out;
-  if (crc_groups.Count() == 0) return out;
-  progress.AddTask("TXT_DUPLICATED_FILES2");
+  if (candidates.empty()) return out;
+  struct Group {
+    std::string key;
+    std::vector<std::string> files;
+    uint64_t waste = 0;
+    uint32_t first = 0;  // path index of the first file
+  };
+  std::vector<Group> groups;
+  bool announced = false;
+  bool stopped = false;
   ContentComparer compare(root, stop);
-  for (const auto& group : crc_groups) {
-    if (stop.Requested()) return std::nullopt;
-    std::vector<std::string> members = {group->FileName};
-    for (const auto& sub : group->SubFiles()) members.push_back(sub->Value);
+  std::vector<std::string> members;
+  candidates.ForEachShared([&](const std::string& crc, const std::vector<uint32_t>& run) {
+    if (stopped) return;
+    if (!announced) {
+      progress.AddTask("TXT_DUPLICATED_FILES2");
+      announced = true;
+    }
+    if (stop.Requested()) {
+      stopped = true;
+      return;
+    }
+    members.clear();
+    for (uint32_t at : run) members.emplace_back(paths[at]);
     auto split = SplitByContents(compare, members, working);
-    if (!split) return std::nullopt;
+    if (!split) {
+      stopped = true;
+      return;
+    }
     int part = 0;
+    size_t taken = 0;
     for (auto& same : *split) {
       if (same.size() < 2) continue;
-      std::string key = group->Key;
-      if (++part > 1) key += "-" + std::to_string(part);
-      FileHolder* holder = out.groups.Add(key, same.front());
-      for (size_t k = 1; k < same.size(); ++k) holder->SubFiles().Add(same[k], same[k]);
-      out.files += static_cast<int64_t>(same.size());
+      Group group;
+      group.key = crc;
+      if (++part > 1) group.key += "-" + std::to_string(part);
+      const FileClass* record = working.Item(same.front());
+      const uint64_t size =
+          record ? static_cast<uint64_t>(std::max<int64_t>(record->FileSize, 0)) : 0;
+      if (__builtin_mul_overflow(size, static_cast<uint64_t>(same.size() - 1), &group.waste)) {
+        group.waste = UINT64_MAX;
+      }
+      // The split keeps the run's order, so the first file of a group is its earliest in the walk.
+      while (taken < run.size() && std::string_view(members[taken]) != same.front()) ++taken;
+      group.first = taken < run.size() ? run[taken] : 0;
+      group.files = std::move(same);
+      groups.push_back(std::move(group));
     }
+  });
+  if (stopped) return std::nullopt;
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    if (a.waste != b.waste) return a.waste > b.waste;
+    return a.first < b.first;
+  });
+  for (Group& group : groups) {
+    FileHolder* holder = out.groups.Add(group.key, group.files.front());
+    if (!holder) continue;
+    for (size_t k = 1; k < group.files.size(); ++k) {
+      holder->SubFiles().Add(group.files[k], group.files[k]);
+    }
+    out.files += static_cast<int64_t>(group.files.size());
   }
   return out;
 }
@@ -685,15 +778,19 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   CheckScope scope(record, state.BaselineFiles.policy());
   // A time within a second of the start may still be the time of a write after the read.
   constexpr int64_t kOneSecond = 1'000'000'000;
-  auto compared =
-      CompareWithBaseline(state.BaselineFiles, scope, walk, matched, *prints, settings.check_double,
-                          stop, quick ? std::max<int64_t>(1, start_ns - kOneSecond) : 0);
+  const int64_t quick_before = quick ? std::max<int64_t>(1, start_ns - kOneSecond) : 0;
+  auto compared = env.release_baseline
+                      ? CompareWithBaseline(std::move(state.BaselineFiles), scope, walk, matched,
+                                            *prints, settings.check_double, stop, quick_before)
+                      : CompareWithBaseline(state.BaselineFiles, scope, walk, matched, *prints,
+                                            settings.check_double, stop, quick_before);
   if (!compared) return stopped();
   prints.reset();
 
   DuplicateOutcome duplicates;
   if (settings.check_double) {
-    auto grouped = GroupDuplicates(root, compared->crc_groups, compared->working, stop, progress);
+    auto grouped =
+        GroupDuplicates(root, compared->candidates, walk.paths, compared->working, stop, progress);
     if (!grouped) return stopped();
     duplicates = std::move(*grouped);
   }

@@ -46,6 +46,11 @@ struct CheckEnvironment {
   // Nobody waits for this run (automatic, watch-triggered or `--background`): every thread that
   // reads does so at idle I/O priority, and the fingerprinting threads at the lowest CPU priority.
   bool background = false;
+  // The caller has no use for the project's baseline after the run (a one-shot command that exits
+  // after printing or saving the result): the working list takes the baseline's records instead of
+  // copying them, which halves what a re-check holds. Afterwards BaselineFiles keeps only the
+  // records the current selection does not examine, whether the run completed or not.
+  bool release_baseline = false;
 };
 
 // Whether a check of `record` can start: the watched folder exists and there are file types to

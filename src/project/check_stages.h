@@ -4,8 +4,10 @@
 // project. CheckSync (check_engine.h) runs them in order and hands the result over.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/progress_sink.h"
 #include "platform/stop_token.h"
 #include "project/check_engine.h"
+#include "project/crc_stamp.h"
 #include "project/dublicate_class.h"
 #include "project/exclude_patterns.h"
 #include "project/file_collection.h"
@@ -170,6 +173,34 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
                                              int64_t& bytes_read, bool background = false,
                                              const std::vector<bool>* trusted = nullptr);
 
+// The files a check found to share a CRC text, the candidates for duplicates: a few numbers per
+// file, sorted into groups only when the grouping runs. Texts in the check's own form (upper-case
+// hexadecimal without leading zeros) are held as their number; any other text (a stored file may
+// hold one) gets a number of its own, so equal texts and only they share a key.
+class DuplicateCandidates {
+ public:
+  // The file at `path_index` (of the walk's paths) has the CRC text `crc`.
+  void Note(std::string_view crc, uint32_t path_index);
+  // The same, for a CRC read by this check (text Fingerprint::CrcText).
+  void Note(uint32_t crc, uint32_t path_index) { entries_.push_back({0, crc, path_index}); }
+  bool empty() const { return entries_.empty(); }
+
+  // The candidates that share a key with another one: each run in the walk's order, the runs in
+  // the order of the key. `emit(crc_text, path_indexes)` is called once per run.
+  template <typename Emit>
+  void ForEachShared(Emit&& emit);
+
+ private:
+  struct Entry {
+    uint32_t odd;  // 0: the text is that of `crc`; else 1 + its index in odd_texts_
+    uint32_t crc;
+    uint32_t path_index;
+  };
+  std::vector<Entry> entries_;
+  std::vector<std::string> odd_texts_;
+  std::map<std::string, uint32_t, std::less<>> odd_index_;
+};
+
 // Stage 3: a working list made anew from the baseline records `scope` examines, each found file
 // matched against it in the walk's order, and the files that share a CRC text (candidates for
 // duplicates). A zero-byte file left out by INCNULL leaves the list as well. Unread sub-folders,
@@ -180,7 +211,7 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
 // for the next save; every other record has none.
 struct Comparison {
   FileCollection working;
-  DublicateClass crc_groups;
+  DuplicateCandidates candidates;  // empty unless asked for
   std::vector<CheckError> errors;  // the unread folders first, then the files in the walk's order
 };
 std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, CheckScope& scope,
@@ -188,16 +219,50 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
                                               const std::vector<uint32_t>& matched,
                                               const Fingerprints& prints, bool check_double,
                                               const StopToken& stop, int64_t quick_before_ns = 0);
+// The same, taking the records it examines out of `baseline` instead of copying them; the records
+// the selection leaves out stay there.
+std::optional<Comparison> CompareWithBaseline(FileCollection&& baseline, CheckScope& scope,
+                                              const WalkOutcome& walk,
+                                              const std::vector<uint32_t>& matched,
+                                              const Fingerprints& prints, bool check_double,
+                                              const StopToken& stop, int64_t quick_before_ns = 0);
 
-// Stage 4: within each CRC group, only files of equal size and equal bytes (read through `root`)
-// form a group.
+// Stage 4: within each set of files sharing a CRC text, only files of equal size and equal bytes
+// (read through `root`) form a group. Groups come largest waste first (a file's size times the
+// number of its copies beyond the first), equal waste in the walk's order of their first files.
+// `candidates` is used up.
 struct DuplicateOutcome {
   DublicateClass groups;
   int64_t files = 0;  // files that belong to a group
 };
 std::optional<DuplicateOutcome> GroupDuplicates(const CheckRoot& root,
-                                                const DublicateClass& crc_groups,
+                                                DuplicateCandidates& candidates,
+                                                const PathList& paths,
                                                 const FileCollection& working,
                                                 const StopToken& stop, ProgressSink& progress);
+
+template <typename Emit>
+void DuplicateCandidates::ForEachShared(Emit&& emit) {
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    if (a.odd != b.odd) return a.odd < b.odd;
+    if (a.crc != b.crc) return a.crc < b.crc;
+    return a.path_index < b.path_index;
+  });
+  std::vector<uint32_t> run;
+  for (size_t i = 0; i < entries_.size();) {
+    size_t end = i + 1;
+    while (end < entries_.size() && entries_[end].odd == entries_[i].odd &&
+           entries_[end].crc == entries_[i].crc) {
+      ++end;
+    }
+    if (end - i > 1) {
+      run.clear();
+      for (size_t k = i; k < end; ++k) run.push_back(entries_[k].path_index);
+      const Entry& e = entries_[i];
+      emit(e.odd ? odd_texts_[e.odd - 1] : CrcNumberText(e.crc), run);
+    }
+    i = end;
+  }
+}
 
 }  // namespace bw

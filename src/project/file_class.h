@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "project/crc_stamp.h"
 #include "project/modified_stamp.h"
 
 namespace bw {
@@ -36,7 +37,7 @@ class FileClass {
   // that any later write would have moved it: a quick re-check may trust the CRC without reading.
   bool HasQuick = false;
   ModifiedStamp FileModified;
-  std::string CRC;
+  CrcStamp CRC;
   int64_t FileSize = 0;
   std::string FileName;  // full path
   QuickStamp Quick;

@@ -51,7 +51,7 @@ void FileCollection::Reserve(size_t n) {
   if (index_.size() < n * 2) Rebuild(n);
 }
 
-FileClass* FileCollection::Add(std::string file_name, int64_t file_size, std::string crc,
+FileClass* FileCollection::Add(std::string file_name, int64_t file_size, CrcStamp crc,
                                std::string file_modified, bool do_exist) {
   // Removed records leave holes; close them up before they outnumber the live ones.
   if (slots_.size() > 64 && slots_.size() - live_ > live_) Compact();

@@ -26,8 +26,8 @@ class FileCollection {
 
   // Creates a record (IsDirty false) under the key file_name and returns it; returns null and
   // changes nothing when the key is already present.
-  FileClass* Add(std::string file_name, int64_t file_size, std::string crc,
-                 std::string file_modified, bool do_exist);
+  FileClass* Add(std::string file_name, int64_t file_size, CrcStamp crc, std::string file_modified,
+                 bool do_exist);
   // The record under the key, or null. The record stays where it is until it is removed, so a
   // list row may keep the pointer meanwhile.
   FileClass* Item(std::string_view key) const;
@@ -37,6 +37,10 @@ class FileCollection {
   void Remove(std::string_view key);
   void Reserve(size_t n);
   const PathKeyPolicy& policy() const { return policy_; }
+  // Moves the records `take` accepts into a new collection, in the same order, without copying
+  // them; the others stay here, in their order.
+  template <typename Take>
+  FileCollection Extract(Take&& take);
   // A deep copy: every record with all its fields and its previous version, in the same order.
   FileCollection Copy() const;
 
@@ -97,5 +101,27 @@ class FileCollection {
   size_t live_ = 0;
   size_t index_used_ = 0;  // live and gone buckets
 };
+
+template <typename Take>
+FileCollection FileCollection::Extract(Take&& take) {
+  FileCollection out(policy_);
+  out.slots_.reserve(live_);
+  for (auto& slot : slots_) {
+    if (!slot || !take(static_cast<const FileClass&>(*slot))) continue;
+    out.slots_.push_back(std::move(slot));
+    ++out.live_;
+    --live_;
+  }
+  out.Rebuild(out.live_ + 1);
+  std::vector<std::unique_ptr<FileClass>> kept;
+  kept.reserve(live_);
+  for (auto& slot : slots_) {
+    if (slot) kept.push_back(std::move(slot));
+  }
+  slots_ = std::move(kept);
+  index_ = std::vector<uint32_t>();
+  Rebuild(live_ + 1);
+  return out;
+}
 
 }  // namespace bw

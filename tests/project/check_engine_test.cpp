@@ -126,6 +126,53 @@ TEST(CheckSync, SecondCheckClassifiesChanges) {
   EXPECT_EQ(grown->FileSize, 2);
 }
 
+// A run that may take the baseline's records instead of copying them ends with the same result,
+// field for field, and leaves behind exactly the records the selection does not examine.
+TEST(CheckSync, ReleasingTheBaselineGivesTheSameResult) {
+  test::TempTree t({{"same.txt", "same"},
+                    {"edit.txt", "1234"},
+                    {"gone.txt", "bye"},
+                    {"dup1.txt", "twin"},
+                    {"dup2.txt", "twin"},
+                    {"skip.bin", "other type"}});
+  ProjectState s = NewProject(t, false, "txt");
+  ASSERT_TRUE(Check(s, Quiet()).completed);
+  AcceptAll(s);
+  s.BaselineFiles.Add(t.Path("skip.bin"), 10, "ABC", "2026-01-01 00:00:00", false);
+  s.BaselineFiles.Add("/elsewhere/far.txt", 3, "12", "2026-01-01 00:00:00", false);
+  t.Write("edit.txt", "4321");
+  ::unlink(t.Path("gone.txt").c_str());
+  t.Write("fresh.txt", "new");
+  for (const bool quick : {false, true}) {
+    const auto run = [&](bool release, ProjectState& state) {
+      StopToken stop;
+      CheckEnvironment env(RealFileSystem(), stop);
+      env.release_baseline = release;
+      CheckSettings settings = Quiet();
+      settings.quick = quick;
+      EXPECT_TRUE(CheckSync(state, settings, env).completed);
+      std::string text;
+      for (const FileClass& f : state.WorkingFiles) {
+        const FileClass* old = f.OldFileIfAny();
+        text += f.FileName + " " + f.CRC + " " + std::to_string(f.FileSize) + " " +
+                f.FileModified.str() + " " + std::string(StatusCode(f.Tag)) + " " +
+                std::to_string(f.IsDirty) + std::to_string(f.IsNew) + std::to_string(f.DoExist) +
+                std::to_string(f.HasQuick) + " " + std::to_string(f.Quick.inode) + " " +
+                (old ? old->CRC + "/" + std::to_string(old->FileSize) : std::string("-")) + "\n";
+      }
+      for (const auto& g : state.DuplicateGroups) text += "group " + g->Key + " " + g->FileName;
+      return text + state.getStatString();
+    };
+    ProjectState copied = s.CopyForTask(false);
+    ProjectState released = s.CopyForTask(false);
+    EXPECT_EQ(run(true, released), run(false, copied)) << quick;
+    std::vector<std::string> left;
+    for (const FileClass& b : released.BaselineFiles) left.push_back(b.FileName);
+    EXPECT_EQ(left, std::vector<std::string>{t.Path("skip.bin")}) << quick;
+    EXPECT_EQ(copied.BaselineFiles.Count(), s.BaselineFiles.Count());
+  }
+}
+
 TEST(CheckSync, EmptyFolderMakesEveryBaselineFileDeleted) {
   test::TempTree t({{"a", "1"}, {"b", "2"}});
   ProjectState s = NewProject(t);
@@ -764,6 +811,58 @@ TEST(CheckSync, CrcGroupSplitsIntoSeveralGroupsWithSuffixedKeys) {
   EXPECT_NE(s.DuplicateGroups.Item("CAFE"), nullptr);
   EXPECT_NE(s.DuplicateGroups.Item("CAFE-2"), nullptr);
   EXPECT_EQ(s.counts.Duplicates, 4);
+}
+
+// Groups come largest waste first (size times the copies beyond the first); equal waste keeps the
+// walk's order of the groups' first files; empty files waste nothing and come last, and only
+// INCNULL brings them in at all.
+TEST(CheckSync, DuplicateGroupsComeLargestWasteFirst) {
+  const std::string big(1000, 'b'), third(400, 't'), p(50, 'p'), q(50, 'q'), small(10, 's');
+  test::TempTree t({{"e1", ""},
+                    {"s1", small},
+                    {"q1", q},
+                    {"p1", p},
+                    {"t1", third},
+                    {"d/b1", big},
+                    {"e2", ""},
+                    {"s2", small},
+                    {"p2", p},
+                    {"q2", q},
+                    {"t2", third},
+                    {"d/t3", third},
+                    {"b2", big}});
+  for (const bool include_null : {true, false}) {
+    CheckSettings settings = Quiet();
+    settings.include_null = include_null;
+    ProjectState s = NewProject(t);
+    ASSERT_TRUE(Check(s, settings).completed);
+    // The walk's order of the first files of the two groups that waste 50 bytes each.
+    std::vector<std::string> walked;
+    for (const FileClass& f : s.WorkingFiles) walked.push_back(f.FileName);
+    const auto at = [&](const std::string& rel) {
+      return std::find(walked.begin(), walked.end(), t.Path(rel)) - walked.begin();
+    };
+    const std::string first_p = at("p1") < at("p2") ? "p1" : "p2";
+    const std::string first_q = at("q1") < at("q2") ? "q1" : "q2";
+    std::vector<std::string> ties = {first_p, first_q};
+    if (at(first_q) < at(first_p)) std::swap(ties[0], ties[1]);
+
+    std::vector<std::pair<char, size_t>> order;  // first letter of each group's files, group size
+    std::vector<std::string> firsts;
+    for (const auto& g : s.DuplicateGroups) {
+      const std::string name = g->FileName.substr(g->FileName.rfind('/') + 1);
+      order.emplace_back(name[0], g->SubFiles().Count() + 1);
+      firsts.push_back(name);
+    }
+    std::vector<std::pair<char, size_t>> expected = {
+        {'b', 2}, {'t', 3}, {ties[0][0], 2}, {ties[1][0], 2}, {'s', 2}};
+    if (include_null) expected.push_back({'e', 2});
+    EXPECT_EQ(order, expected) << include_null;
+    ASSERT_GE(firsts.size(), 4u);
+    EXPECT_EQ(firsts[2], ties[0]);
+    EXPECT_EQ(firsts[3], ties[1]);
+    EXPECT_EQ(s.counts.Duplicates, include_null ? 13 : 11);
+  }
 }
 
 TEST(CheckSync, EmptyFilesGroupUnreadableFilesNever) {

@@ -38,13 +38,13 @@ FileView ViewOf(const std::string& name) {
 nlohmann::json FileJson(const FileClass& f) {
   nlohmann::json j = {{"status", StatusWord(f.Tag)},
                       {"size", f.FileSize},
-                      {"crc", f.CRC},
+                      {"crc", f.CRC.str()},
                       {"old_size", nullptr},
                       {"old_crc", nullptr}};
   SetName(j, "path", f.FileName);
   if (const FileClass* old = f.OldFileIfAny(); old && !old->CRC.empty()) {
     j["old_size"] = old->FileSize;
-    j["old_crc"] = old->CRC;
+    j["old_crc"] = old->CRC.str();
   }
   return j;
 }
@@ -128,6 +128,7 @@ void RunCheckCommand(const CheckOptions& opt, CliContext& ctx) {
   run_options.report_folder = opt.report;
   run_options.background = opt.background;
   run_options.quick = opt.quick;
+  run_options.release_baseline = true;
   if (!RunCheck(opt.project, run_options, ctx, run)) return;
   PrintCheckErrors(run.result, ctx);
   if (opt.json) {

@@ -47,6 +47,7 @@ bool RunCheck(const std::string& project, const CheckRunOptions& options, CliCon
   CheckEnvironment env(*ctx.fs, *run.stop);
   env.progress = &progress;
   env.background = options.background;
+  env.release_baseline = options.release_baseline;
   run.quick = settings.quick || run.state.record.QuickCheck;
   run.result = CheckSync(run.state, settings, env);
   progress.Finish();

@@ -18,6 +18,9 @@ struct CheckRunOptions {
   std::string report_folder;  // --report: write the report here whatever LOGGING says
   bool background = false;    // --background: read at idle I/O and low CPU priority
   bool quick = false;         // --quick: a quick re-check for this run
+  // Nothing after the check reads the baseline (the check command prints, may save, and exits):
+  // the check takes its records instead of copying them (CheckEnvironment::release_baseline).
+  bool release_baseline = false;
 };
 
 struct CheckRun {
