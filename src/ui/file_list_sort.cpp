@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 namespace bw {
@@ -33,6 +34,12 @@ uint64_t CrcKey(const std::string& crc) {
     value = value * 16 + (std::isdigit(u) ? u - '0' : (u >= 'a' && u <= 'f') ? u - 'a' + 10 : 0);
   }
   return Optional(true, value & 0xFFFFFFFFFFFFull);
+}
+
+// A CRC held as its number needs no text.
+uint64_t CrcKey(const CrcStamp& crc) {
+  if (const std::optional<uint32_t> number = crc.number()) return Optional(true, *number);
+  return CrcKey(crc.str());
 }
 
 // "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDHHMMSS; other forms by their digits.

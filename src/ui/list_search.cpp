@@ -15,7 +15,7 @@ std::string SearchFieldText(SearchField field, const std::string& display_name,
       return slash == std::string::npos ? std::string() : display_name.substr(0, slash + 1);
     }
     case SearchField::Crc:
-      return file ? file->CRC : std::string();
+      return file ? file->CRC.str() : std::string();
     case SearchField::Name:
       return display_name;
   }
