@@ -210,6 +210,7 @@ TXT_WATCH_OPTION, "Watch for changes while the program runs"
 TXT_WATCH_OVERFLOW, "So many changes came at once that some were not reported; the whole folder was checked instead. Watching goes on."
 TXT_WATCH_LIMIT, "Some sub-folders cannot be watched: the system's limit of watched folders was reached, so changes there are only found by a full check. Raise the limit, e.g. with: sudo sysctl fs.inotify.max_user_watches=524288"
 TXT_WATCH_VANISHED, "The watched folder was deleted, moved or unmounted; it was checked again, and watching has stopped."
+TXT_PROJECTMENU, "&Project"
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

@@ -41,6 +41,8 @@ FrmContents::FrmContents(FrmMainForm& main, QWidget* parent) : QWidget(parent), 
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the list for the next control instead of walking its cells.
+  list_->setTabKeyNavigation(false);
   list_->setShowGrid(false);
   list_->setWordWrap(false);
   list_->setAlternatingRowColors(false);
@@ -210,6 +212,23 @@ bool FrmContents::Search(std::string& text, int direction) {
   }
   last_search_ = text;
   return false;
+}
+
+void FrmContents::FindNext() {
+  FindInDirection(0);
+}
+
+void FrmContents::FindPrevious() {
+  FindInDirection(1);
+}
+
+void FrmContents::FindInDirection(int direction) {
+  QLineEdit* box = main_.SearchBox();
+  std::string text = box->text().toStdString();
+  const std::string given = text;
+  Search(text, direction);
+  if (text != given) box->setText(QString::fromStdString(text));
+  main_.RefreshSearchButtons();
 }
 
 void FrmContents::AutomaticChecker(bool on) {

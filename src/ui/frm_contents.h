@@ -87,6 +87,9 @@ class FrmContents : public QWidget {
   // After a new search that found nothing, `text` is set back to the previous search text.
   // Always false.
   bool Search(std::string& text, int direction = 0);
+  // Step to the next (previous) hit of the search bar's text: F3 and Shift+F3.
+  void FindNext();
+  void FindPrevious();
   void AutomaticChecker(bool on);
   // One second of the automatic check timer.
   void Tick();
@@ -138,6 +141,7 @@ class FrmContents : public QWidget {
   // The quiet moment is over: checks what changed, unless a task runs (then after it).
   void CheckWatchedChanges();
   std::string SearchText(int row, int field) const;
+  void FindInDirection(int direction);
 
   FrmMainForm& main_;
   ProjectState state_;

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "text/problem_text.h"
 #include "ui/chtml_help.h"
 #include "ui/cls_notifyer.h"
+#include "ui/document_frame.h"
 #include "ui/frm_about.h"
 #include "ui/frm_contents.h"
 #include "ui/frm_option.h"
@@ -62,6 +64,15 @@ QString DefaultSuffix(const std::string& table_filter) {
   return dot < 0 ? QString() : pattern.mid(dot + 1);
 }
 
+// A toolbar's buttons take no keyboard focus of their own: without it Tab never reaches them.
+void ReachByTab(QToolBar& bar) {
+  for (QAction* action : bar.actions()) {
+    if (QWidget* widget = bar.widgetForAction(action)) {
+      if (qobject_cast<QToolButton*>(widget)) widget->setFocusPolicy(Qt::TabFocus);
+    }
+  }
+}
+
 }  // namespace
 
 class FrmMainForm::FileHostImpl final : public ProjectFileHost {
@@ -92,6 +103,8 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
   mdi_->setTabsClosable(true);
   mdi_->setTabsMovable(true);
   mdi_->setDocumentMode(true);
+  // The document tabs take the keyboard too: the arrow keys then switch projects.
+  if (auto* tabs = mdi_->findChild<QTabBar*>()) tabs->setFocusPolicy(Qt::TabFocus);
   setCentralWidget(mdi_);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
     if (mode_ != bw::CommandMode::Running) {
@@ -137,14 +150,32 @@ QAction* FrmMainForm::AddTool(const MainCommand& command, const char* key, bool 
   const QString name = QString::fromLatin1(key);
   action->setObjectName(name);
   if (command.image) action->setIcon(ImageIcon(QString::fromLatin1(command.image)));
-  if (with_shortcut && command.shortcut) {
-    action->setShortcut(
-        QKeySequence(QString::fromLatin1(command.shortcut), QKeySequence::PortableText));
+  if (command.shortcut) {
+    const QKeySequence sequence(QString::fromLatin1(command.shortcut), QKeySequence::PortableText);
+    if (with_shortcut) action->setShortcut(sequence);
+    // Every tool of the command names the key, the toolbar's too, whose buttons show no shortcut.
+    action->setToolTip(action->text().remove('&') + " (" +
+                       sequence.toString(QKeySequence::NativeText) + ")");
   }
   action->setCheckable(command.checkable);
   connect(action, &QAction::triggered, this, [this, name] { Dispatch(name); });
   tools_[name] = action;
   return action;
+}
+
+void FrmMainForm::ReleaseCommandKeys(QMdiSubWindow& window) const {
+  // The document's window menu closes on Ctrl+W as well; with two owners a key does nothing, and
+  // the Close command asks about unsaved changes all the same.
+  QMenu* menu = window.systemMenu();
+  if (!menu) return;
+  for (QAction* action : menu->actions()) {
+    QList<QKeySequence> keys = action->shortcuts();
+    keys.removeIf([this](const QKeySequence& key) {
+      return std::any_of(tools_.begin(), tools_.end(),
+                         [&key](const auto& tool) { return tool.second->shortcut() == key; });
+    });
+    action->setShortcuts(keys);
+  }
 }
 
 QAction* FrmMainForm::Tool(const QString& key) const {
@@ -181,6 +212,17 @@ void FrmMainForm::InitialiseDockstudio() {
   file_menu_->addAction(Tool("mOptions"));
   file_menu_->addAction(Tool("mExit"));
 
+  // What works on the active project, so that each of it has a menu entry showing its shortcut.
+  project_menu_ = bar->addMenu(Text("TXT_PROJECTMENU"));
+  project_menu_->setObjectName("mProject");
+  for (const char* key : {"tRun", "tStop", "tRefresh", "tProject"}) {
+    project_menu_->addAction(Tool(key));
+  }
+  project_menu_->addSeparator();
+  project_menu_->addAction(Tool("tSearch"));
+  // The display filters as a submenu: the same tool as the toolbar's drop-down.
+  project_menu_->addAction(Tool("tShowAll"));
+
   help_menu_ = bar->addMenu(Text("TXT_Help"));
   help_menu_->setObjectName("Help");
   help_menu_->addAction(Tool("mnu_Help"));
@@ -213,6 +255,7 @@ void FrmMainForm::InitialiseDockstudio() {
   if (auto* button = qobject_cast<QToolButton*>(standard_bar_->widgetForAction(Tool("tShowAll")))) {
     button->setPopupMode(QToolButton::InstantPopup);
   }
+  ReachByTab(*standard_bar_);
 
   // Search bar "Search", shown and hidden as a whole.
   addToolBarBreak();
@@ -236,6 +279,7 @@ void FrmMainForm::InitialiseDockstudio() {
   search_bar_->addWidget(search_filter_);
   search_bar_->addAction(Tool("tSearchBack"));
   search_bar_->addAction(Tool("tSearchForward"));
+  ReachByTab(*search_bar_);
   search_bar_->hide();
   connect(search_box_, &QLineEdit::returnPressed, this, [this] { SearchFromBox(0, false); });
   connect(search_box_, &QLineEdit::textChanged, this, [this] { RefreshSearchButtons(); });
@@ -351,10 +395,13 @@ FrmContents* FrmMainForm::NewWindow() {
   ++window_counter_;
   const int id = window_counter_;
   const QString key = QString::number(id) + "Document";
-  QMdiSubWindow* window = mdi_->addSubWindow(contents);
+  auto* window = new DocumentFrame;
+  window->setWidget(contents);
+  mdi_->addSubWindow(window);
   window->setObjectName(key);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->installEventFilter(this);
+  ReleaseCommandKeys(*window);
   documents_.push_back(window);
   contents->Initialise(key, key, id);
   UpdateDocumentTitle(window);
@@ -560,9 +607,12 @@ void FrmMainForm::HideTaskPane() {
 
 void FrmMainForm::EndRun() {
   if (!runner_) return;
+  const bool had_keyboard = runner_->isActiveWindow();
   removeDockWidget(runner_);
   delete runner_;
   runner_ = nullptr;
+  // The keyboard goes back to the window, so the next shortcut works without a click.
+  if (had_keyboard && !IsMinimised()) activateWindow();
 }
 
 void FrmMainForm::InstallDialogs() {

@@ -152,6 +152,8 @@ class FrmMainForm : public QMainWindow {
   class FileHostImpl;
 
   void InitialiseDockstudio();
+  // Takes the keys of the command table off the tools of a document's own window menu.
+  void ReleaseCommandKeys(QMdiSubWindow& window) const;
   QAction* AddTool(const MainCommand& command, const char* key, bool with_shortcut);
   // Enables and shows the tools as their rows' rules say; with `only`, just the rows under it.
   void ApplyCommandRules(std::optional<CommandRule> only = std::nullopt);
@@ -180,6 +182,7 @@ class FrmMainForm : public QMainWindow {
   std::vector<QMdiSubWindow*> documents_;  // open project windows, in creation order
   std::map<QString, QAction*> tools_;
   QMenu* file_menu_ = nullptr;
+  QMenu* project_menu_ = nullptr;
   QMenu* help_menu_ = nullptr;
   QMenu* recent_menu_ = nullptr;
   QMenu* web_menu_ = nullptr;

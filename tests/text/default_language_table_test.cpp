@@ -225,6 +225,7 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_WATCH_OVERFLOW",
     "TXT_WATCH_LIMIT",
     "TXT_WATCH_VANISHED",
+    "TXT_PROJECTMENU",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {
