@@ -211,6 +211,7 @@ TXT_WATCH_OVERFLOW, "So many changes came at once that some were not reported; t
 TXT_WATCH_LIMIT, "Some sub-folders cannot be watched: the system's limit of watched folders was reached, so changes there are only found by a full check. Raise the limit, e.g. with: sudo sysctl fs.inotify.max_user_watches=524288"
 TXT_WATCH_VANISHED, "The watched folder was deleted, moved or unmounted; it was checked again, and watching has stopped."
 TXT_PROJECTMENU, "&Project"
+TXT_STOP_TO_EXIT, "A scan or synchronisation is still running. Stop it and exit?"
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

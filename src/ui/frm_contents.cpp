@@ -420,13 +420,14 @@ void FrmContents::LaunchRun(TaskKind kind) {
   main_.SetStatusText(false, {});
   main_.SetTaskPercent(0);
   main_.UpdateCommandStates(CommandMode::Idle);
-  emit taskRunning(false);
   // Told once the pane is gone, so the box does not stand over a finished task's progress.
   if (kind == TaskKind::Check) {
     TellCheckOutcome();
   } else {
     ShowSyncOutcome(last_sync_, sync_minimised_);
   }
+  // Last: whoever waits for the end (Exit during a task) may close this window.
+  emit taskRunning(false);
 }
 
 void FrmContents::TellCheckOutcome() {

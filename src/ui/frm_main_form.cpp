@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
@@ -403,6 +404,10 @@ FrmContents* FrmMainForm::NewWindow() {
   window->installEventFilter(this);
   ReleaseCommandKeys(*window);
   documents_.push_back(window);
+  connect(contents, &FrmContents::taskRunning, this, [this](bool running) {
+    // Queued: the task's caller finishes before the window closes under it.
+    if (!running && quit_after_task_) QTimer::singleShot(0, this, [this] { close(); });
+  });
   contents->Initialise(key, key, id);
   UpdateDocumentTitle(window);
   window->showMaximized();
@@ -758,11 +763,30 @@ bool FrmMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void FrmMainForm::StopTasks() {
+  // One task runs at a time, but not always the active project's: each window owns its stop
+  // request, so every one is asked.
+  for (QMdiSubWindow* window : documents_) {
+    if (auto* contents = qobject_cast<FrmContents*>(window->widget())) contents->StopSync();
+  }
+}
+
 void FrmMainForm::closeEvent(QCloseEvent* event) {
   if (mode_ == bw::CommandMode::Running) {
+    // The task's worker uses the project and its loop is still on the stack below this event:
+    // the window can only go once the task has unwound, so the close is tried again then.
     event->ignore();
+    if (!quit_after_task_) {
+      const MessageAnswer answer = ShowMessage(prompter_, LangText("TXT_STOP_TO_EXIT"), AppName(),
+                                               MessageButtons::YesNo, MessageIcon::Question);
+      if (answer != MessageAnswer::Yes) return;
+      quit_after_task_ = true;
+    }
+    // Also a task that started after the answer (a synchronisation following a check) stops.
+    StopTasks();
     return;
   }
+  quit_after_task_ = false;
   const std::vector<QMdiSubWindow*> windows = documents_;
   for (QMdiSubWindow* window : windows) {
     if (!window->close()) {

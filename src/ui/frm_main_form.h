@@ -108,6 +108,8 @@ class FrmMainForm : public QMainWindow {
   int TaskPercent() const { return progress_pane_->value(); }
   int SearchField() const;
   void RestoreMainWindow();
+  // Asks every project's running task to stop (the Stop command, and Exit during a task).
+  void StopTasks();
   void ToggleSearchBar();
   void RefreshSearchButtons();
   void SyncFilterChecks();
@@ -198,6 +200,8 @@ class FrmMainForm : public QMainWindow {
   QDockWidget* runner_ = nullptr;
   int window_counter_ = 0;
   bw::CommandMode mode_ = bw::CommandMode::NoProject;
+  // Exit was chosen during a task and the user agreed to stop it: the window closes once it ends.
+  bool quit_after_task_ = false;
   // Destroyed in reverse order: the controller before its host and icon.
   std::unique_ptr<QtTrayIcon> tray_icon_;
   std::unique_ptr<MainFormTrayHost> tray_host_;

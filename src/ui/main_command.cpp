@@ -154,21 +154,13 @@ std::span<const MainCommand> FrmMainForm::Commands() {
            [](Call call) {
              if (call.active) call.active->RunSync();
            }},
-      // The tray's Stop ends the run, like the pane's Cancel. One task runs at a time, but not
-      // always the active project's: each window owns its stop request, so every one is asked.
+      // The tray's Stop ends the run, like the pane's Cancel.
       {.keys = {"tStop"},
        .caption = "TXT_STOP",
        .image = "pStop",
        .shortcut = "Esc",
        .enabled = R::OnlyWhileRunning,
-       .run =
-           [](Call call) {
-             for (QMdiSubWindow* window : call.main.DocumentWindows()) {
-               if (auto* contents = qobject_cast<FrmContents*>(window->widget())) {
-                 contents->StopSync();
-               }
-             }
-           }},
+       .run = [](Call call) { call.main.StopTasks(); }},
       {.keys = {"tRefresh"},
        .caption = "TXT_Refresh",
        .image = "pRefresh",

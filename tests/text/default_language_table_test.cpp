@@ -226,6 +226,7 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_WATCH_LIMIT",
     "TXT_WATCH_VANISHED",
     "TXT_PROJECTMENU",
+    "TXT_STOP_TO_EXIT",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

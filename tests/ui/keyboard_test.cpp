@@ -201,6 +201,22 @@ QStringList Unreached(QWidget& window) {
   return missing;
 }
 
+// A disk on which file reads wait until `release` is set, so a task can be caught running.
+struct HeldDisk {
+  bw::test::FaultyFileSystem fs;
+  std::atomic<bool> reading{false};
+  std::atomic<bool> release{false};
+
+  explicit HeldDisk(FrmMainForm& main) {
+    fs.on_open = [this](const std::string&) {
+      reading = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    main.SetFileSystem(fs);
+  }
+  ~HeldDisk() { release = true; }
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -216,6 +232,8 @@ class KeyboardTest : public QObject {
   void menusShowTheShortcuts();
   void projectMenuHoldsTheProjectCommands();
   void shortcutsReachTheirWindows();
+  void exitDuringATaskAsksAndStopsIt_data();
+  void exitDuringATaskAsksAndStopsIt();
   void tabReachesEveryControl();
 };
 
@@ -416,6 +434,69 @@ void KeyboardTest::shortcutsReachTheirWindows() {
   QTRY_VERIFY(h.main->isActiveWindow());
   Press(h, QKeySequence("Ctrl+N", QKeySequence::PortableText));
   QCOMPARE(h.main->DocumentWindows().size(), size_t(2));
+}
+
+void KeyboardTest::exitDuringATaskAsksAndStopsIt_data() {
+  QTest::addColumn<bool>("from_menu");
+  QTest::addColumn<bool>("agree");
+  QTest::newRow("Exit, Yes") << true << true;
+  QTest::newRow("Exit, No") << true << false;
+  QTest::newRow("window closed, Yes") << false << true;
+  QTest::newRow("window closed, No") << false << false;
+}
+
+// Exit chosen during a task asks; Yes stops the task, lets it end and then closes the window,
+// No leaves the task and the window alone.
+void KeyboardTest::exitDuringATaskAsksAndStopsIt() {
+  QFETCH(bool, from_menu);
+  QFETCH(bool, agree);
+  TempTree tree({{"a.txt", "alpha"}, {"b.txt", "bravo"}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.root());
+  QVERIFY(contents->Save());
+  tree.Write("a.txt", "changed");
+
+  HeldDisk disk(*h.main);
+  bool asked = false;
+  bool running_after_answer = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (asked || !disk.reading) return;
+    asked = true;
+    h.prompter.answers = {agree ? MessageAnswer::Yes : MessageAnswer::No};
+    if (from_menu) {
+      h.main->Tool("mExit")->trigger();
+    } else {
+      h.main->close();
+    }
+    // The task cannot end under the question: the window is still there and still running.
+    running_after_answer = h.main->isVisible() && h.main->CommandMode() == bw::CommandMode::Running;
+    disk.release = true;
+  });
+  poll.start(1);
+  h.main->Dispatch("tRun");
+  poll.stop();
+  disk.release = true;
+
+  QVERIFY(asked);
+  QVERIFY(running_after_answer);
+  QCOMPARE(h.prompter.shown.size(), size_t(1));
+  QCOMPARE(h.prompter.shown[0].prompt, bw::LangText("TXT_STOP_TO_EXIT"));
+  QVERIFY(h.prompter.shown[0].buttons == bw::MessageButtons::YesNo);
+  QCOMPARE(contents->LastCheck().stopped, agree);
+  QCOMPARE(contents->LastCheck().completed, !agree);
+  if (agree) {
+    // The window goes once the task has unwound, without a second question.
+    QTRY_VERIFY(!h.main->isVisible());
+    QCOMPARE(h.prompter.shown.size(), size_t(1));
+  } else {
+    QTest::qWait(20);
+    QVERIFY(h.main->isVisible());
+    QCOMPARE(contents->State().counts.Changed, int64_t(1));
+    // A later close, with nothing running, no longer waits for a task.
+    h.prompter.answers = {MessageAnswer::No};
+    QVERIFY(h.main->close());
+  }
 }
 
 void KeyboardTest::tabReachesEveryControl() {
