@@ -244,6 +244,8 @@ TXT_SEARCH_FROM_TOP, "Reached the end of the list, continued from the top"
 TXT_SEARCH_FROM_BOTTOM, "Reached the top of the list, continued from the bottom"
 TXT_SEARCH_HITS_ONLY, "Show only matches"
 TXT_SEARCH_KEYS, "Enter or F3: next match. Shift+Enter or Shift+F3: previous match. Esc: close the search bar."
+TXT_PROJECTMENU, "&Project"
+TXT_STOP_TO_EXIT, "A scan or synchronisation is still running. Stop it and exit?"
 )table";
 
 // The literal opens and closes with a line break only to keep one entry per source line; the stored

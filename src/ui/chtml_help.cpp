@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <memory>
 #include <utility>
 
@@ -52,6 +53,15 @@ HelpHost FallbackHost() {
     opener->setParent(qApp);
   }
   return {prompter.data(), opener.data(), DefaultHelpFile()};
+}
+
+// The window the help was asked from: the active one, else the program's main window.
+QWidget* MainWindowOnScreen() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QMainWindow*>(widget) && widget->isVisible()) return widget;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -146,11 +156,15 @@ HelpWindow* CHTMLHelp::Display(QWidget* owner, const QString& page, const QStrin
   // A topic page missing from an incomplete installation: the contents still help.
   if (!target.isEmpty() && !QFileInfo(target).isFile()) target = contents_path;
 
+  QWidget* const holder = owner ? owner : QApplication::activeModalWidget();
   if (!window_) {
     window_ = new HelpWindow(contents_path, opener_);
     if (target.isEmpty()) target = contents_path;
+    // Left to itself the window system may put it anywhere, even partly off the screen: it
+    // opens over the window that asked, else over the main window.
+    window_->PlaceOver(holder ? holder : MainWindowOnScreen());
   }
-  window_->SetOwner(owner ? owner : QApplication::activeModalWidget());
+  window_->SetOwner(holder);
   if (!target.isEmpty()) window_->ShowPage(target, fragment);
   if (window_->isMinimized()) window_->showNormal();
   window_->show();

@@ -68,6 +68,8 @@ FrmContents::FrmContents(FrmMainForm& main, QWidget* parent) : QWidget(parent), 
   list_->setObjectName("ListView1");
   list_->SetOpener(&main_.opener());
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the list for the next control instead of walking its cells.
+  list_->setTabKeyNavigation(false);
   list_->setShowGrid(false);
   list_->setWordWrap(false);
   list_->setAlternatingRowColors(false);
@@ -453,13 +455,14 @@ void FrmContents::LaunchRun(TaskKind kind) {
   main_.SetStatusText(false, {});
   main_.SetTaskPercent(0);
   main_.UpdateCommandStates(CommandMode::Idle);
-  emit taskRunning(false);
   // Told once the pane is gone, so the box does not stand over a finished task's progress.
   if (kind == TaskKind::Check) {
     TellCheckOutcome();
   } else {
     ShowSyncOutcome(last_sync_, sync_minimised_);
   }
+  // Last: whoever waits for the end (Exit during a task) may close this window.
+  emit taskRunning(false);
 }
 
 void FrmContents::TellCheckOutcome() {

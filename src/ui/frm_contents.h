@@ -133,7 +133,7 @@ class FrmContents : public QWidget {
   const SyncResult& LastSync() const { return last_sync_; }
 
  signals:
-  // A task started (true) or ended (false).
+  // A task started (true) or ended (false): sent once its outcome has been told.
   void taskRunning(bool running);
 
  private:

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "text/problem_text.h"
 #include "ui/chtml_help.h"
 #include "ui/cls_notifyer.h"
+#include "ui/document_frame.h"
 #include "ui/frm_about.h"
 #include "ui/frm_contents.h"
 #include "ui/frm_option.h"
@@ -64,6 +67,15 @@ QString DefaultSuffix(const std::string& table_filter) {
   return dot < 0 ? QString() : pattern.mid(dot + 1);
 }
 
+// A toolbar's buttons take no keyboard focus of their own: without it Tab never reaches them.
+void ReachByTab(QToolBar& bar) {
+  for (QAction* action : bar.actions()) {
+    if (QWidget* widget = bar.widgetForAction(action)) {
+      if (qobject_cast<QToolButton*>(widget)) widget->setFocusPolicy(Qt::TabFocus);
+    }
+  }
+}
+
 }  // namespace
 
 class FrmMainForm::FileHostImpl final : public ProjectFileHost {
@@ -96,6 +108,8 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
   mdi_->setTabsClosable(true);
   mdi_->setTabsMovable(true);
   mdi_->setDocumentMode(true);
+  // The document tabs take the keyboard too: the arrow keys then switch projects.
+  if (auto* tabs = mdi_->findChild<QTabBar*>()) tabs->setFocusPolicy(Qt::TabFocus);
   central_->addWidget(start_page_);
   central_->addWidget(mdi_);
   setCentralWidget(central_);
@@ -152,14 +166,32 @@ QAction* FrmMainForm::AddTool(const MainCommand& command, const char* key, bool 
   const QString name = QString::fromLatin1(key);
   action->setObjectName(name);
   if (command.image) action->setIcon(ImageIcon(QString::fromLatin1(command.image)));
-  if (with_shortcut && command.shortcut) {
-    action->setShortcut(
-        QKeySequence(QString::fromLatin1(command.shortcut), QKeySequence::PortableText));
+  if (command.shortcut) {
+    const QKeySequence sequence(QString::fromLatin1(command.shortcut), QKeySequence::PortableText);
+    if (with_shortcut) action->setShortcut(sequence);
+    // Every tool of the command names the key, the toolbar's too, whose buttons show no shortcut.
+    action->setToolTip(action->text().remove('&') + " (" +
+                       sequence.toString(QKeySequence::NativeText) + ")");
   }
   action->setCheckable(command.checkable);
   connect(action, &QAction::triggered, this, [this, name] { Dispatch(name); });
   tools_[name] = action;
   return action;
+}
+
+void FrmMainForm::ReleaseCommandKeys(QMdiSubWindow& window) const {
+  // The document's window menu closes on Ctrl+W as well; with two owners a key does nothing, and
+  // the Close command asks about unsaved changes all the same.
+  QMenu* menu = window.systemMenu();
+  if (!menu) return;
+  for (QAction* action : menu->actions()) {
+    QList<QKeySequence> keys = action->shortcuts();
+    keys.removeIf([this](const QKeySequence& key) {
+      return std::any_of(tools_.begin(), tools_.end(),
+                         [&key](const auto& tool) { return tool.second->shortcut() == key; });
+    });
+    action->setShortcuts(keys);
+  }
 }
 
 QAction* FrmMainForm::Tool(const QString& key) const {
@@ -196,6 +228,17 @@ void FrmMainForm::InitialiseDockstudio() {
   file_menu_->addAction(Tool("mOptions"));
   file_menu_->addAction(Tool("mExit"));
 
+  // What works on the active project, so that each of it has a menu entry showing its shortcut.
+  project_menu_ = bar->addMenu(Text("TXT_PROJECTMENU"));
+  project_menu_->setObjectName("mProject");
+  for (const char* key : {"tRun", "tStop", "tRefresh", "tProject"}) {
+    project_menu_->addAction(Tool(key));
+  }
+  project_menu_->addSeparator();
+  project_menu_->addAction(Tool("tSearch"));
+  // The display filters as a submenu: the same tool as the toolbar's drop-down.
+  project_menu_->addAction(Tool("tShowAll"));
+
   help_menu_ = bar->addMenu(Text("TXT_Help"));
   help_menu_->setObjectName("Help");
   help_menu_->addAction(Tool("mnu_Help"));
@@ -228,11 +271,13 @@ void FrmMainForm::InitialiseDockstudio() {
   if (auto* button = qobject_cast<QToolButton*>(standard_bar_->widgetForAction(Tool("tShowAll")))) {
     button->setPopupMode(QToolButton::InstantPopup);
   }
+  ReachByTab(*standard_bar_);
 
   // Search bar "Search", shown and hidden as a whole.
   addToolBarBreak();
   search_bar_ = new bw::SearchBar(Tool("tSearchBack"), Tool("tSearchForward"), this);
   addToolBar(search_bar_);
+  ReachByTab(*search_bar_);
   search_bar_->hide();
   connect(search_bar_, &bw::SearchBar::stepRequested, this,
           [this](bool backward) { SearchFromBox(backward); });
@@ -358,12 +403,19 @@ FrmContents* FrmMainForm::NewWindow() {
   ++window_counter_;
   const int id = window_counter_;
   const QString key = QString::number(id) + "Document";
-  QMdiSubWindow* window = mdi_->addSubWindow(contents);
+  auto* window = new DocumentFrame;
+  window->setWidget(contents);
+  mdi_->addSubWindow(window);
   window->setObjectName(key);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->installEventFilter(this);
+  ReleaseCommandKeys(*window);
   documents_.push_back(window);
   ShowStartPageWhenEmpty();
+  connect(contents, &FrmContents::taskRunning, this, [this](bool running) {
+    // Queued: the task's caller finishes before the window closes under it.
+    if (!running && quit_after_task_) QTimer::singleShot(0, this, [this] { close(); });
+  });
   contents->Initialise(key, key, id);
   UpdateDocumentTitle(window);
   window->showMaximized();
@@ -622,9 +674,12 @@ void FrmMainForm::HideTaskPane() {
 
 void FrmMainForm::EndRun() {
   if (!runner_) return;
+  const bool had_keyboard = runner_->isActiveWindow();
   removeDockWidget(runner_);
   delete runner_;
   runner_ = nullptr;
+  // The keyboard goes back to the window, so the next shortcut works without a click.
+  if (had_keyboard && !IsMinimised()) activateWindow();
 }
 
 void FrmMainForm::InstallDialogs() {
@@ -767,11 +822,30 @@ bool FrmMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void FrmMainForm::StopTasks() {
+  // One task runs at a time, but not always the active project's: each window owns its stop
+  // request, so every one is asked.
+  for (QMdiSubWindow* window : documents_) {
+    if (auto* contents = qobject_cast<FrmContents*>(window->widget())) contents->StopSync();
+  }
+}
+
 void FrmMainForm::closeEvent(QCloseEvent* event) {
   if (mode_ == bw::CommandMode::Running) {
+    // The task's worker uses the project and its loop is still on the stack below this event:
+    // the window can only go once the task has unwound, so the close is tried again then.
     event->ignore();
+    if (!quit_after_task_) {
+      const MessageAnswer answer = ShowMessage(prompter_, LangText("TXT_STOP_TO_EXIT"), AppName(),
+                                               MessageButtons::YesNo, MessageIcon::Question);
+      if (answer != MessageAnswer::Yes) return;
+      quit_after_task_ = true;
+    }
+    // Also a task that started after the answer (a synchronisation following a check) stops.
+    StopTasks();
     return;
   }
+  quit_after_task_ = false;
   const std::vector<QMdiSubWindow*> windows = documents_;
   for (QMdiSubWindow* window : windows) {
     if (!window->close()) {

@@ -114,6 +114,8 @@ class FrmMainForm : public QMainWindow {
   int TaskPercent() const { return progress_pane_->value(); }
   int SearchField() const;
   void RestoreMainWindow();
+  // Asks every project's running task to stop (the Stop command, and Exit during a task).
+  void StopTasks();
   void ToggleSearchBar();
   void RefreshSearchButtons();
   void SyncFilterChecks();
@@ -160,6 +162,8 @@ class FrmMainForm : public QMainWindow {
   class FileHostImpl;
 
   void InitialiseDockstudio();
+  // Takes the keys of the command table off the tools of a document's own window menu.
+  void ReleaseCommandKeys(QMdiSubWindow& window) const;
   QAction* AddTool(const MainCommand& command, const char* key, bool with_shortcut);
   // Enables and shows the tools as their rows' rules say; with `only`, just the rows under it.
   void ApplyCommandRules(std::optional<CommandRule> only = std::nullopt);
@@ -197,6 +201,7 @@ class FrmMainForm : public QMainWindow {
   std::vector<QMdiSubWindow*> documents_;  // open project windows, in creation order
   std::map<QString, QAction*> tools_;
   QMenu* file_menu_ = nullptr;
+  QMenu* project_menu_ = nullptr;
   QMenu* help_menu_ = nullptr;
   QMenu* recent_menu_ = nullptr;
   QMenu* web_menu_ = nullptr;
@@ -210,6 +215,8 @@ class FrmMainForm : public QMainWindow {
   QDockWidget* runner_ = nullptr;
   int window_counter_ = 0;
   bw::CommandMode mode_ = bw::CommandMode::NoProject;
+  // Exit was chosen during a task and the user agreed to stop it: the window closes once it ends.
+  bool quit_after_task_ = false;
   // Destroyed in reverse order: the controller before its host and icon.
   std::unique_ptr<QtTrayIcon> tray_icon_;
   std::unique_ptr<MainFormTrayHost> tray_host_;

@@ -1,14 +1,17 @@
 #include "ui/help_window.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 #include "text/lang_text.h"
 #include "ui/image_list.h"
@@ -42,6 +45,14 @@ bool IsHelpPage(const QString& file) {
 }
 
 }  // namespace
+
+QRect FitIntoArea(const QRect& wanted, const QRect& area, const QMargins& frame) {
+  const QRect inner = area.marginsRemoved(frame);
+  QRect fitted(wanted.topLeft(), wanted.size().boundedTo(inner.size()));
+  fitted.moveLeft(std::clamp(fitted.left(), inner.left(), inner.right() - fitted.width() + 1));
+  fitted.moveTop(std::clamp(fitted.top(), inner.top(), inner.bottom() - fitted.height() + 1));
+  return fitted;
+}
 
 HelpWindow::HelpWindow(const QString& contents_page, DocumentOpener& opener, QWidget* parent)
     : QWidget(parent, Qt::Window), contents_page_(contents_page), opener_(opener) {
@@ -139,6 +150,33 @@ void HelpWindow::SetOwner(QWidget* owner) {
   QWindow* owner_handle = owner_ ? owner_->windowHandle() : nullptr;
   winId();
   if (QWindow* handle = windowHandle()) handle->setTransientParent(owner_handle);
+}
+
+void HelpWindow::PlaceOver(const QWidget* reference) {
+  const QWidget* anchor = reference ? reference->window() : nullptr;
+  QScreen* screen = nullptr;
+  // A window lying across two screens belongs to the one under its middle.
+  if (anchor) screen = QGuiApplication::screenAt(anchor->frameGeometry().center());
+  if (!screen && anchor) screen = anchor->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // The frame is known only once the window shows; the anchor's is the best guess before.
+  QMargins frame;
+  if (isVisible()) {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  } else if (anchor) {
+    const QRect outer = anchor->frameGeometry();
+    const QRect inner = anchor->geometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  }
+  QRect wanted(QPoint(), size());
+  wanted.moveCenter(anchor && anchor->isVisible() ? anchor->geometry().center()
+                                                  : screen->availableGeometry().center());
+  setGeometry(FitIntoArea(wanted, screen->availableGeometry(), frame));
 }
 
 void HelpWindow::FocusFindBox() {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
@@ -12,6 +14,10 @@
 #include "platform/document_opener.h"
 
 namespace bw {
+
+// Where a window whose client area would be `wanted` goes so that it lies wholly in `area` (a
+// screen's available part) with its frame: moved in, and made smaller when it is too big.
+QRect FitIntoArea(const QRect& wanted, const QRect& area, const QMargins& frame);
 
 class HelpWindow : public QWidget {
   Q_OBJECT
@@ -25,6 +31,9 @@ class HelpWindow : public QWidget {
   void ShowPage(const QString& file, const QString& fragment = QString());
   // Keeps the window above `owner` and usable while `owner` runs modally (null: on its own).
   void SetOwner(QWidget* owner);
+  // Centres the window over `reference`'s window, inside the screen that holds it (the primary
+  // screen without a reference).
+  void PlaceOver(const QWidget* reference);
   // Puts the keyboard in the find box with its text selected.
   void FocusFindBox();
   // Finds the next (or previous) occurrence in the shown page, wrapping round at its end.

@@ -56,16 +56,19 @@ std::span<const MainCommand> FrmMainForm::Commands() {
       {.keys = {"mNew", "tNew"},
        .caption = "TXT_NEW",
        .image = "pNew",
+       .shortcut = "Ctrl+N",
        .enabled = R::NotWhileRunning,
        .run = [](Call call) { call.main.NewProject(); }},
       {.keys = {"mOpen", "tOpen"},
        .caption = "TXT_Open",
        .image = "pOpen",
+       .shortcut = "Ctrl+O",
        .enabled = R::NotWhileRunning,
        .run = [](Call call) { call.main.OpenPath(""); }},
       {.keys = {"mSave", "tSave"},
        .caption = "TXT_Save",
        .image = "pSave",
+       .shortcut = "Ctrl+S",
        .enabled = R::IdleAndModified,
        .run =
            [](Call call) {
@@ -75,6 +78,7 @@ std::span<const MainCommand> FrmMainForm::Commands() {
            }},
       {.keys = {"mSaveAs"},
        .caption = "TXT_SaveAS",
+       .shortcut = "Ctrl+Shift+S",
        .enabled = R::ProjectOpen,
        .run =
            [](Call call) {
@@ -83,6 +87,7 @@ std::span<const MainCommand> FrmMainForm::Commands() {
            }},
       {.keys = {"mClose"},
        .caption = "TXT_Close",
+       .shortcut = "Ctrl+W",
        .enabled = R::Idle,
        .run =
            [](Call call) {
@@ -91,10 +96,18 @@ std::span<const MainCommand> FrmMainForm::Commands() {
       {.keys = {"mOptions", "tOption"},
        .caption = "TXT_Options",
        .image = "pOptions",
+       .shortcut = "Ctrl+,",
        .enabled = R::NotWhileRunning,
        .run = [](Call call) { call.main.EditOptions(); }},
-      {.keys = {"mExit"}, .caption = "TXT_Exit", .run = [](Call call) { call.main.close(); }},
-      {.keys = {"mnu_Help"}, .caption = "TXT_Contents", .image = "pHelp", .run = show_help},
+      {.keys = {"mExit"},
+       .caption = "TXT_Exit",
+       .shortcut = "Ctrl+Q",
+       .run = [](Call call) { call.main.close(); }},
+      {.keys = {"mnu_Help"},
+       .caption = "TXT_Contents",
+       .image = "pHelp",
+       .shortcut = "F1",
+       .run = show_help},
       {.keys = {"tHelp"},
        .caption = "TXT_Help",
        .image = "pHelp",
@@ -135,28 +148,23 @@ std::span<const MainCommand> FrmMainForm::Commands() {
       {.keys = {"tRun"},
        .caption = "TXT_RUN",
        .image = "pRun",
+       .shortcut = "F5",
        .enabled = R::Idle,
        .run =
            [](Call call) {
              if (call.active) call.active->RunSync();
            }},
-      // The tray's Stop ends the run, like the pane's Cancel. One task runs at a time, but not
-      // always the active project's: each window owns its stop request, so every one is asked.
+      // The tray's Stop ends the run, like the pane's Cancel.
       {.keys = {"tStop"},
        .caption = "TXT_STOP",
        .image = "pStop",
+       .shortcut = "Esc",
        .enabled = R::OnlyWhileRunning,
-       .run =
-           [](Call call) {
-             for (QMdiSubWindow* window : call.main.DocumentWindows()) {
-               if (auto* contents = qobject_cast<FrmContents*>(window->widget())) {
-                 contents->StopSync();
-               }
-             }
-           }},
+       .run = [](Call call) { call.main.StopTasks(); }},
       {.keys = {"tRefresh"},
        .caption = "TXT_Refresh",
        .image = "pRefresh",
+       .shortcut = "Ctrl+R",
        .enabled = R::IdleAndChecked,
        .run =
            [](Call call) {
@@ -165,6 +173,7 @@ std::span<const MainCommand> FrmMainForm::Commands() {
       {.keys = {"tProject"},
        .caption = "TXT_ProjectSettings",
        .image = "pProject",
+       .shortcut = "Ctrl+P",
        .enabled = R::Idle,
        .run =
            [](Call call) {
@@ -174,44 +183,58 @@ std::span<const MainCommand> FrmMainForm::Commands() {
       {.keys = {"tSearch"},
        .caption = "TXT_SEARCH",
        .image = "pSearch",
+       .shortcut = "Ctrl+F",
        .enabled = R::Idle,
        .checkable = true,
        .run = [](Call call) { call.main.ToggleSearchBar(); }},
-      // Its click only opens the list of display filters.
+      // Its click only opens the list of display filters. The filters follow its rule: their
+      // shortcuts work only when the list could be opened.
       {.keys = {"tShowAll"}, .caption = "TXT_Show", .image = "pShow", .enabled = R::IdleAndChecked},
       {.keys = {"tShow0"},
        .caption = "TXT_TheSameFiles",
        .image = "pGray",
+       .shortcut = "Ctrl+1",
+       .enabled = R::IdleAndChecked,
        .checkable = true,
        .filter = FileView::Unchanged,
        .run = show_filter},
       {.keys = {"tShow1"},
        .caption = "TXT_NewFiles",
        .image = "pGreen",
+       .shortcut = "Ctrl+2",
+       .enabled = R::IdleAndChecked,
        .checkable = true,
        .filter = FileView::New,
        .run = show_filter},
       {.keys = {"tShow2"},
        .caption = "TXT_Edit",
        .image = "pBlue",
+       .shortcut = "Ctrl+3",
+       .enabled = R::IdleAndChecked,
        .checkable = true,
        .filter = FileView::Changed,
        .run = show_filter},
       {.keys = {"tShow3"},
        .caption = "TXT_Deleted",
        .image = "pRed",
+       .shortcut = "Ctrl+4",
+       .enabled = R::IdleAndChecked,
        .checkable = true,
        .filter = FileView::Deleted,
        .run = show_filter},
       {.keys = {"tShow5"},
        .caption = "TXT_DUBLICATES",
        .image = "pMagenta",
+       .shortcut = "Ctrl+5",
+       .enabled = R::IdleAndChecked,
        .checkable = true,
        .filter = FileView::Duplicates,
        .needs_duplicates = true,
        .run = show_filter},
       {.keys = {"tShow4"},
        .caption = "TXT_AllFiles",
+       .shortcut = "Ctrl+6",
+       .enabled = R::IdleAndChecked,
        .checkable = true,
        .filter = FileView::All,
        .run = show_filter},
@@ -222,11 +245,13 @@ std::span<const MainCommand> FrmMainForm::Commands() {
       {.keys = {"tSearchBack"},
        .caption = "TXT_BACK",
        .image = "pUp",
+       .shortcut = "Shift+F3",
        .enabled = R::SearchText,
        .run = [](Call call) { call.main.SearchFromBox(true); }},
       {.keys = {"tSearchForward"},
        .caption = "TXT_FORWARD",
        .image = "pDown",
+       .shortcut = "F3",
        .enabled = R::SearchText,
        .run = [](Call call) { call.main.SearchFromBox(false); }},
       // One entry per recent file, captioned with its path, which it passes as the argument.

@@ -260,6 +260,8 @@ const std::vector<std::string> kExpectedKeys = {
     "TXT_SEARCH_FROM_BOTTOM",
     "TXT_SEARCH_HITS_ONLY",
     "TXT_SEARCH_KEYS",
+    "TXT_PROJECTMENU",
+    "TXT_STOP_TO_EXIT",
 };
 
 TEST(DefaultLanguageTableTest, HoldsEveryKeyOnceInOrder) {

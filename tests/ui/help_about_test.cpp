@@ -8,9 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -460,6 +464,52 @@ class HelpAboutTest : public QObject {
     });
     dialog.exec();
     QCOMPARE(shown, help.Path("index.html"));
+  }
+
+  void helpWindowIsFittedIntoTheScreen_data() {
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<QRect>("fitted");
+    // A screen's available part at (100, 50), 800 x 600; a frame of 4 around and 20 on top.
+    QTest::newRow("inside stays") << QRect(200, 200, 300, 200) << QRect(200, 200, 300, 200);
+    QTest::newRow("off the right and bottom")
+        << QRect(700, 500, 300, 200) << QRect(596, 446, 300, 200);
+    QTest::newRow("off the left and top") << QRect(0, 0, 300, 200) << QRect(104, 70, 300, 200);
+    QTest::newRow("too big") << QRect(50, 10, 1000, 900) << QRect(104, 70, 792, 576);
+  }
+
+  void helpWindowIsFittedIntoTheScreen() {
+    QFETCH(QRect, wanted);
+    QFETCH(QRect, fitted);
+    QCOMPARE(bw::FitIntoArea(wanted, QRect(100, 50, 800, 600), QMargins(4, 20, 4, 4)), fitted);
+  }
+
+  // The main window low at the right of its screen: the help opens over it, yet wholly on the
+  // screen.
+  void helpOpensOnTheScreenOfTheMainWindow() {
+    HelpFolder help;
+    RecordingPrompter prompter;
+    RecordingOpener opener;
+    bw::SetHelpHost(prompter, opener, help.contents());
+    QMainWindow main;
+    const QRect area = main.screen()->availableGeometry();
+    main.setGeometry(area.right() - 300, area.bottom() - 200, 400, 300);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    bw::ShowHelp(1);
+
+    HelpWindow* window = bw::HelpInstance()->Window();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->screen(), main.screen());
+    QVERIFY2(area.contains(window->frameGeometry()),
+             qPrintable(QString("%1,%2 %3x%4")
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())));
+    // As near the main window as the screen allows: its right and bottom edges are the screen's.
+    QCOMPARE(window->frameGeometry().right(), area.right());
+    QCOMPARE(window->frameGeometry().bottom(), area.bottom());
   }
 
   void shippedTopicPagesExistAndTheirLinksResolve() {

@@ -331,6 +331,8 @@ void WindowsTest::everyToolIsACommandOfTheTable() {
   } layouts[] = {
       {h.main->findChild<QMenu*>("mFile"),
        {"mNew", "mOpen", "mSave", "mSaveAs", "MnuRecent", "mClose", "mOptions", "mExit"}},
+      {h.main->findChild<QMenu*>("mProject"),
+       {"tRun", "tStop", "tRefresh", "tProject", "tSearch", "tShowAll"}},
       {h.main->findChild<QMenu*>("Help"), {"mnu_Help", "MnuWeb", "mnu_About"}},
       {h.main->findChild<QMenu*>("MnuWeb"),
        {"Webpage1", "Webpage2", "Report", "Webpage4", "Webpage3"}},
@@ -348,7 +350,8 @@ void WindowsTest::everyToolIsACommandOfTheTable() {
     QVERIFY(layout.holder);
     QStringList order;
     for (QAction* action : layout.holder->actions()) {
-      if (qobject_cast<QWidgetAction*>(action)) continue;  // the search box and its labels
+      // The search box and its labels; the lines between groups.
+      if (qobject_cast<QWidgetAction*>(action) || action->isSeparator()) continue;
       const QString key = action->objectName();
       order << key;
       if (submenus.count(key)) continue;
