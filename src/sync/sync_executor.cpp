@@ -279,10 +279,10 @@ class Executor {
   bool Parallel() const { return !workers_.empty(); }
 
   // Reports every finished action at the front of the plan, in the plan's order; with `wait`,
-  // waits for them all first.
-  void Commit(SyncResult& result, bool wait) {
+  // waits for them all first. The last `keep` slots are left alone (the action being visited).
+  void Commit(SyncResult& result, bool wait, size_t keep = 0) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!slots_.empty()) {
+    while (slots_.size() > keep) {
       if (!slots_.front().done) {
         // A full window of copies in flight waits for one to end, so a stop ends soon.
         if (!wait && in_flight_ < window_) return;
@@ -312,15 +312,16 @@ class Executor {
     progress_.SetDone(counter_, bytes_done_);
   }
 
-  // Reports everything handed out, waiting for the copies still running.
-  void Drain(SyncResult& result) {
-    while (!slots_.empty()) Commit(result, true);
+  // Reports everything handed out but the last `keep` slots, waiting for the copies still running.
+  void Drain(SyncResult& result, size_t keep = 0) {
+    while (slots_.size() > keep) Commit(result, true, keep);
   }
 
   // An action on `target` waits until no copy to a file of that name (in any letter case) is
   // running, so two actions on one file keep the plan's order.
   void WaitFor(const std::string& target, SyncResult& result) {
-    if (!busy_targets_.empty() && busy_targets_.count(TargetKey(target))) Drain(result);
+    // The action's own slot, the last one, is not reported yet.
+    if (!busy_targets_.empty() && busy_targets_.count(TargetKey(target))) Drain(result, 1);
   }
 
   void StartWorkers(unsigned count) {
