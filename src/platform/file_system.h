@@ -56,6 +56,20 @@ struct FsError {
 // moves the old file out of the way (to a trash, say). False, with the error set, stops the copy.
 using ReplaceHook = std::function<bool(FsError* error)>;
 
+// What a copy expects of its source, compared on the opened file before a byte is copied.
+struct CopyExpectation {
+  int64_t size = 0;
+  // Whether the source's last-write time is the one the caller knows.
+  std::function<bool(int64_t mtime_ns)> same_time;
+};
+
+// How CopyCheckedFrom ended.
+enum class CheckedCopy {
+  Done,
+  Failed,    // tried, and the error says why; the target is as it was
+  NotTried,  // nothing written: the caller looks at the source itself and copies the usual way
+};
+
 // A file opened for reading. Read returns the byte count, 0 at the end, -1 on failure.
 class FileReader {
  public:
@@ -154,6 +168,20 @@ class FolderHandle {
   virtual bool CopyFileFrom(FolderHandle& from, std::string_view from_relative,
                             std::string_view relative, FsError* error = nullptr,
                             const ReplaceHook& before_replace = {}) = 0;
+  // CopyFileFrom for a source that must still be what the caller saw, looked at once through the
+  // file the copy reads: a regular file of `expected`'s size and time. NotTried, with nothing
+  // written, when the source cannot be opened, is something else or differs, and by default: the
+  // caller then looks at the source on its own and calls CopyFileFrom, which tells every case
+  // apart as it always did.
+  virtual CheckedCopy CopyCheckedFrom(FolderHandle& /*from*/, std::string_view /*from_relative*/,
+                                      std::string_view /*relative*/,
+                                      const CopyExpectation& /*expected*/, FsError* /*error*/,
+                                      const ReplaceHook& /*before_replace*/) {
+    return CheckedCopy::NotTried;
+  }
+  // How many copies into this folder are worth running at once; one by default, the way the
+  // tests' seams expect their operations. Above one, CopyCheckedFrom is what they run.
+  virtual unsigned ConcurrentCopies() const { return 1; }
   // Writes everything still cached for the file system that holds this folder to disk.
   virtual bool Flush(FsError* error = nullptr) = 0;
   // Whether a new file can be made here: creates an empty temporary and removes it again, so a

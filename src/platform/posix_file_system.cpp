@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -506,6 +507,65 @@ bool CopyIntoFolder(int in, int dir, const std::string& name, const ReplaceHook&
   return false;
 }
 
+// The copy of a source already open and looked at (`before`) into `name` in `dir`, through a
+// temporary beside it, as CopyIntoFolder makes it, with no name looked up twice: a folder in the
+// way is found by the rename that would replace it, and an existing file, with
+// `before_replace`, by the rename that refuses to replace it.
+bool CopyOpenInto(int in, const struct stat& before, int dir, const std::string& name,
+                  const ReplaceHook& before_replace, std::string& failure) {
+  constexpr char kFolderInTheWay[] = "a folder stands where the file must go";
+  const std::string temp = TemporaryName(name);
+  const int out =
+      ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out < 0) {
+    failure = ErrnoText(errno);
+    return false;
+  }
+  int64_t copied = 0;
+  int err = 0;
+  struct stat after;
+  if (!CopyContents(in, out, static_cast<int64_t>(before.st_size), copied, err)) {
+    failure = ErrnoText(err);
+  } else if (::fstat(in, &after) != 0 || !SameVersion(before, after) ||
+             copied != static_cast<int64_t>(before.st_size)) {
+    failure = "the source changed while it was being copied";
+  } else {
+    ::fchmod(out, before.st_mode & 0777);  // a file system without modes keeps its own
+    const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    if (::futimens(out, times) != 0) {
+      failure = "the last-write time could not be kept: " + ErrnoText(errno);
+    }
+  }
+  if (::close(out) != 0 && failure.empty()) failure = ErrnoText(errno);
+  if (failure.empty() && !before_replace) {
+    if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+      failure = errno == EISDIR ? std::string(kFolderInTheWay) : ErrnoText(errno);
+    }
+  } else if (failure.empty() && RenameNoReplace(dir, temp.c_str(), dir, name.c_str()) != 0) {
+    // Something has the name: the old file leaves only now, when its successor is complete.
+    struct stat existing;
+    if (errno != EEXIST) {
+      failure = ErrnoText(errno);
+    } else if (::fstatat(dir, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISDIR(existing.st_mode)) {
+      failure = kFolderInTheWay;
+    } else {
+      FsError hook_error;
+      if (!before_replace(&hook_error)) {
+        failure =
+            hook_error.reason.empty() ? "the old file could not be moved away" : hook_error.reason;
+      } else if (RenameNoReplace(dir, temp.c_str(), dir, name.c_str()) != 0 &&
+                 (errno == EEXIST || ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0)) {
+        failure =
+            errno == EEXIST ? std::string("a new file took its name meanwhile") : ErrnoText(errno);
+      }
+    }
+  }
+  if (failure.empty()) return true;
+  ::unlinkat(dir, temp.c_str(), 0);
+  return false;
+}
+
 class PosixFolder final : public FolderHandle {
  public:
   PosixFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -693,6 +753,39 @@ class PosixFolder final : public FolderHandle {
     if (CopyIntoFolder(in.get(), parent.get(), last, before_replace, failure)) return true;
     if (error) *error = FsError{failure, false};
     return false;
+  }
+
+  CheckedCopy CopyCheckedFrom(FolderHandle& from, std::string_view from_relative,
+                              std::string_view relative, const CopyExpectation& expected,
+                              FsError* error, const ReplaceHook& before_replace) override {
+    auto* source = dynamic_cast<PosixFolder*>(&from);
+    if (!source) return CheckedCopy::NotTried;
+    // Every way this can go wrong before a byte is written is left to the usual way, which
+    // tells them apart (gone, a link, something else, changed) as it always did.
+    Fd in(OpenBeneath(source->fd_, from_relative, O_RDONLY | O_NONBLOCK));
+    struct stat before;
+    if (!in.ok() || ::fstat(in.get(), &before) != 0 || !S_ISREG(before.st_mode) ||
+        static_cast<int64_t>(before.st_size) != expected.size) {
+      return CheckedCopy::NotTried;
+    }
+    const int64_t mtime_ns =
+        static_cast<int64_t>(before.st_mtim.tv_sec) * 1000000000 + before.st_mtim.tv_nsec;
+    if (expected.same_time && !expected.same_time(mtime_ns)) return CheckedCopy::NotTried;
+    std::string last;
+    Fd parent = OpenParent(fd_, relative, last);
+    if (!parent.ok()) return CheckedCopy::NotTried;
+    std::string failure;
+    if (CopyOpenInto(in.get(), before, parent.get(), last, before_replace, failure)) {
+      return CheckedCopy::Done;
+    }
+    if (error) *error = FsError{failure, false};
+    return CheckedCopy::Failed;
+  }
+
+  unsigned ConcurrentCopies() const override {
+    // Copies of small files wait on the kernel as much as they work: one more than the cores.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores + 1, 2u, 9u);
   }
 
   bool Flush(FsError* error) override {

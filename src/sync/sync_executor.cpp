@@ -1,9 +1,15 @@
 #include "sync/sync_executor.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/make_path.h"
@@ -72,6 +78,63 @@ std::string RelativeTo(std::string_view path, std::string_view root, PathStyle s
   return relative;
 }
 
+// The folder part of a relative path ("" for a name directly in the root) and the last level.
+std::pair<std::string, std::string> FolderAndName(const std::string& relative) {
+  const size_t slash = relative.rfind('/');
+  if (slash == std::string::npos) return {std::string(), relative};
+  return {relative.substr(0, slash), relative.substr(slash + 1)};
+}
+
+// A relative target path with ASCII letters in one case: two actions whose targets agree this way
+// may name one file on a case-blind disk, so they never run at once.
+std::string TargetKey(std::string_view relative) {
+  std::string key(relative);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+// A copy handed to the workers: the checks on the main thread are done, the source's last look
+// and the copy itself are left.
+struct CopyJob {
+  const SyncClass* item = nullptr;
+  std::string source;  // relative to the watched folder
+  std::string target;  // relative to the target folder
+  // The folders that hold them, opened once for the run, and the names in them.
+  std::shared_ptr<FolderHandle> source_folder;
+  std::shared_ptr<FolderHandle> target_folder;
+  std::string source_name;
+  std::string target_name;
+  SyncLogEntry* entry = nullptr;
+};
+
+// One visited action of the plan: its outcomes once known, reported in the plan's order.
+struct Slot {
+  const SyncClass* item = nullptr;
+  std::vector<SyncLogEntry> entries;
+  std::string key;   // TargetKey of a copy left to the workers
+  bool done = true;  // false while a worker has its copy; guarded by the pool's mutex
+};
+
+// Folders of one root opened for the run, by relative path. Actions come folder by folder, so
+// few are open at once; the jobs hold on to theirs.
+class FolderCache {
+ public:
+  std::shared_ptr<FolderHandle> Get(FolderHandle& root, const std::string& folder) {
+    if (folder.empty()) return std::shared_ptr<FolderHandle>(&root, [](FolderHandle*) {});
+    if (auto it = open_.find(folder); it != open_.end()) return it->second;
+    if (open_.size() >= kKept) open_.clear();
+    std::shared_ptr<FolderHandle> handle = root.OpenFolder(folder);
+    if (handle) open_.emplace(folder, handle);
+    return handle;
+  }
+
+ private:
+  static constexpr size_t kKept = 32;
+  std::unordered_map<std::string, std::shared_ptr<FolderHandle>> open_;
+};
+
 class Executor {
  public:
   Executor(SyncCollection& plan, const SyncRules& rules, const SyncEnvironment& env)
@@ -122,25 +185,32 @@ class Executor {
       if (IsCopy(item->Action)) copy_bytes += item->FileSize;
     }
     progress_.SetTotals(static_cast<int64_t>(plan_.Count()), copy_bytes);
-    int64_t counter = 0;
-    int64_t bytes_done = 0;  // of every copy visited, done or not, so the total is reached
+    const unsigned workers = target_ ? target_->ConcurrentCopies() : 1;
+    if (workers > 1) StartWorkers(workers);
     for (const auto& item : plan_) {
       if (stop_.Requested() || cancelled_) {
+        // What was handed out is finished and reported: nothing is left half-written.
+        Drain(result);
         result.stopped = true;
         Flush(result);
         return result;  // the status text stays, as after any stopped task
       }
-      ++counter;
-      Carry(*item, result);
-      progress_.SetValue(counter);
-      if (IsCopy(item->Action)) bytes_done += item->FileSize;
-      progress_.SetDone(counter, bytes_done);
+      slots_.emplace_back();
+      Slot& slot = slots_.back();
+      slot.item = item.get();
+      Carry(*item, slot, result);
+      Commit(result, false);
     }
+    Drain(result);
     Flush(result);
     status_.SetStatusText(false, {});
     result.completed = true;
     return result;
   }
+
+  ~Executor() { StopWorkers(); }
+  Executor(const Executor&) = delete;
+  Executor& operator=(const Executor&) = delete;
 
  private:
   // Opens the two folders once; every action after this goes through these handles, so a level
@@ -167,7 +237,9 @@ class Executor {
     return std::nullopt;
   }
 
-  void Carry(const SyncClass& item, SyncResult& result) {
+  // Carries out `item`, or, for a copy the workers can take, makes it ready and hands it to them;
+  // its outcomes go into `slot`.
+  void Carry(const SyncClass& item, Slot& slot, SyncResult& result) {
     SyncLogEntry entry{item.Action, item.FileName, item.TargetFile, SyncOutcome::Skipped, {}};
     if (!item.SkipReason.empty()) {
       entry.reason = item.SkipReason;
@@ -184,15 +256,122 @@ class Executor {
       if (InVersionsFolder(target)) {
         entry.reason = kInVersionsFolder;
       } else if (item.Action == SyncAction::Move) {
-        Move(item, source, target, result);
+        WaitFor(target, result);
+        if (roots_.HoldsTarget(item.MovedFromTarget)) {
+          WaitFor(RelativeTo(item.MovedFromTarget, roots_.target(), plan_.style()), result);
+        }
+        Move(item, source, target, slot.entries);
         return;
       } else if (IsCopy(item.Action)) {
-        Copy(item, source, target, entry);
+        WaitFor(target, result);
+        slot.entries.push_back(std::move(entry));
+        Copy(item, source, target, slot.entries.back(), &slot);
+        return;
       } else {
+        WaitFor(target, result);
         Delete(item, source, target, entry);
       }
     }
-    result.Record(std::move(entry));
+    slot.entries.push_back(std::move(entry));
+  }
+
+  // Whether copies run on workers: the file system says more than one is worth running.
+  bool Parallel() const { return !workers_.empty(); }
+
+  // Reports every finished action at the front of the plan, in the plan's order; with `wait`,
+  // waits for them all first. The last `keep` slots are left alone (the action being visited).
+  void Commit(SyncResult& result, bool wait, size_t keep = 0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (slots_.size() > keep) {
+      if (!slots_.front().done) {
+        // A full window of copies in flight waits for one to end, so a stop ends soon.
+        if (!wait && in_flight_ < window_) return;
+        main_waits_ = true;
+        done_cv_.wait(lock);
+        main_waits_ = false;
+        continue;
+      }
+      Slot slot = std::move(slots_.front());
+      slots_.pop_front();
+      lock.unlock();
+      Report(slot, result);
+      lock.lock();
+    }
+  }
+
+  void Report(Slot& slot, SyncResult& result) {
+    if (!slot.key.empty()) {
+      if (auto it = busy_targets_.find(slot.key); it != busy_targets_.end()) {
+        busy_targets_.erase(it);
+      }
+    }
+    for (SyncLogEntry& entry : slot.entries) result.Record(std::move(entry));
+    ++counter_;
+    progress_.SetValue(counter_);
+    if (IsCopy(slot.item->Action)) bytes_done_ += slot.item->FileSize;
+    progress_.SetDone(counter_, bytes_done_);
+  }
+
+  // Reports everything handed out but the last `keep` slots, waiting for the copies still running.
+  void Drain(SyncResult& result, size_t keep = 0) {
+    while (slots_.size() > keep) Commit(result, true, keep);
+  }
+
+  // An action on `target` waits until no copy to a file of that name (in any letter case) is
+  // running, so two actions on one file keep the plan's order.
+  void WaitFor(const std::string& target, SyncResult& result) {
+    // The action's own slot, the last one, is not reported yet.
+    if (!busy_targets_.empty() && busy_targets_.count(TargetKey(target))) Drain(result, 1);
+  }
+
+  void StartWorkers(unsigned count) {
+    window_ = 8 * count;
+    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
+  }
+
+  void StopWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    work_cv_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (!closing_ && queue_.empty()) {
+        ++idle_workers_;
+        work_cv_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+        --idle_workers_;
+      }
+      if (queue_.empty()) return;
+      std::pair<CopyJob, Slot*> job = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      RunCopy(job.first);
+      lock.lock();
+      job.second->done = true;
+      --in_flight_;
+      // Waking the main thread costs a system call per copy; only one that waits is woken.
+      if (main_waits_) done_cv_.notify_one();
+    }
+  }
+
+  void Hand(CopyJob job, Slot& slot) {
+    slot.key = TargetKey(job.target);
+    busy_targets_.insert(slot.key);
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot.done = false;
+      ++in_flight_;
+      queue_.emplace_back(std::move(job), &slot);
+      wake = idle_workers_ > 0;
+    }
+    if (wake) work_cv_.notify_one();
   }
 
   // Makes sure the folder that holds `target` exists; false (with the outcome set) when it
@@ -200,21 +379,21 @@ class Executor {
   bool TargetFolderReady(const std::string& target, SyncLogEntry& entry) {
     const size_t slash = target.rfind('/');
     if (slash == std::string::npos) return true;
-    // Actions come folder by folder: a folder made sure of for the last copy is not looked at
-    // again. That saves a look, never a check: every operation below still resolves the whole
-    // path without following a link, so a folder swapped meanwhile fails the copy.
+    // A folder made sure of once in the run is not looked at again. That saves a look, never a
+    // check: nothing below it is ever reached through a link, whatever happens to it meanwhile.
     std::string folder = target.substr(0, slash);
-    if (folder == known_folder_) return true;
+    if (known_folders_.count(folder)) return true;
     if (auto failure = MakeTargetFolder(folder)) {
       Set(entry, SyncOutcome::Failed, *failure);
       return false;
     }
-    known_folder_ = std::move(folder);
+    known_folders_.insert(std::move(folder));
     return true;
   }
 
+  // With `slot`, the copy itself may be left to the workers, its outcome set in `entry` later.
   void Copy(const SyncClass& item, const std::string& source, const std::string& target,
-            SyncLogEntry& entry) {
+            SyncLogEntry& entry, Slot* slot = nullptr) {
     if (!TargetFolderReady(target, entry)) return;
     FsError error;
     // The rules that look at the target need its status; without them the copy itself refuses a
@@ -248,45 +427,98 @@ class Executor {
       }
       if (!Agreed(kOverwriteQuestion, item.TargetFile, kOverwriteRefusals, entry)) return;
     }
-    // Looked at last, just before the target is replaced.
-    if (!SourceAsChecked(item, source, entry)) return;
+    CopyJob job;
+    job.item = &item;
+    job.source = source;
+    job.target = target;
+    job.entry = &entry;
+    if (!slot || !Parallel()) {
+      RunCopy(job);
+      return;
+    }
+    auto [source_folder, source_name] = FolderAndName(source);
+    auto [target_folder, target_name] = FolderAndName(target);
+    job.source_folder = source_folders_.Get(*source_, source_folder);
+    job.target_folder = target_folders_.Get(*target_, target_folder);
+    job.source_name = std::move(source_name);
+    job.target_name = std::move(target_name);
+    Hand(std::move(job), *slot);
+  }
+
+  // The source's last look, just before the target is replaced, and the copy. On a worker when
+  // copies run in parallel: it touches nothing but the disk, the disposal (under its lock) and
+  // the job's entry.
+  void RunCopy(CopyJob& job) {
+    const SyncClass& item = *job.item;
+    SyncLogEntry& entry = *job.entry;
+    FsError error;
     std::string replaced;  // where the old target went, when there was one
-    if (!target_->CopyFileFrom(*source_, source, target, &error,
-                               disposal_->BeforeReplace(target, replaced))) {
+    const ReplaceHook hook = ReplaceHookFor(job.target, replaced);
+    if (job.source_folder && job.target_folder) {
+      // The source looked at once, through the file the copy reads.
+      CopyExpectation expected;
+      expected.size = item.FileSize;
+      expected.same_time = [&item](int64_t mtime_ns) {
+        return ModifiedText(mtime_ns) == item.FileModified;
+      };
+      switch (job.target_folder->CopyCheckedFrom(*job.source_folder, job.source_name,
+                                                 job.target_name, expected, &error, hook)) {
+        case CheckedCopy::Done:
+          Set(entry, SyncOutcome::Copied, std::move(replaced));
+          return;
+        case CheckedCopy::Failed:
+          Set(entry, SyncOutcome::Failed, error.reason);
+          return;
+        case CheckedCopy::NotTried:
+          break;
+      }
+    }
+    if (!SourceAsChecked(item, job.source, entry)) return;
+    if (!target_->CopyFileFrom(*source_, job.source, job.target, &error, hook)) {
       Set(entry, SyncOutcome::Failed, error.reason);
       return;
     }
     Set(entry, SyncOutcome::Copied, std::move(replaced));
   }
 
+  // The disposal's hook for a copy over `target`, taken one at a time whatever thread runs it.
+  ReplaceHook ReplaceHookFor(const std::string& target, std::string& note) {
+    ReplaceHook inner = disposal_->BeforeReplace(target, note);
+    if (!inner) return inner;
+    return [this, inner = std::move(inner)](FsError* error) {
+      std::lock_guard<std::mutex> lock(disposal_mutex_);
+      return inner(error);
+    };
+  }
+
   // A file that moved in the watched folder: its old target copy is renamed to the new name once
   // its bytes are known to be the source's (a CRC can be forged, a rename cannot be undone). When
   // that cannot be done, the file is copied and the old copy deleted, as without the move.
   void Move(const SyncClass& item, const std::string& source, const std::string& target,
-            SyncResult& result) {
+            std::vector<SyncLogEntry>& result) {
     SyncLogEntry entry{SyncAction::Move, item.FileName, item.TargetFile, SyncOutcome::Skipped, {}};
     entry.moved_from = item.MovedFromTarget;
     const bool old_inside =
         roots_.HoldsSource(item.MovedFrom) && roots_.HoldsTarget(item.MovedFromTarget);
     if (!old_inside) {
       entry.reason = kOutsideTargetFolder;
-      result.Record(std::move(entry));
+      result.push_back(std::move(entry));
       return;
     }
     const std::string old_source = RelativeTo(item.MovedFrom, roots_.source(), plan_.style());
     const std::string old_target = RelativeTo(item.MovedFromTarget, roots_.target(), plan_.style());
     if (InVersionsFolder(old_target)) {
       entry.reason = kInVersionsFolder;
-      result.Record(std::move(entry));
+      result.push_back(std::move(entry));
       return;
     }
     if (!TargetFolderReady(target, entry)) {
-      result.Record(std::move(entry));
+      result.push_back(std::move(entry));
       return;
     }
     progress_.SetAction("TXT_COPYFILES", item.FileName);
     if (!SourceAsChecked(item, source, entry)) {
-      result.Record(std::move(entry));
+      result.push_back(std::move(entry));
       return;
     }
     FsError error;
@@ -299,7 +531,7 @@ class Executor {
         old_copy->size == item.FileSize && SameBytes(old_target, source) &&
         target_->MoveTo(old_target, *target_, target, &error)) {
       Set(entry, SyncOutcome::Moved, {});
-      result.Record(std::move(entry));
+      result.push_back(std::move(entry));
       return;
     }
     // Copy and delete, each with its own checks and questions.
@@ -307,7 +539,7 @@ class Executor {
     copy.Action = SyncAction::Copy;
     SyncLogEntry copied{SyncAction::Copy, item.FileName, item.TargetFile, SyncOutcome::Skipped, {}};
     Copy(copy, source, target, copied);
-    result.Record(std::move(copied));
+    result.push_back(std::move(copied));
     SyncClass gone = item;
     gone.Action = SyncAction::Delete;
     gone.FileName = item.MovedFrom;
@@ -316,7 +548,7 @@ class Executor {
     SyncLogEntry deleted{
         SyncAction::Delete, item.MovedFrom, item.MovedFromTarget, SyncOutcome::Skipped, {}};
     Delete(gone, old_source, old_target, deleted);
-    result.Record(std::move(deleted));
+    result.push_back(std::move(deleted));
   }
 
   // Whether the target `target` holds exactly the bytes of the source `source`.
@@ -392,6 +624,7 @@ class Executor {
       return;
     }
     std::string gone_to;
+    std::unique_lock<std::mutex> disposal_lock(disposal_mutex_);
     if (!disposal_->Dispose(target, gone_to, &error)) {
       Set(entry, SyncOutcome::Failed, error.reason);
       return;
@@ -550,9 +783,31 @@ class Executor {
   std::unique_ptr<FolderHandle> source_;
   std::unique_ptr<FolderHandle> target_;
   std::optional<TargetDisposal> disposal_;  // what becomes of deleted and replaced target files
-  std::string known_folder_;                // the target folder the last copy made sure of
-  std::optional<Answer> answer_all_;        // Yes to all or No to all was chosen
-  bool cancelled_ = false;                  // Cancel was chosen at a question
+  std::unordered_set<std::string> known_folders_;  // target folders made sure of in this run
+  std::optional<Answer> answer_all_;               // Yes to all or No to all was chosen
+  bool cancelled_ = false;                         // Cancel was chosen at a question
+  int64_t counter_ = 0;                            // actions reported
+  int64_t bytes_done_ = 0;  // of every copy reported, done or not, so the total is reached
+
+  // The actions visited and not yet reported, in the plan's order (main thread; a worker only
+  // sets a slot's `done`, under `mutex_`).
+  std::deque<Slot> slots_;
+  std::unordered_multiset<std::string> busy_targets_;  // TargetKey of each copy handed out
+  FolderCache source_folders_;
+  FolderCache target_folders_;
+  std::mutex disposal_mutex_;  // the disposal is one object for the whole run
+
+  // The workers and what they share.
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable work_cv_;
+  std::condition_variable done_cv_;
+  std::deque<std::pair<CopyJob, Slot*>> queue_;
+  size_t in_flight_ = 0;
+  unsigned idle_workers_ = 0;  // workers waiting for a job
+  bool main_waits_ = false;    // the main thread waits for a copy to end
+  size_t window_ = 1;
+  bool closing_ = false;
 };
 
 }  // namespace

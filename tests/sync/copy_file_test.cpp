@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "platform/file_system.h"
@@ -72,6 +73,97 @@ TEST(CopyFileFrom, ALongNameStillGetsATemporaryName) {
   std::string why;
   EXPECT_TRUE(Copy(t, "src/" + name, "dst/" + name, &why)) << why;
   EXPECT_EQ(test::ListTree(t.Path("dst")), (Tree{{name, "x"}}));
+}
+
+// The copy that looks at its source once, through the file it reads.
+CheckedCopy CheckedCopyOf(const test::TempTree& t, const std::string& from, const std::string& to,
+                          int64_t size, bool same_time, std::string* why,
+                          const ReplaceHook& hook = {}) {
+  auto root = RealFileSystem().OpenFolderRoot(t.root());
+  if (!root) return CheckedCopy::Failed;
+  CopyExpectation expected;
+  expected.size = size;
+  expected.same_time = [same_time](int64_t) { return same_time; };
+  FsError error;
+  const CheckedCopy outcome = root->CopyCheckedFrom(*root, from, to, expected, &error, hook);
+  *why = error.reason;
+  return outcome;
+}
+
+TEST(CopyCheckedFrom, CopiesLikeCopyFileFromWhenTheSourceIsAsExpected) {
+  test::TempTree t({{"src/a", "new!"}, {"dst/a", "old"}, {"dst/b", "keep"}});
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 987654321}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, t.Path("src/a").c_str(), times, 0), 0);
+  ASSERT_EQ(::chmod(t.Path("src/a").c_str(), 0640), 0);
+  std::string why;
+  EXPECT_EQ(CheckedCopyOf(t, "src/a", "dst/a", 4, true, &why), CheckedCopy::Done) << why;
+  EXPECT_EQ(CheckedCopyOf(t, "src/a", "dst/new", 4, true, &why), CheckedCopy::Done) << why;
+  EXPECT_EQ(test::ListTree(t.Path("dst")), (Tree{{"a", "new!"}, {"b", "keep"}, {"new", "new!"}}));
+  const struct stat st = StatOf(t.Path("dst/a"));
+  EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Whatever the usual way tells apart is left to it, with nothing written.
+TEST(CopyCheckedFrom, LeavesEverySourceNotAsExpectedToTheUsualWay) {
+  test::TempTree t({{"src/a", "new!"}, {"dst/a", "old"}, {"elsewhere", "secret"}});
+  ASSERT_EQ(::symlink(t.Path("elsewhere").c_str(), t.Path("src/link").c_str()), 0);
+  ASSERT_EQ(::mkfifo(t.Path("src/fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* from;
+    int64_t size;
+    bool same_time;
+  };
+  const Case cases[] = {
+      {"src/a", 3, true},        // another size
+      {"src/a", 4, false},       // another time: only a CRC can tell a touch from a change
+      {"src/missing", 4, true},  // gone
+      {"src/link", 6, true},     // a link took its place
+      {"src/fifo", 0, true},     // something else took its place
+      {"src", 4096, true},       // a folder
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(CheckedCopyOf(t, c.from, "dst/a", c.size, c.same_time, &why), CheckedCopy::NotTried)
+        << c.from;
+  }
+  EXPECT_EQ(test::ListTree(t.Path("dst")), (Tree{{"a", "old"}}));
+}
+
+TEST(CopyCheckedFrom, NeverReplacesAFolderAndLeavesNoTemporary) {
+  test::TempTree t({{"src/a", "new!"}, {"dst/a/inside", "x"}});
+  for (const bool hooked : {false, true}) {
+    int calls = 0;
+    const ReplaceHook hook = [&calls](FsError*) { return ++calls > 0; };
+    std::string why;
+    EXPECT_EQ(CheckedCopyOf(t, "src/a", "dst/a", 4, true, &why, hooked ? hook : ReplaceHook()),
+              CheckedCopy::Failed);
+    EXPECT_EQ(why, "a folder stands where the file must go");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(test::ListTree(t.Path("dst")), (Tree{{"a/inside", "x"}}));
+  }
+}
+
+// With a hook, an existing target is moved away by it once the new file is complete, and only
+// then does the new file take the name; a hook that fails keeps the old file.
+TEST(CopyCheckedFrom, AnExistingTargetGoesThroughTheHook) {
+  test::TempTree t({{"src/a", "new!"}, {"dst/a", "old"}});
+  t.MakeFolder("away");
+  std::string why;
+  const ReplaceHook refuse = [](FsError* error) {
+    error->reason = "no room in the trash";
+    return false;
+  };
+  EXPECT_EQ(CheckedCopyOf(t, "src/a", "dst/a", 4, true, &why, refuse), CheckedCopy::Failed);
+  EXPECT_EQ(why, "no room in the trash");
+  EXPECT_EQ(test::ListTree(t.Path("dst")), (Tree{{"a", "old"}}));
+  const std::string from = t.Path("dst/a");
+  const std::string to = t.Path("away/a");
+  const ReplaceHook move_away = [&](FsError*) { return ::rename(from.c_str(), to.c_str()) == 0; };
+  EXPECT_EQ(CheckedCopyOf(t, "src/a", "dst/a", 4, true, &why, move_away), CheckedCopy::Done) << why;
+  EXPECT_EQ(test::ListTree(t.Path("dst")), (Tree{{"a", "new!"}}));
+  EXPECT_EQ(test::ListTree(t.Path("away")), (Tree{{"a", "old"}}));
 }
 
 TEST(RealPath, ResolvesLinksAndDots) {

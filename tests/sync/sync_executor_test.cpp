@@ -498,6 +498,67 @@ TEST_F(SyncFixture, StopDuringExecutionFinishesTheCurrentActionOnly) {
   EXPECT_EQ(status.events, (std::vector<std::string>{"status TXT_SYNCRO1", "status TXT_SYNCRO2"}));
 }
 
+// The real file system copies on several threads; the test seam one at a time. Both report the
+// same outcomes in the plan's order and leave the same target, old files kept in the versions
+// folder included.
+TEST_F(SyncFixture, CopiesOnSeveralThreadsDoWhatOneAtATimeDoes) {
+  Tree data;
+  Tree mirror;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "f" + std::to_string(i % 5) + "/x" + std::to_string(i);
+    data[name] = std::string(static_cast<size_t>(i) * 37, static_cast<char>('a' + i % 26));
+    if (i % 4 == 0) mirror[name] = "old";
+  }
+  data["gone"] = data["f3/gone"] = "g";
+  mirror["gone"] = mirror["f3/gone"] = "g";
+  data["blocked/a"] = data["blocked/b"] = "b";
+  mirror["blocked"] = "a file where a folder must go";
+  Build(data);
+  Check();
+  Accept();
+  ::unlink(D("gone").c_str());
+  ::unlink(D("f3/gone").c_str());
+  for (int i = 60; i < 70; ++i) t.Write("data/f" + std::to_string(i % 5) + "/y", "late");
+  for (const auto& [name, text] : mirror) t.Write("mirror/" + name, text);
+  std::filesystem::copy(t.Path("mirror"), t.Path("mirror2"),
+                        std::filesystem::copy_options::recursive);
+  Check();
+  rules.SyncNew = rules.SyncAllNew = rules.SyncDelete = true;
+  rules.Deletion = DeletionMode::Versions;
+  const SyncResult parallel = Sync();
+  state.record.TargetPath = t.Path("mirror2");
+  test::FaultyFileSystem one_at_a_time;
+  const SyncResult serial = Sync({}, &one_at_a_time);
+  ASSERT_TRUE(parallel.completed);
+  ASSERT_TRUE(serial.completed);
+  EXPECT_GT(parallel.copied, 50);
+  EXPECT_EQ(parallel.failed, 2);  // into "blocked", which is a file
+  auto outcomes = [](const SyncResult& r, const std::string& root) {
+    std::vector<std::tuple<SyncAction, std::string, SyncOutcome, std::string, bool>> out;
+    for (const auto& a : r.actions) {
+      out.emplace_back(a.action, a.source, a.outcome, a.target.substr(root.size()),
+                       a.reason.empty());
+    }
+    return out;
+  };
+  EXPECT_EQ(outcomes(parallel, t.Path("mirror")), outcomes(serial, t.Path("mirror2")));
+  // The versions folder is named by the moment its run began.
+  auto without_stamp = [](const Tree& tree) {
+    Tree out;
+    for (const auto& [name, text] : tree) {
+      std::string key = name;
+      if (key.rfind(kVersionsFolder, 0) == 0) {
+        const size_t stamp_end = key.find('/', std::string(kVersionsFolder).size() + 1);
+        key = std::string(kVersionsFolder) + key.substr(stamp_end);
+      }
+      out[key] = text;
+    }
+    return out;
+  };
+  EXPECT_EQ(without_stamp(Mirror()), without_stamp(test::ListTree(t.Path("mirror2"))));
+  EXPECT_EQ(Mirror().count("f0/x0"), 1u);
+}
+
 TEST_F(SyncFixture, FailuresAreReportedPerFileAndTheRunGoesOn) {
   Build({{"full", "new contents"}, {"ok", "fine"}, {"vanishing", "v"}, {"del-ro", "d"}},
         {{"full", "old contents"}, {"del-ro", "d"}});
@@ -763,6 +824,49 @@ TEST_P(SyncSwapTest, ATargetFolderSwappedForALinkDuringTheRunTakesNoActionElsewh
   EXPECT_EQ(test::ListTree(t.Path("moved")), moved);
   EXPECT_EQ(r.failed, 3);
   EXPECT_EQ(r.copied + r.deleted, 3);
+}
+
+// On the real file system copies run on several threads, each target folder opened once for the
+// run: a folder swapped for a link meanwhile still takes nothing through the link, and a copy
+// either lands in the folder it was made for (wherever that went) or fails.
+TEST_P(SyncSwapTest, ATargetFolderSwappedDuringParallelCopiesTakesNothingThroughTheLink) {
+  Tree data = {{"top", "t"}};
+  for (int i = 0; i < 40; ++i) data["sub/f" + std::to_string(i)] = std::to_string(i);
+  Build(data);
+  t.MakeFolder("mirror/sub");
+  t.Write("elsewhere/f1", "theirs");
+  Check();
+  rules.SyncNew = true;
+  bool swapped = false;
+  progress.on_file = [&](const std::string& line) {
+    if (!swapped && line.find(D("sub/f3")) != std::string::npos) {
+      swapped = true;
+      SwapForLink(M("sub"), t.Path("moved"), t.Path("elsewhere"));
+    }
+  };
+  SyncResult r = Sync();
+  ASSERT_TRUE(swapped);
+  EXPECT_TRUE(r.completed);
+  EXPECT_EQ(test::ListTree(t.Path("elsewhere")), (Tree{{"f1", "theirs"}}));
+  EXPECT_EQ(Mirror(), (Tree{{"top", "t"}, {"sub", "-> " + t.Path("elsewhere")}}));
+  const Tree moved = test::ListTree(t.Path("moved"));
+  int copied_in_sub = 0;
+  for (const auto& a : r.actions) {
+    if (a.target == M("top")) {
+      EXPECT_EQ(a.outcome, SyncOutcome::Copied);
+      continue;
+    }
+    const std::string name = a.target.substr(M("sub/").size());
+    if (a.outcome == SyncOutcome::Copied) {
+      ++copied_in_sub;
+      EXPECT_EQ(moved.count(name), 1u) << name;
+    } else {
+      EXPECT_EQ(a.outcome, SyncOutcome::Failed) << name;
+      EXPECT_EQ(moved.count(name), 0u) << name;
+    }
+  }
+  EXPECT_EQ(static_cast<size_t>(copied_in_sub), moved.size());
+  EXPECT_EQ(r.actions.size(), data.size());
 }
 
 TEST_P(SyncSwapTest, AWatchedFolderSwappedForALinkDuringTheRunLeaksNothingIntoTheTarget) {

@@ -49,23 +49,14 @@ nlohmann::json FileJson(const FileClass& f) {
   return j;
 }
 
+// Written record by record as the lists are gone through: a check of many files never holds its
+// whole document. The members come in the order a JSON object sorts them.
 void PrintJson(const CheckRun& run, CliContext& ctx) {
   const ProjectState& s = run.state;
-  nlohmann::json out;
-  out["summary"] = {{"unchanged", s.counts.Unchanged},
-                    {"changed", s.counts.Changed},
-                    {"new", s.counts.New},
-                    {"deleted", s.counts.Deleted},
-                    {"duplicates", s.counts.Duplicates}};
-  out["files"] = nlohmann::json::array();
-  if (s.CurrentView == FileView::Duplicates) {
-    for (const auto& row : s.DuplicateRows()) {
-      if (row.file) out["files"].push_back(FileJson(*row.file));
-    }
-  } else {
-    for (const FileClass* f : run.result.rows) out["files"].push_back(FileJson(*f));
-  }
-  out["duplicate_groups"] = nlohmann::json::array();
+  // Names are bytes from the disk; invalid UTF-8 is replaced rather than failing the output.
+  JsonObjectWriter out(*ctx.out);
+  out.Member("completed", run.result.completed);
+  out.BeginArray("duplicate_groups");
   for (const auto& g : s.DuplicateGroups) {
     nlohmann::json files = {g->FileName};
     for (const auto& sub : g->SubFiles()) files.push_back(sub->Value);
@@ -78,23 +69,37 @@ void PrintJson(const CheckRun& run, CliContext& ctx) {
       for (const auto& sub : g->SubFiles()) bytes.push_back(PercentEncoded(sub->Value));
       group["files_bytes"] = std::move(bytes);
     }
-    out["duplicate_groups"].push_back(std::move(group));
+    out.Item(group);
   }
-  out["errors"] = nlohmann::json::array();
+  out.EndArray();
+  out.BeginArray("errors");
   if (const auto& problem = run.result.problem) {
     nlohmann::json error = {{"reason", problem->reason}};
     SetName(error, "path", problem->path);
-    out["errors"].push_back(std::move(error));
+    out.Item(error);
   }
   for (const auto& e : run.result.errors) {
     nlohmann::json error = {{"reason", e.reason}};
     SetName(error, "path", e.path);
-    out["errors"].push_back(std::move(error));
+    out.Item(error);
   }
-  out["trusted"] = run.result.trusted;
-  out["completed"] = run.result.completed;
-  // Names are bytes from the disk; invalid UTF-8 is replaced rather than failing the output.
-  *ctx.out << JsonLine(out) << '\n';
+  out.EndArray();
+  out.BeginArray("files");
+  if (s.CurrentView == FileView::Duplicates) {
+    for (const auto& row : s.DuplicateRows()) {
+      if (row.file) out.Item(FileJson(*row.file));
+    }
+  } else {
+    for (const FileClass* f : run.result.rows) out.Item(FileJson(*f));
+  }
+  out.EndArray();
+  out.Member("summary", {{"unchanged", s.counts.Unchanged},
+                         {"changed", s.counts.Changed},
+                         {"new", s.counts.New},
+                         {"deleted", s.counts.Deleted},
+                         {"duplicates", s.counts.Duplicates}});
+  out.Member("trusted", run.result.trusted);
+  out.End();
 }
 
 void PrintList(const CheckRun& run, CliContext& ctx) {

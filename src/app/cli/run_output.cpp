@@ -24,18 +24,57 @@ std::string JsonLine(const nlohmann::json& j) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+nlohmann::json SyncActionJson(const SyncLogEntry& a) {
+  nlohmann::json action = {{"action", SyncActionWord(a.action)},
+                           {"outcome", SyncOutcomeWord(a.outcome)},
+                           {"reason", a.reason}};
+  SetName(action, "source", a.source);
+  SetName(action, "target", a.target);
+  if (a.action == SyncAction::Move) SetName(action, "moved_from", a.moved_from);
+  return action;
+}
+
 nlohmann::json SyncActionsJson(const SyncResult& result) {
   nlohmann::json actions = nlohmann::json::array();
-  for (const auto& a : result.actions) {
-    nlohmann::json action = {{"action", SyncActionWord(a.action)},
-                             {"outcome", SyncOutcomeWord(a.outcome)},
-                             {"reason", a.reason}};
-    SetName(action, "source", a.source);
-    SetName(action, "target", a.target);
-    if (a.action == SyncAction::Move) SetName(action, "moved_from", a.moved_from);
-    actions.push_back(std::move(action));
-  }
+  for (const auto& a : result.actions) actions.push_back(SyncActionJson(a));
   return actions;
+}
+
+void JsonObjectWriter::Key(std::string_view key) {
+  if (!first_member_) out_ << ',';
+  first_member_ = false;
+  out_ << JsonLine(nlohmann::json(key)) << ':';
+}
+
+void JsonObjectWriter::Member(std::string_view key, const nlohmann::json& value) {
+  Key(key);
+  out_ << JsonLine(value);
+}
+
+void JsonObjectWriter::BeginArray(std::string_view key) {
+  Key(key);
+  out_ << '[';
+  first_item_ = true;
+}
+
+void JsonObjectWriter::Item(const nlohmann::json& value) {
+  if (!first_item_) out_ << ',';
+  first_item_ = false;
+  out_ << JsonLine(value);
+}
+
+void JsonObjectWriter::EndArray() {
+  out_ << ']';
+}
+
+void JsonObjectWriter::End() {
+  out_ << "}\n";
+}
+
+void WriteSyncActions(JsonObjectWriter& object, const SyncResult& result) {
+  object.BeginArray("actions");
+  for (const auto& a : result.actions) object.Item(SyncActionJson(a));
+  object.EndArray();
 }
 
 nlohmann::json SyncCountsJson(const SyncResult& result) {

@@ -54,7 +54,9 @@ class ClearingPrompter : public Prompter {
 
 void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
   if (json) {
-    nlohmann::json out = {{"dry_run", true}, {"actions", nlohmann::json::array()}};
+    // Action by action, in the order a JSON object sorts its members.
+    JsonObjectWriter out(*ctx.out);
+    out.BeginArray("actions");
     for (const auto& item : plan) {
       nlohmann::json action = {{"action", SyncActionWord(item->Action)},
                                {"skip_reason", item->SkipReason},
@@ -63,10 +65,12 @@ void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
       SetName(action, "source", item->FileName);
       SetName(action, "target", item->TargetFile);
       if (item->Action == SyncAction::Move) SetName(action, "moved_from", item->MovedFromTarget);
-      out["actions"].push_back(std::move(action));
+      out.Item(action);
     }
-    out["deletions_withheld"] = plan.DeletionsWithheld;
-    *ctx.out << JsonLine(out) << '\n';
+    out.EndArray();
+    out.Member("deletions_withheld", plan.DeletionsWithheld);
+    out.Member("dry_run", true);
+    out.End();
     return;
   }
   for (const auto& item : plan) {
@@ -85,13 +89,15 @@ void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
 
 void PrintResult(const SyncResult& result, bool json, CliContext& ctx) {
   if (json) {
-    nlohmann::json out = {{"dry_run", false},
-                          {"completed", result.completed},
-                          {"stopped", result.stopped},
-                          {"error", result.problem ? ProblemText(*result.problem) : ""},
-                          {"actions", SyncActionsJson(result)},
-                          {"counts", SyncCountsJson(result)}};
-    *ctx.out << JsonLine(out) << '\n';
+    // Action by action, in the order a JSON object sorts its members.
+    JsonObjectWriter out(*ctx.out);
+    WriteSyncActions(out, result);
+    out.Member("completed", result.completed);
+    out.Member("counts", SyncCountsJson(result));
+    out.Member("dry_run", false);
+    out.Member("error", result.problem ? ProblemText(*result.problem) : "");
+    out.Member("stopped", result.stopped);
+    out.End();
     return;
   }
   std::ostream& out = *ctx.out;
