@@ -118,7 +118,8 @@ FrmMainForm::FrmMainForm(SettingsStore& settings, Prompter& prompter, DocumentOp
   connect(start_page_, &StartPage::openRequested, this, [this] { Dispatch("mOpen"); });
   connect(start_page_, &StartPage::recentRequested, this,
           [this](const QString& path) { Dispatch("Recentfile", path); });
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    if (window) last_document_ = window;
     if (mode_ != bw::CommandMode::Running) {
       UpdateCommandStates(documents_.empty() ? bw::CommandMode::NoProject : bw::CommandMode::Idle);
     }
@@ -420,6 +421,9 @@ FrmContents* FrmMainForm::NewWindow() {
   UpdateDocumentTitle(window);
   window->showMaximized();
   mdi_->setActiveSubWindow(window);
+  // Before the main window is active nothing is activated; the new document is still the one the
+  // commands are for.
+  last_document_ = window;
   return contents;
 }
 
@@ -524,6 +528,9 @@ QMdiSubWindow* FrmMainForm::DocumentWindow(const QString& key) const {
 FrmContents* FrmMainForm::ActiveContents() const {
   QMdiSubWindow* active = mdi_->activeSubWindow();
   if (!active) active = mdi_->currentSubWindow();
+  // The focus outside the documents (the search box, a toolbar) leaves none active; the document
+  // last active is still the one the commands are for.
+  if (!active) active = last_document_;
   for (QMdiSubWindow* window : documents_) {
     if (window == active) return qobject_cast<FrmContents*>(window->widget());
   }

@@ -198,7 +198,8 @@ class FrmMainForm : public QMainWindow {
   QStackedWidget* central_ = nullptr;
   StartPage* start_page_ = nullptr;
   QMdiArea* mdi_ = nullptr;
-  std::vector<QMdiSubWindow*> documents_;  // open project windows, in creation order
+  std::vector<QMdiSubWindow*> documents_;   // open project windows, in creation order
+  QMdiSubWindow* last_document_ = nullptr;  // the last one activated; may be closed since
   std::map<QString, QAction*> tools_;
   QMenu* file_menu_ = nullptr;
   QMenu* project_menu_ = nullptr;
