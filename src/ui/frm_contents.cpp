@@ -208,10 +208,17 @@ int FrmContents::SelectedRow() const {
   return current.row();
 }
 
+// The row alone, whatever modifier keys are held: selectRow would extend the selection under Shift
+// (Shift+F3 steps back to a hit, it does not select everything up to it).
+void FrmContents::SelectOnly(int row) {
+  list_->selectionModel()->setCurrentIndex(
+      model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void FrmContents::Selectitem(const std::string& key) {
   const int row = model_->RowOfKey(key);
   if (row < 0) return;
-  list_->selectRow(row);
+  SelectOnly(row);
   list_->scrollTo(model_->index(row, 0), QAbstractItemView::PositionAtCenter);
   list_->viewport()->update();
 }
@@ -234,7 +241,7 @@ SearchOutcome FrmContents::Search(const SearchQuery& query, bool backward) {
            SearchMatches(query, model_->DisplayName(row), model_->RecordAt(row));
   });
   if (!step) return SearchOutcome::NotFound;
-  list_->selectRow(step->row);
+  SelectOnly(step->row);
   list_->scrollTo(model_->index(step->row, 0), QAbstractItemView::PositionAtCenter);
   last_hit_ = step->row;
   return step->wrapped ? SearchOutcome::Wrapped : SearchOutcome::Found;

@@ -153,6 +153,7 @@ class FrmContents : public QWidget {
   // The quiet moment is over: checks what changed, unless a task runs (then after it).
   void CheckWatchedChanges();
   void Find(bool backward);
+  void SelectOnly(int row);
 
   FrmMainForm& main_;
   ProjectState state_;
