@@ -131,6 +131,12 @@ void StartPage::SetRecentFiles(const std::vector<std::string>& paths) {
     recent_box_->addWidget(link);
     recent_links_.push_back(link);
   }
+  // Links made later than the window's toolbars would come after them in the focus chain.
+  QWidget* before = open_;
+  for (QCommandLinkButton* link : recent_links_) {
+    setTabOrder(before, link);
+    before = link;
+  }
   // With links, the heading's access key (Alt+R) goes to the first of them.
   const QString heading = Text("TXT_Recentfiles");
   if (recent_links_.empty()) {
