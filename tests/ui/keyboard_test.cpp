@@ -136,6 +136,9 @@ void Prepare(Harness& h, TempTree& tree, Setup setup) {
   if (setup == Setup::Searching) {
     h.main->Dispatch("tSearch");
     h.main->SearchBox()->setText("a");
+    // In the box the bar takes F3 itself (its own test covers that); from the list it is the
+    // window's shortcut.
+    contents->List()->setFocus();
   }
   if (setup == Setup::Running) h.main->UpdateCommandStates(bw::CommandMode::Running);
   h.dialogs.clear();  // the project dialog of New
