@@ -212,13 +212,13 @@ bool ParallelFolderWalk::Run(
   std::condition_variable changed;
   std::vector<uint32_t> waiting = {0};  // folders to list
   unsigned busy = 0;                    // workers listing one
-  unsigned running = 0;
-  const Folder* latest = nullptr;  // a folder being listed, for the progress shown
+  const Folder* latest = nullptr;       // a folder being listed, for the progress shown
 
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  // Counted before any starts: the first may be done before the last is made.
+  unsigned running = threads;
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t) {
-    ++running;
     workers.emplace_back([&] {
       std::vector<FolderEntry> entries;
       std::unique_lock<std::mutex> lock(mutex);
