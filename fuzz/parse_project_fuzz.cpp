@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string again = bw::ProjectToText(record) + "\r\n<FILES>\r\n";
   for (const bw::FileClass& f : files) {
     if (f.FileModified.str().find_first_of("|\r\n<") != std::string::npos ||
-        f.CRC.find_first_of("|\r\n<") != std::string::npos)
+        f.CRC.str().find_first_of("|\r\n<") != std::string::npos)
       return 0;
     again += bw::FileLineText(f) + "\r\n";
   }
