@@ -434,25 +434,14 @@ int RenameNoReplace(int from_dir, const char* from, int to_dir, const char* to) 
   return 0;
 }
 
-// Copies the open regular file `in` to `name` in the folder `dir`, through a temporary beside it
-// that is renamed over `name` only when the copy is whole and the source did not change. With
-// `before_replace`, an existing `name` is moved away by the hook first and nothing is renamed
-// over.
-bool CopyIntoFolder(int in, int dir, const std::string& name, const ReplaceHook& before_replace,
-                    std::string& failure) {
-  struct stat before;
-  if (::fstat(in, &before) != 0 || !S_ISREG(before.st_mode)) {
-    failure = "the source is not a regular file";
-    return false;
-  }
-  struct stat existing;
-  if (::fstatat(dir, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISDIR(existing.st_mode)) {
-    failure = "a folder stands where the file must go";
-    return false;
-  }
-  const std::string temp = TemporaryName(name);
-  int out = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+// Writes the open source `in` (as `before` describes it) into the new temporary `temp` in `dir`,
+// with the source's permission bits and last-write time. False when the temporary could not even
+// be made (nothing to remove); otherwise `failure` stays empty only when the copy is whole and the
+// source did not change meanwhile, and the caller renames or removes `temp`.
+bool WriteTemporaryCopy(int in, const struct stat& before, int dir, const std::string& temp,
+                        std::string& failure) {
+  const int out =
+      ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (out < 0) {
     failure = ErrnoText(errno);
     return false;
@@ -477,6 +466,28 @@ bool CopyIntoFolder(int in, int dir, const std::string& name, const ReplaceHook&
     // run several times slower than the copying itself.
   }
   if (::close(out) != 0 && failure.empty()) failure = ErrnoText(errno);
+  return true;
+}
+
+// Copies the open regular file `in` to `name` in the folder `dir`, through a temporary beside it
+// that is renamed over `name` only when the copy is whole and the source did not change. With
+// `before_replace`, an existing `name` is moved away by the hook first and nothing is renamed
+// over.
+bool CopyIntoFolder(int in, int dir, const std::string& name, const ReplaceHook& before_replace,
+                    std::string& failure) {
+  struct stat before;
+  if (::fstat(in, &before) != 0 || !S_ISREG(before.st_mode)) {
+    failure = "the source is not a regular file";
+    return false;
+  }
+  struct stat existing;
+  if (::fstatat(dir, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(existing.st_mode)) {
+    failure = "a folder stands where the file must go";
+    return false;
+  }
+  const std::string temp = TemporaryName(name);
+  if (!WriteTemporaryCopy(in, before, dir, temp, failure)) return false;
   if (failure.empty() && before_replace &&
       ::fstatat(dir, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     // The old file leaves only now, when its successor is complete; it is not renamed over, so
@@ -515,28 +526,7 @@ bool CopyOpenInto(int in, const struct stat& before, int dir, const std::string&
                   const ReplaceHook& before_replace, std::string& failure) {
   constexpr char kFolderInTheWay[] = "a folder stands where the file must go";
   const std::string temp = TemporaryName(name);
-  const int out =
-      ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (out < 0) {
-    failure = ErrnoText(errno);
-    return false;
-  }
-  int64_t copied = 0;
-  int err = 0;
-  struct stat after;
-  if (!CopyContents(in, out, static_cast<int64_t>(before.st_size), copied, err)) {
-    failure = ErrnoText(err);
-  } else if (::fstat(in, &after) != 0 || !SameVersion(before, after) ||
-             copied != static_cast<int64_t>(before.st_size)) {
-    failure = "the source changed while it was being copied";
-  } else {
-    ::fchmod(out, before.st_mode & 0777);  // a file system without modes keeps its own
-    const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
-    if (::futimens(out, times) != 0) {
-      failure = "the last-write time could not be kept: " + ErrnoText(errno);
-    }
-  }
-  if (::close(out) != 0 && failure.empty()) failure = ErrnoText(errno);
+  if (!WriteTemporaryCopy(in, before, dir, temp, failure)) return false;
   if (failure.empty() && !before_replace) {
     if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
       failure = errno == EISDIR ? std::string(kFolderInTheWay) : ErrnoText(errno);
