@@ -157,13 +157,7 @@ void FrmContents::countItems() {
   main_.SetPaneText(std::to_string(c.New), "mAdded");
   main_.SetPaneText(std::to_string(c.Deleted), "mDeleted");
   // Files only: the header rows of the duplicates view name a group, not a file.
-  int files = model_->rowCount();
-  if (state_.CurrentView == FileView::Duplicates) {
-    for (int row = 0; row < model_->rowCount(); ++row) {
-      if (model_->IsGroupHeader(row)) --files;
-    }
-  }
-  main_.SetPaneText(std::to_string(files), "mTotal");
+  main_.SetPaneText(std::to_string(model_->FileCount()), "mTotal");
   main_.SetPaneText(std::to_string(c.Duplicates), "mDublicates");
   const std::string& stamp = state_.record.LastRefresh;
   main_.SetPaneText(stamp.empty() ? LangText("TXT_NOT_RUNNED") : stamp.substr(0, stamp.find('-')),
