@@ -73,8 +73,9 @@ constexpr char kChangedWhileRead[] = "the file changed while it was being read";
 // places in the stage's results: one running CRC per file of the batch.
 class FingerprintSink : public WholeFileSink {
  public:
-  FingerprintSink(std::vector<Fingerprint>& results, std::atomic<int64_t>& bytes)
-      : results_(results), bytes_(bytes) {}
+  FingerprintSink(std::vector<Fingerprint>& results, std::vector<FileIdentity>& identities,
+                  std::atomic<int64_t>& bytes)
+      : results_(results), identities_(identities), bytes_(bytes) {}
 
   // The next batch: `ids[k]` is where the k-th file's fingerprint goes.
   void Start(const std::vector<uint32_t>& ids) {
@@ -105,8 +106,7 @@ class FingerprintSink : public WholeFileSink {
     if (status && status->kind == EntryKind::File) {
       fp.size = status->size;
       fp.mtime_ns = status->mtime_ns;
-      fp.device = status->device;
-      fp.inode = status->inode;
+      if (!identities_.empty()) identities_[at] = {status->device, status->inode};
     }
     const auto unreadable = [&](std::string reason) {
       fp.outcome = ReadOutcome::Unreadable;
@@ -147,6 +147,7 @@ class FingerprintSink : public WholeFileSink {
 
  private:
   std::vector<Fingerprint>& results_;
+  std::vector<FileIdentity>& identities_;
   std::atomic<int64_t>& bytes_;
   const std::vector<uint32_t>* ids_ = nullptr;
   std::vector<uint32_t> crcs_;
@@ -276,6 +277,20 @@ bool CheckScope::Examines(std::string_view path) {
   return types_.Matches(path);
 }
 
+void PathList::AddFolder(std::string_view folder) {
+  folder_texts_.append(folder);
+  folder_ends_.push_back(static_cast<uint32_t>(folder_texts_.size()));
+  ++folders_;
+}
+
+void PathList::Add(std::string_view path) {
+  constexpr char kSep = Separator(NativePathStyle());
+  const size_t sep = path.rfind(kSep);
+  const std::string_view folder = path.substr(0, sep == std::string_view::npos ? 0 : sep + 1);
+  if (folders_ == 0 || Folder(folders_ - 1) != folder) AddFolder(folder);
+  AddName(path.substr(folder.size()));
+}
+
 WalkOutcome WalkProjectFolder(FileSystem& /*fs*/, const CheckRoot& root,
                               const ProjectDefinition& record, const StopToken& stop,
                               ProgressSink& progress, bool list_sizes, bool with_status,
@@ -298,12 +313,24 @@ WalkOutcome WalkProjectFolder(FileSystem& /*fs*/, const CheckRoot& root,
   }
   outcome.unread = walk.Failures();
   const size_t files = static_cast<size_t>(walk.FilesFound());
-  outcome.sizes.reserve(files);
+  outcome.paths.Reserve(files, walk.NameBytes());
+  // A quick re-check's sizes come with the rest of the listing; a re-check looks at none.
+  const bool sizes_only = list_sizes && !with_status;
+  if (sizes_only) outcome.sizes.reserve(files);
   if (with_status) outcome.listed.reserve(files);
-  walk.ForEachFile([&](std::string_view path, const ListedFile& listed) {
-    outcome.paths.Add(path);
-    outcome.sizes.push_back(listed.size);
-    if (with_status) outcome.listed.push_back(listed);
+  walk.TakeFiles([&](std::string_view folder, std::string_view names,
+                     const std::vector<uint32_t>& ends, std::vector<ListedFile>& status) {
+    outcome.paths.AddFolder(folder);
+    uint32_t start = 0;
+    for (const uint32_t end : ends) {
+      outcome.paths.AddName(names.substr(start, end - start));
+      start = end;
+    }
+    if (with_status) {
+      outcome.listed.insert(outcome.listed.end(), status.begin(), status.end());
+    } else if (sizes_only) {
+      for (const ListedFile& listed : status) outcome.sizes.push_back(listed.size);
+    }
   });
   progress.SetValue(static_cast<int64_t>(files));
   return outcome;
@@ -312,10 +339,11 @@ WalkOutcome WalkProjectFolder(FileSystem& /*fs*/, const CheckRoot& root,
 int64_t ExpectedBytes(const WalkOutcome& walk, const std::vector<uint32_t>& matched,
                       const FileCollection& baseline) {
   int64_t total = 0;
+  std::string path;
   for (uint32_t i : matched) {
-    if (i < walk.sizes.size() && walk.sizes[i] >= 0) {
-      total += walk.sizes[i];
-    } else if (const FileClass* known = baseline.Item(walk.paths[i])) {
+    if (const int64_t size = walk.SizeOf(i); size >= 0) {
+      total += size;
+    } else if (const FileClass* known = baseline.Item(walk.paths.Path(i, path))) {
       total += std::max<int64_t>(known->FileSize, 0);
     }
   }
@@ -327,7 +355,7 @@ std::vector<uint32_t> MatchFileTypes(const PathList& paths, const ProjectDefinit
   std::vector<uint32_t> matched;
   matched.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (types.Matches(paths[i])) matched.push_back(static_cast<uint32_t>(i));
+    if (types.Matches(paths.Name(i))) matched.push_back(static_cast<uint32_t>(i));
   }
   return matched;
 }
@@ -335,13 +363,14 @@ std::vector<uint32_t> MatchFileTypes(const PathList& paths, const ProjectDefinit
 std::vector<bool> TrustUnchanged(const FileCollection& baseline, const WalkOutcome& walk,
                                  const std::vector<uint32_t>& matched, bool include_null) {
   std::vector<bool> trusted(matched.size(), false);
+  std::string buffer;
   for (size_t i = 0; i < matched.size(); ++i) {
     const uint32_t at = matched[i];
     if (at >= walk.listed.size()) continue;
     const ListedFile& listed = walk.listed[at];
     // An empty file INCNULL leaves out goes the usual way, which leaves it out of the list.
     if (listed.size < 0 || (listed.size == 0 && !include_null)) continue;
-    const std::string_view path = walk.paths[at];
+    const std::string_view path = walk.paths.Path(at, buffer);
     const FileClass* b = baseline.Item(path);
     // The spelling too: a record of a name differing only in letter case is another file here.
     if (!b || !b->HasQuick || b->FileName != path) continue;
@@ -357,23 +386,19 @@ namespace {
 struct FolderBatch {
   uint32_t first;  // in `matched`
   uint32_t end;
-  size_t folder_size;  // of the path below the root that names the folder ("" for the root)
+  uint32_t folder;  // of the paths
 };
 
 // The walk reports a folder's files one after another, so each folder's files form runs. A large
 // folder is cut into several batches, so the threads share it.
-std::vector<FolderBatch> BatchByFolder(const CheckRoot& root, const PathList& paths,
+std::vector<FolderBatch> BatchByFolder(const PathList& paths,
                                        const std::vector<uint32_t>& matched) {
   constexpr uint32_t kMaxBatch = 64;
   std::vector<FolderBatch> batches;
-  std::string_view folder;
   for (uint32_t i = 0; i < matched.size(); ++i) {
-    const std::string_view relative = root.RelativeOf(paths[matched[i]]);
-    const size_t sep = relative.rfind('/');
-    const std::string_view here = relative.substr(0, sep == std::string_view::npos ? 0 : sep);
-    if (batches.empty() || here != folder || i - batches.back().first >= kMaxBatch) {
-      batches.push_back({i, i, here.size()});
-      folder = here;
+    const uint32_t here = paths.FolderOf(matched[i]);
+    if (batches.empty() || here != batches.back().folder || i - batches.back().first >= kMaxBatch) {
+      batches.push_back({i, i, here});
     }
     batches.back().end = i + 1;
   }
@@ -393,7 +418,8 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
   Fingerprints out;
   std::vector<Fingerprint>& results = out.prints;
   results.resize(matched.size());
-  const std::vector<FolderBatch> batches = BatchByFolder(root, paths, matched);
+  if (trusted) out.identities.resize(matched.size());
+  const std::vector<FolderBatch> batches = BatchByFolder(paths, matched);
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   std::atomic<int64_t> bytes{0};
@@ -408,7 +434,7 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
     workers.emplace_back([&] {
       // The workers end with the stage, so their CPU priority need not come back.
       if (background) LowerThreadPriority(true);
-      FingerprintSink sink(results, bytes);
+      FingerprintSink sink(results, out.identities, bytes);
       std::vector<std::string_view> names;
       std::vector<uint32_t> ids;
       const std::span<uint8_t> buffer = ThreadReadBuffer();
@@ -418,15 +444,13 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
         const FolderBatch& batch = batches[b];
         names.clear();
         ids.clear();
-        std::string_view folder;
+        const std::string_view folder = root.FolderOf(paths, batch.folder);
         for (uint32_t i = batch.first; i < batch.end; ++i) {
           if (trusted && (*trusted)[i]) {
             results[i].outcome = ReadOutcome::Trusted;
             continue;
           }
-          const std::string_view relative = root.RelativeOf(paths[matched[i]]);
-          folder = relative.substr(0, batch.folder_size);
-          names.push_back(relative.substr(batch.folder_size == 0 ? 0 : batch.folder_size + 1));
+          names.push_back(paths.Name(matched[i]));
           ids.push_back(i);
         }
         if (!names.empty()) {
@@ -450,7 +474,7 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
     while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
       size_t d = done.load(std::memory_order_relaxed);
       progress.SetValue(static_cast<int64_t>(d));
-      if (d < matched.size()) progress.SetFile(std::string(paths[matched[d]]));
+      if (d < matched.size()) progress.SetFile(paths.Path(matched[d]));
       progress.SetDone(static_cast<int64_t>(d), bytes.load(std::memory_order_relaxed));
     }
     progress.SetValue(static_cast<int64_t>(done.load()));
@@ -485,9 +509,10 @@ std::optional<Comparison> CompareWorking(FileCollection working_start, const Wal
     w.IsDirty = true;
     w.HasQuick = false;
   };
+  std::string path;  // one buffer for every path, so no file costs an allocation
   for (size_t i = 0; i < matched.size(); ++i) {
     if (stop.Requested()) return std::nullopt;
-    const std::string path(paths[matched[i]]);
+    paths.Path(matched[i], path);
     const Fingerprint& fp = prints[i];
     if (fp.outcome == ReadOutcome::Vanished) continue;
     if (fp.outcome == ReadOutcome::Stopped) return std::nullopt;
@@ -542,8 +567,11 @@ std::optional<Comparison> CompareWorking(FileCollection working_start, const Wal
     }
     w->IsDirty = true;
     // The fingerprint may be trusted later only when any write after this read moves the time.
-    w->HasQuick = quick && fp.mtime_ns < quick_before_ns;
-    if (w->HasQuick) w->Quick = {fp.mtime_ns, fp.device, fp.inode};
+    w->HasQuick = quick && fp.mtime_ns < quick_before_ns && i < fingerprints.identities.size();
+    if (w->HasQuick) {
+      const FileIdentity& id = fingerprints.identities[i];
+      w->Quick = {fp.mtime_ns, id.device, id.inode};
+    }
   }
   if (!walk.unread.empty()) {
     // Nothing below an unread folder was seen: what the baseline lists there is not missing.
@@ -658,7 +686,7 @@ std::optional<DuplicateOutcome> GroupDuplicates(const CheckRoot& root,
       return;
     }
     members.clear();
-    for (uint32_t at : run) members.emplace_back(paths[at]);
+    for (uint32_t at : run) members.push_back(paths.Path(at));
     auto split = SplitByContents(compare, members, working);
     if (!split) {
       stopped = true;
@@ -761,7 +789,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
     for (size_t i = 0; i < matched.size(); ++i) {
       if (!trusted[i]) continue;
       ++result.trusted;
-      trusted_bytes += walk.sizes[matched[i]];
+      trusted_bytes += walk.SizeOf(matched[i]);
     }
   }
   progress.AddTask("TXT_FILE_PROSESSING");

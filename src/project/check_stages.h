@@ -30,16 +30,60 @@
 
 namespace bw {
 
-// The found paths, in the walk's order, without an allocation each.
+// The found paths, in the walk's order, without an allocation each: every folder's path text
+// once, and per file its name in one shared buffer and the folder it lies in.
 class PathList {
  public:
-  void Add(std::string_view path) { paths_.push_back(arena_.Add(path)); }
-  size_t size() const { return paths_.size(); }
-  std::string_view operator[](size_t i) const { return paths_[i]; }
+  // Starts a folder: `folder` is its full path with a trailing separator. The names added next
+  // are its files.
+  void AddFolder(std::string_view folder);
+  // A file of the folder added last.
+  void AddName(std::string_view name) {
+    names_.append(name);
+    files_.push_back({static_cast<uint32_t>(names_.size()), folders_});
+  }
+  // A file by its full path: its folder is the text up to its last separator, shared with the
+  // file added before when that lies in the same folder.
+  void Add(std::string_view path);
+  void Reserve(size_t files, size_t name_bytes) {
+    files_.reserve(files);
+    names_.reserve(name_bytes);
+  }
+
+  size_t size() const { return files_.size(); }
+  std::string_view Name(size_t i) const {
+    const uint32_t start = i == 0 ? 0 : files_[i - 1].name_end;
+    return std::string_view(names_).substr(start, files_[i].name_end - start);
+  }
+  // Which folder the file lies in: files of one folder listed together share it.
+  uint32_t FolderOf(size_t i) const { return files_[i].folder - 1; }
+  // A folder's full path with its trailing separator.
+  std::string_view Folder(uint32_t folder) const {
+    const uint32_t start = folder == 0 ? 0 : folder_ends_[folder - 1];
+    return std::string_view(folder_texts_).substr(start, folder_ends_[folder] - start);
+  }
+  // The full path of a file, made in `buffer`: valid until the buffer changes.
+  std::string_view Path(size_t i, std::string& buffer) const {
+    buffer.assign(Folder(FolderOf(i)));
+    buffer.append(Name(i));
+    return buffer;
+  }
+  std::string Path(size_t i) const {
+    std::string path;
+    Path(i, path);
+    return path;
+  }
 
  private:
-  TextArena arena_;
-  std::deque<std::string_view> paths_;  // grows in blocks, never copies what it holds
+  struct File {
+    uint32_t name_end;  // in names_; the name starts where the one before ends
+    uint32_t folder;    // 1 + its index in folder_ends_
+  };
+  std::string names_;
+  std::vector<File> files_;
+  std::string folder_texts_;
+  std::vector<uint32_t> folder_ends_;
+  uint32_t folders_ = 0;
 };
 
 // The watched folder, opened once for the whole check. The walk lists, the fingerprinting reads
@@ -52,6 +96,14 @@ class CheckRoot {
   FolderHandle& folder() const { return folder_; }
   // The path below the folder of a path the walk reported.
   std::string_view RelativeOf(std::string_view walked) const { return walked.substr(prefix_size_); }
+  // The path below the folder of a folder of the walk's paths, without a trailing separator (""
+  // for the folder itself).
+  std::string_view FolderOf(const PathList& paths, uint32_t folder) const {
+    std::string_view text = paths.Folder(folder);
+    text = text.substr(std::min(prefix_size_, text.size()));
+    if (!text.empty()) text.remove_suffix(1);
+    return text;
+  }
 
  private:
   FolderHandle& folder_;
@@ -62,9 +114,16 @@ class CheckRoot {
 // leave in.
 struct WalkOutcome {
   PathList paths;
-  std::vector<int64_t> sizes;  // of each path, as listed (-1 when the host could not tell)
+  // With `list_sizes` and without `with_status`: each path's length as listed (-1 when the host
+  // could not tell). Empty otherwise: see SizeOf.
+  std::vector<int64_t> sizes;
   // With `with_status`: everything the listing told of each path, for a quick re-check.
   std::vector<ListedFile> listed;
+  // A path's length as listed; -1 when the walk did not look or the host could not tell.
+  int64_t SizeOf(size_t i) const {
+    if (i < listed.size()) return listed[i].size;
+    return i < sizes.size() ? sizes[i] : -1;
+  }
   // The folder itself was listed and no stop came; sub-folders may still be in `unread`.
   bool completed = false;
   std::optional<Problem> problem;  // the watched folder could not be read ("TXT_FOLDER_NOT_READ")
@@ -146,16 +205,23 @@ enum class ReadOutcome : uint8_t {
 struct Fingerprint {
   int64_t size = 0;
   int64_t mtime_ns = 0;
-  uint64_t device = 0;  // of the file read, for a quick re-check's record
-  uint64_t inode = 0;
   uint32_t crc = 0;
   ReadOutcome outcome = ReadOutcome::Vanished;
   bool has_crc = false;  // false: an empty file, whose CRC text is "0"
   std::string CrcText() const;
 };
 
+// Which file of the host was read, for a quick re-check's record.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
 struct Fingerprints {
   std::vector<Fingerprint> prints;  // indexed like `matched`
+  // Indexed like `matched` for a quick re-check (FingerprintFiles was given `trusted`); empty
+  // otherwise, as only a quick re-check keeps them.
+  std::vector<FileIdentity> identities;
   // The system's reason for each Unreadable print, by its index. Failures are few, so their texts
   // live here rather than in every print.
   std::map<uint32_t, std::string> reasons;
@@ -164,7 +230,8 @@ struct Fingerprints {
 // Stage 2: the fingerprint of each matched path, read through `root`, indexed like `matched`, on
 // `threads` workers (0: one per core), each at the lowest I/O and CPU priority when `background`.
 // The workers take the files folder by folder, each folder's through FolderHandle::ReadWholeFiles.
-// A path `trusted` marks is not opened (outcome Trusted).
+// A path `trusted` marks is not opened (outcome Trusted); with `trusted` (a quick re-check) the
+// identity of each file read is kept too.
 // nullopt when stopped.
 std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
                                              const std::vector<uint32_t>& matched,

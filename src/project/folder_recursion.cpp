@@ -186,6 +186,10 @@ void ParallelFolderWalk::ListOne(Folder& folder, std::vector<FolderEntry>& entri
   const auto excluded = [&](const std::string& name, bool is_folder) {
     return exclude_ && exclude_->Matches(Below(relative, name), is_folder);
   };
+  // Room for every entry at once: a folder's lists are kept until the check takes them, and a
+  // list grown by doubling would keep up to half of its room unused all that time.
+  folder.ends.reserve(entries.size());
+  if (sizes_) folder.status.reserve(entries.size());
   size_t kept = 0;  // the sub-folders stay in `entries`, moved to its front
   for (auto& e : entries) {
     if (e.kind == EntryKind::File) {
@@ -292,6 +296,33 @@ void ParallelFolderWalk::ForEachFile(
       visit(path, n < f.status.size() ? f.status[n] : ListedFile{});
     }
   }
+}
+
+void ParallelFolderWalk::TakeFiles(
+    const std::function<void(std::string_view folder, std::string_view names,
+                             const std::vector<uint32_t>& ends, std::vector<ListedFile>& status)>&
+        take) {
+  std::string text;
+  // The top folder is read last.
+  for (size_t i = folders_.size(); i-- > 0;) {
+    std::unique_ptr<Folder> f = std::move(folders_[i]);
+    folders_.pop_back();
+    if (!f) continue;
+    text = prefix_;
+    if (i != 0) {
+      text += f->relative;
+      text += kSep;
+    }
+    if (!f->ends.empty()) take(text, f->names, f->ends, f->status);
+  }
+}
+
+size_t ParallelFolderWalk::NameBytes() const {
+  size_t total = 0;
+  for (const auto& f : folders_) {
+    if (f) total += f->names.size();
+  }
+  return total;
 }
 
 std::string ParallelFolderWalk::FullPath(const std::string& relative) const {

@@ -86,6 +86,15 @@ class ParallelFolderWalk {
   // listing told (size -1 without sizes).
   void ForEachFile(
       const std::function<void(std::string_view path, const ListedFile& listed)>& visit) const;
+  // The same files, folder by folder in the walk's order, each folder's lists handed over and
+  // let go once taken, so whoever keeps them never holds two copies: the folder's path text
+  // (WalkPrefix, then the path below with a separator), its names back to back (the k-th ends at
+  // ends[k]) and what their listing told (empty without sizes). Nothing is left to visit after.
+  void TakeFiles(const std::function<void(std::string_view folder, std::string_view names,
+                                          const std::vector<uint32_t>& ends,
+                                          std::vector<ListedFile>& status)>& take);
+  // The length of all names found, back to back.
+  size_t NameBytes() const;
 
  private:
   struct Folder;
