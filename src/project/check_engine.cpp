@@ -499,6 +499,9 @@ std::optional<Comparison> CompareWorking(FileCollection working_start, const Wal
   Comparison out{std::move(working_start), {}, {}};
   FileCollection& working = out.working;
   working.Reserve(working.Count() + matched.size() / 8);
+  // Every file noted at most once: room for all at once, rather than a doubling that briefly
+  // holds the list one and a half times.
+  if (check_double) out.candidates.Reserve(matched.size());
   for (const FolderFailure& folder : walk.unread)
     out.errors.push_back({folder.folder, folder.reason});
   // A record the check saw but could not fingerprint keeps the state it had: it exists, it was
@@ -797,6 +800,9 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   progress.SetValue(0);
   progress.SetTotals(static_cast<int64_t>(matched.size()),
                      ExpectedBytes(walk, matched, state.BaselineFiles) - trusted_bytes);
+  // What the listing told of each file has served: only the paths are needed from here on.
+  walk.sizes = {};
+  walk.listed = {};
   auto prints =
       FingerprintFiles(root, walk.paths, matched, settings.include_null, env.threads, stop,
                        progress, result.bytes_read, env.background, quick ? &trusted : nullptr);

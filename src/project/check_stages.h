@@ -251,6 +251,7 @@ class DuplicateCandidates {
   // The same, for a CRC read by this check (text Fingerprint::CrcText).
   void Note(uint32_t crc, uint32_t path_index) { entries_.push_back({0, crc, path_index}); }
   bool empty() const { return entries_.empty(); }
+  void Reserve(size_t files) { entries_.reserve(files); }
 
   // The candidates that share a key with another one: each run in the walk's order, the runs in
   // the order of the key. `emit(crc_text, path_indexes)` is called once per run.
