@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libisal-dev libcli11-dev nlohmann-json3-dev
+  liburing-dev  # optional: without it a check reads one system call at a time
   xvfb xauth
 )
 

@@ -16,6 +16,8 @@
 
 #include "platform/file_system.h"
 #include "platform/posix_folder_resolution.h"
+#include "platform/posix_status.h"
+#include "platform/posix_whole_reads.h"
 #include "platform/stop_token.h"
 #include "platform/temporary_name.h"
 
@@ -28,24 +30,6 @@ std::string ErrnoText(int err) {
 
 void SetWhy(std::string* why, const std::string& text) {
   if (why) *why = text;
-}
-
-EntryKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::File;
-  if (S_ISDIR(mode)) return EntryKind::Folder;
-  return EntryKind::Other;
-}
-
-FileStat StatOf(const struct stat& st) {
-  FileStat out;
-  out.kind = KindOf(st.st_mode);
-  out.size = static_cast<int64_t>(st.st_size);
-  out.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  out.device = static_cast<uint64_t>(st.st_dev);
-  out.inode = static_cast<uint64_t>(st.st_ino);
-  out.mode = static_cast<uint32_t>(st.st_mode & 07777);
-  out.owner = static_cast<uint32_t>(st.st_uid);
-  return out;
 }
 
 class PosixReader final : public FileReader {
@@ -174,21 +158,6 @@ bool ValidRelative(std::string_view relative) {
     if (IsDotName(relative.substr(start, slash - start))) return false;
     if (slash == std::string_view::npos) return true;
     start = slash + 1;
-  }
-}
-
-void Fail(FsError* error, int err) {
-  if (!error) return;
-  error->missing = err == ENOENT || err == ENOTDIR;
-  switch (err) {
-    case ELOOP:
-      error->reason = "a symbolic link is in the way, and links are never followed";
-      break;
-    case EXDEV:
-      error->reason = "it lies outside the folder";
-      break;
-    default:
-      error->reason = ErrnoText(err);
   }
 }
 
@@ -358,64 +327,6 @@ bool ListOpenFolder(int fd, std::vector<FolderEntry>& entries, int& err, bool si
   ::closedir(dir);
   if (!ok) entries.clear();
   return ok;
-}
-
-// Reads the file `name` of the open folder `dir` whole, as ReadOneWhole does through the generic
-// calls, but opened relative to its own folder and without an allocation: what a check does for
-// every file.
-void ReadWholeAt(int dir, const char* name, size_t index, bool skip_empty,
-                 std::span<uint8_t> buffer, const StopToken* stop, WholeFileSink& sink) {
-  FsError error;
-  struct stat st;
-  // O_NONBLOCK keeps a FIFO that took a file's place from hanging the open.
-  const int fd = ::openat(dir, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    Fail(&error, errno);
-    if (error.missing) return sink.Done(index, WholeRead::Missing, nullptr, error);
-    // Its status may still say it is an empty file, which a caller skipping those leaves out.
-    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      const bool gone = errno == ENOENT || errno == ENOTDIR;
-      return sink.Done(index, gone ? WholeRead::Missing : WholeRead::NotOpened, nullptr, error);
-    }
-    const FileStat status = StatOf(st);
-    const bool empty_file = status.kind == EntryKind::File && status.size == 0;
-    return sink.Done(index,
-                     empty_file && skip_empty ? WholeRead::SkippedEmpty : WholeRead::NotOpened,
-                     &status, error);
-  }
-  const Fd file(fd);
-  if (::fstat(fd, &st) != 0) return sink.Done(index, WholeRead::NoStatus, nullptr, error);
-  const FileStat status = StatOf(st);
-  if (status.kind != EntryKind::File) return sink.Done(index, WholeRead::NotAFile, &status, error);
-  if (status.size == 0 && skip_empty) {
-    return sink.Done(index, WholeRead::SkippedEmpty, &status, error);
-  }
-  int64_t got = 0;
-  int reads = 0;
-  while (got < status.size) {
-    if (stop && stop->Requested()) return sink.Done(index, WholeRead::Stopped, &status, error);
-    // A file that needs a second block is read to the end: say so, once, which lets the kernel
-    // hand out larger batches.
-    if (++reads == 2) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return sink.Done(index, WholeRead::Cut, &status, error);
-    }
-    if (n == 0) break;
-    sink.Block(index, buffer.data(), static_cast<size_t>(n));
-    got += n;
-  }
-  if (status.size > 0) {
-    // A file written to while it was read would get the CRC of no version of it.
-    struct stat after;
-    if (::fstat(fd, &after) != 0 || after.st_size != st.st_size ||
-        after.st_mtim.tv_sec != st.st_mtim.tv_sec || after.st_mtim.tv_nsec != st.st_mtim.tv_nsec ||
-        got != status.size) {
-      return sink.Done(index, WholeRead::Changed, &status, error);
-    }
-  }
-  sink.Done(index, WholeRead::Read, &status, error);
 }
 
 // Renames without replacing anything at the new name (EEXIST then). A file system that cannot
@@ -623,12 +534,7 @@ class PosixFolder final : public FolderHandle {
       // Each file then fails (or is read) exactly as it would alone.
       return FolderHandle::ReadWholeFiles(folder, names, skip_empty, buffer, stop, sink);
     }
-    std::string name;
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (stop && stop->Requested()) return;
-      name.assign(names[i]);
-      ReadWholeAt(dir.get(), name.c_str(), i, skip_empty, buffer, stop, sink);
-    }
+    ReadFilesAt(dir.get(), names, skip_empty, buffer, stop, sink);
   }
 
   std::unique_ptr<FolderHandle> OpenFolder(std::string_view relative, FsError* error) override {
