@@ -204,8 +204,9 @@ TEST_F(FinishRunLogTest, FailuresComeBackAsProblems) {
     EXPECT_EQ(outcome.problem->key, c.key);
     EXPECT_EQ(outcome.problem->path, c.path);
     EXPECT_EQ(outcome.written.has_value(), !c.opens);
-    if (std::string(c.key) == "TXT_REPORT_NOT_WRITTEN")
+    if (std::string(c.key) == "TXT_REPORT_NOT_WRITTEN") {
       EXPECT_FALSE(outcome.problem->reason.empty());
+    }
   }
 }
 

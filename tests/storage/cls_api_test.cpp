@@ -85,7 +85,9 @@ TEST(ApiSaveFile, KeepsModeOwnerAndLinks) {
   TempTree tree(Files{{"private.wfp", "old"}, {"real/p.wfp", "old"}});
   ASSERT_EQ(::chmod(tree.Path("private.wfp").c_str(), 0600), 0);
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(tree.Path("private.wfp").c_str(), 4321, 4321), 0);
+  if (root) {
+    ASSERT_EQ(::chown(tree.Path("private.wfp").c_str(), 4321, 4321), 0);
+  }
   std::filesystem::create_symlink("real/p.wfp", tree.Path("link.wfp"));
   std::filesystem::create_symlink(tree.Path("real/new.wfp"), tree.Path("dangling.wfp"));
   clsApi api(RealFileSystem());
@@ -94,7 +96,9 @@ TEST(ApiSaveFile, KeepsModeOwnerAndLinks) {
   struct stat st;
   ASSERT_EQ(::stat(tree.Path("private.wfp").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  if (root) EXPECT_EQ(st.st_uid, 4321u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+  }
   EXPECT_EQ(tree.Read("private.wfp"), "new");
 
   ASSERT_TRUE(api.apiSaveFile(tree.Path("link.wfp"), "through the link"));
