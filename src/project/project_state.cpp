@@ -95,6 +95,17 @@ void ProjectState::AddLoadedFiles(const FileCollection& files) {
   CheckHadErrors = false;
 }
 
+void ProjectState::AddLoadedFiles(FileCollection&& files) {
+  SetBaseline(std::move(files));
+  // Whatever the list carried, a loaded file is as the copying overload makes it.
+  for (FileClass& f : BaselineFiles) {
+    f.IsDirty = false;
+    f.IsNew = false;
+    f.ClearOldFile();
+  }
+  WorkingFiles = BaselineFiles.Copy();
+}
+
 void ProjectState::SetBaseline(FileCollection&& files) {
   BaselineFiles = std::move(files);
   for (FileClass& f : BaselineFiles) {

@@ -69,6 +69,9 @@ class ProjectState {
 
   // Builds the baseline and the working list from a parsed file list; every file is unchanged.
   void AddLoadedFiles(const FileCollection& files);
+  // The same from a list nobody needs afterwards: its records become the baseline as they are,
+  // so only the working list is a copy.
+  void AddLoadedFiles(FileCollection&& files);
   // Takes a parsed file list as the baseline and leaves the working list empty: for a run that
   // checks at once and never shows the list as loaded (the command line). Saves a copy of every
   // record.
