@@ -530,7 +530,8 @@ std::optional<Comparison> CompareWorking(FileCollection working_start, const Wal
         w->CopyToOld();
         w->CRC = std::move(crc);
         w->FileSize = fp.size;
-        w->FileName = path;  // the spelling found on disk
+        // The spelling found on disk; given only when it differs, as a given name is a copy.
+        if (w->FileName != path) w->FileName = path;
         w->FileModified = ModifiedText(fp.mtime_ns);
       }
       w->DoExist = true;
