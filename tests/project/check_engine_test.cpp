@@ -934,10 +934,10 @@ TEST(ProjectStateLoad, MovingTheLoadedListMatchesCopyingIt) {
     }
     return text;
   };
-  ProjectState copied(PathKeyPolicy(CaseRule::Sensitive));
+  ProjectState copied{PathKeyPolicy(CaseRule::Sensitive)};
   const FileCollection source = loaded();
   copied.AddLoadedFiles(source);
-  ProjectState moved(PathKeyPolicy(CaseRule::Sensitive));
+  ProjectState moved{PathKeyPolicy(CaseRule::Sensitive)};
   moved.AddLoadedFiles(loaded());
   EXPECT_EQ(describe(moved.BaselineFiles), describe(copied.BaselineFiles));
   EXPECT_EQ(describe(moved.WorkingFiles), describe(copied.WorkingFiles));
