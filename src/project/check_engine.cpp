@@ -780,6 +780,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   // A time within a second of the start may still be the time of a write after the read.
   constexpr int64_t kOneSecond = 1'000'000'000;
   const int64_t quick_before = quick ? std::max<int64_t>(1, start_ns - kOneSecond) : 0;
+  const size_t baseline_count = state.BaselineFiles.Count();
   auto compared = env.release_baseline
                       ? CompareWithBaseline(std::move(state.BaselineFiles), scope, walk, matched,
                                             *prints, settings.check_double, stop, quick_before)
@@ -787,6 +788,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
                                             settings.check_double, stop, quick_before);
   if (!compared) return stopped();
   prints.reset();
+  const size_t baseline_taken = baseline_count - state.BaselineFiles.Count();
 
   DuplicateOutcome duplicates;
   if (settings.check_double) {
@@ -802,6 +804,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   state.WorkingFiles = std::move(compared->working);
   state.WorkingFromCheck = true;
   state.CheckHadErrors = !compared->errors.empty();
+  state.BaselineFilesTaken = baseline_taken;
   state.DuplicateGroups = std::move(duplicates.groups);
   state.record.LastRefresh = RefreshStamp();
   state.record.Checked = true;

@@ -93,6 +93,7 @@ void ProjectState::AddLoadedFiles(const FileCollection& files) {
   }
   WorkingFromCheck = false;
   CheckHadErrors = false;
+  BaselineFilesTaken = 0;
 }
 
 void ProjectState::AddLoadedFiles(FileCollection&& files) {
@@ -115,6 +116,7 @@ void ProjectState::SetBaseline(FileCollection&& files) {
   WorkingFiles = FileCollection(BaselineFiles.policy());
   WorkingFromCheck = false;
   CheckHadErrors = false;
+  BaselineFilesTaken = 0;
 }
 
 void ProjectState::RebuildWorkingFromBaseline() {
@@ -128,6 +130,7 @@ void ProjectState::RebuildWorkingFromBaseline() {
   WorkingFiles = std::move(working);
   WorkingFromCheck = false;
   CheckHadErrors = false;
+  BaselineFilesTaken = 0;
 }
 
 ProjectState ProjectState::CopyForTask(bool with_results) const {
@@ -140,6 +143,7 @@ ProjectState ProjectState::CopyForTask(bool with_results) const {
     copy.WorkingFiles = WorkingFiles.Copy();
     copy.WorkingFromCheck = WorkingFromCheck;
     copy.CheckHadErrors = CheckHadErrors;
+    copy.BaselineFilesTaken = BaselineFilesTaken;
   }
   return copy;
 }

@@ -63,6 +63,11 @@ class ProjectState {
   // not read, or a file that changed while it was read. Their records kept their last state, but
   // the result is incomplete, so no synchronisation deletes anything after it.
   bool CheckHadErrors = false;
+  // Records the check behind WorkingFiles took from the baseline instead of copying them
+  // (CheckEnvironment::release_baseline): the baseline held them, though it holds them no more.
+  size_t BaselineFilesTaken = 0;
+  // The baseline held files before the check, those it took included.
+  bool BaselineHeldFiles() const { return BaselineFiles.Count() + BaselineFilesTaken > 0; }
   // WorkingFiles holds the result of a completed check that read everything it looked for: the
   // one result a synchronisation may delete after (SyncPlanOptions::check_completed).
   bool CheckReadEverything() const { return WorkingFromCheck && !CheckHadErrors; }
