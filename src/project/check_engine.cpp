@@ -558,7 +558,8 @@ std::optional<Comparison> CompareWorking(FileCollection working_start, const Wal
         w->CopyToOld();
         w->CRC = std::move(crc);
         w->FileSize = fp.size;
-        w->FileName = path;  // the spelling found on disk
+        // The spelling found on disk; given only when it differs, as a given name is a copy.
+        if (w->FileName != path) w->FileName = path;
         w->FileModified = ModifiedText(fp.mtime_ns);
       }
       w->DoExist = true;
@@ -813,6 +814,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   // A time within a second of the start may still be the time of a write after the read.
   constexpr int64_t kOneSecond = 1'000'000'000;
   const int64_t quick_before = quick ? std::max<int64_t>(1, start_ns - kOneSecond) : 0;
+  const size_t baseline_count = state.BaselineFiles.Count();
   auto compared = env.release_baseline
                       ? CompareWithBaseline(std::move(state.BaselineFiles), scope, walk, matched,
                                             *prints, settings.check_double, stop, quick_before)
@@ -820,6 +822,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
                                             settings.check_double, stop, quick_before);
   if (!compared) return stopped();
   prints.reset();
+  const size_t baseline_taken = baseline_count - state.BaselineFiles.Count();
 
   DuplicateOutcome duplicates;
   if (settings.check_double) {
@@ -835,6 +838,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   state.WorkingFiles = std::move(compared->working);
   state.WorkingFromCheck = true;
   state.CheckHadErrors = !compared->errors.empty();
+  state.BaselineFilesTaken = baseline_taken;
   state.DuplicateGroups = std::move(duplicates.groups);
   state.record.LastRefresh = RefreshStamp();
   state.record.Checked = true;

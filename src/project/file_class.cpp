@@ -48,6 +48,20 @@ FileClass& FileClass::operator=(const FileClass& other) {
   return *this;
 }
 
+void FileClass::AssignAllButName(const FileClass& other) {
+  if (this == &other) return;
+  IsDirty = other.IsDirty;
+  Tag = other.Tag;
+  IsNew = other.IsNew;
+  DoExist = other.DoExist;
+  HasQuick = other.HasQuick;
+  FileModified = other.FileModified;
+  CRC = other.CRC;
+  FileSize = other.FileSize;
+  Quick = other.Quick;
+  old_ = other.old_ ? std::make_unique<FileClass>(*other.old_) : nullptr;
+}
+
 FileClass& FileClass::OldFile() {
   if (!old_) old_ = std::make_unique<FileClass>();
   return *old_;

@@ -9,6 +9,7 @@
 
 #include "project/crc_stamp.h"
 #include "project/modified_stamp.h"
+#include "project/record_name.h"
 
 namespace bw {
 
@@ -39,7 +40,7 @@ class FileClass {
   ModifiedStamp FileModified;
   CrcStamp CRC;
   int64_t FileSize = 0;
-  std::string FileName;  // full path
+  RecordName FileName;  // full path
   QuickStamp Quick;
 
   FileClass() = default;
@@ -55,6 +56,8 @@ class FileClass {
   void ClearOldFile() { old_.reset(); }
   // Copies CRC, FileModified, FileName, FileSize and DoExist into the previous fingerprint.
   void CopyToOld();
+  // Every field and the previous version from `other`, but not the name.
+  void AssignAllButName(const FileClass& other);
 
  private:
   std::unique_ptr<FileClass> old_;

@@ -1,8 +1,103 @@
 #include "project/file_collection.h"
 
+#include <algorithm>
+#include <new>
+#include <utility>
+
 namespace bw {
+namespace {
+
+// Blocks grow from small (a test's or a dialog's handful of files) to these sizes.
+constexpr size_t kMaxRecordsPerBlock = 4096;
+constexpr size_t kMaxTextBlock = size_t{1} << 20;
+
+}  // namespace
 
 FileCollection::FileCollection(PathKeyPolicy policy) : policy_(policy) {}
+
+FileCollection::FileCollection(FileCollection&& other) noexcept
+    : policy_(other.policy_),
+      store_(std::move(other.store_)),
+      shared_(std::move(other.shared_)),
+      free_(std::move(other.free_)),
+      slots_(std::move(other.slots_)),
+      index_(std::move(other.index_)),
+      live_(std::exchange(other.live_, 0)),
+      index_used_(std::exchange(other.index_used_, 0)) {
+  other.slots_.clear();
+  other.index_.clear();
+  other.free_.clear();
+}
+
+FileCollection& FileCollection::operator=(FileCollection&& other) noexcept {
+  if (this != &other) {
+    DestroyAll();
+    policy_ = other.policy_;
+    store_ = std::move(other.store_);
+    shared_ = std::move(other.shared_);
+    free_ = std::move(other.free_);
+    slots_ = std::move(other.slots_);
+    index_ = std::move(other.index_);
+    live_ = std::exchange(other.live_, 0);
+    index_used_ = std::exchange(other.index_used_, 0);
+    other.slots_.clear();
+    other.index_.clear();
+    other.free_.clear();
+  }
+  return *this;
+}
+
+FileCollection::~FileCollection() {
+  DestroyAll();
+}
+
+void FileCollection::DestroyAll() {
+  // The stores only hand out memory; the records in them are this collection's to destroy.
+  for (FileClass* record : slots_) {
+    if (record) record->~FileClass();
+  }
+  slots_.clear();
+  free_.clear();
+  index_.clear();
+  live_ = 0;
+  index_used_ = 0;
+}
+
+FileClass* FileCollection::NewRecord(std::string_view file_name) {
+  if (!store_) store_ = std::make_shared<Store>();
+  Store& store = *store_;
+  const size_t laid = RecordName::LaidSize(file_name);
+  if (store.text_room - store.text_used < laid) {
+    size_t room = std::min(std::max<size_t>(store.text_room * 2, 4096), kMaxTextBlock);
+    room = std::max(room, laid);
+    store.text_blocks.push_back(std::make_unique_for_overwrite<char[]>(room));
+    store.text_room = room;
+    store.text_used = 0;
+  }
+  char* text = store.text_blocks.back().get() + store.text_used;
+  RecordName::Lay(file_name, text);
+  store.text_used += laid;
+
+  void* room = nullptr;
+  if (!free_.empty()) {
+    room = free_.back();
+    free_.pop_back();
+  } else {
+    if (store.records_used == store.records_room) {
+      const size_t count =
+          std::min(std::max<size_t>(store.records_room * 2, 16), kMaxRecordsPerBlock);
+      store.record_blocks.push_back(
+          std::make_unique_for_overwrite<std::byte[]>(count * sizeof(FileClass)));
+      store.records_room = count;
+      store.records_used = 0;
+    }
+    room = store.record_blocks.back().get() + store.records_used * sizeof(FileClass);
+    ++store.records_used;
+  }
+  FileClass* record = new (room) FileClass();
+  record->FileName.PointAt(text);
+  return record;
+}
 
 size_t FileCollection::Find(std::string_view key, size_t hash, bool& found) const {
   found = false;
@@ -40,7 +135,7 @@ void FileCollection::Rebuild(size_t min_buckets) {
 void FileCollection::Compact() {
   size_t out = 0;
   for (size_t s = 0; s < slots_.size(); ++s) {
-    if (slots_[s]) slots_[out++] = std::move(slots_[s]);
+    if (slots_[s]) slots_[out++] = slots_[s];
   }
   slots_.resize(out);
   Rebuild(out + 1);
@@ -51,32 +146,31 @@ void FileCollection::Reserve(size_t n) {
   if (index_.size() < n * 2) Rebuild(n);
 }
 
-FileClass* FileCollection::Add(std::string file_name, int64_t file_size, CrcStamp crc,
-                               std::string file_modified, bool do_exist) {
+FileClass* FileCollection::Add(std::string_view file_name, int64_t file_size, CrcStamp crc,
+                               ModifiedStamp file_modified, bool do_exist) {
   // Removed records leave holes; close them up before they outnumber the live ones.
   if (slots_.size() > 64 && slots_.size() - live_ > live_) Compact();
   if ((index_used_ + 1) * 2 > index_.size()) Rebuild(live_ + 1);
   bool found = false;
   size_t bucket = Find(file_name, policy_.Hash(file_name), found);
   if (found) return nullptr;
-  auto record = std::make_unique<FileClass>();
-  record->FileName = std::move(file_name);
+  FileClass* record = NewRecord(file_name);
   record->FileSize = file_size;
   record->CRC = std::move(crc);
   record->FileModified = std::move(file_modified);
   record->DoExist = do_exist;
   if (index_[bucket] == kEmpty) ++index_used_;
   index_[bucket] = static_cast<uint32_t>(slots_.size());
-  slots_.push_back(std::move(record));
+  slots_.push_back(record);
   ++live_;
-  return slots_.back().get();
+  return record;
 }
 
 FileClass* FileCollection::Item(std::string_view key) const {
   if (live_ == 0) return nullptr;
   bool found = false;
   size_t bucket = Find(key, policy_.Hash(key), found);
-  return found ? slots_[index_[bucket]].get() : nullptr;
+  return found ? slots_[index_[bucket]] : nullptr;
 }
 
 void FileCollection::Remove(std::string_view key) {
@@ -84,7 +178,10 @@ void FileCollection::Remove(std::string_view key) {
   bool found = false;
   size_t bucket = Find(key, policy_.Hash(key), found);
   if (!found) return;
-  slots_[index_[bucket]].reset();
+  FileClass*& slot = slots_[index_[bucket]];
+  slot->~FileClass();
+  free_.push_back(slot);
+  slot = nullptr;
   index_[bucket] = kGone;
   --live_;
 }
@@ -93,8 +190,9 @@ FileCollection FileCollection::Copy() const {
   FileCollection copy(policy_);
   copy.Reserve(live_);
   for (const FileClass& f : *this) {
-    // The key goes in through Add; every field, the previous version included, is then copied once.
-    if (FileClass* c = copy.Add(f.FileName, 0, {}, {}, false)) *c = f;
+    // The name goes in through Add, into the copy's own text blocks; the other fields are copied
+    // without it, so the record keeps pointing there.
+    if (FileClass* c = copy.Add(f.FileName, 0, {}, {}, false)) c->AssignAllButName(f);
   }
   return copy;
 }

@@ -1,6 +1,8 @@
 // An ordered collection of file records keyed by full path. Keys compare under the host's
 // letter-case rule (a PathKeyPolicy), so the Windows rule stays testable on Linux.
-// Holds a million records cheaply: records in insertion order plus a compact open-addressing index.
+// Holds a million records cheaply: records live side by side in large blocks with their names laid
+// out in shared text blocks (no allocation per file), listed in insertion order, plus a compact
+// open-addressing index.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +23,14 @@ class FileCollection {
   // Copies would share their records; a collection is moved, never copied.
   FileCollection(const FileCollection&) = delete;
   FileCollection& operator=(const FileCollection&) = delete;
-  FileCollection(FileCollection&&) noexcept = default;
-  FileCollection& operator=(FileCollection&&) noexcept = default;
+  FileCollection(FileCollection&& other) noexcept;
+  FileCollection& operator=(FileCollection&& other) noexcept;
+  ~FileCollection();
 
   // Creates a record (IsDirty false) under the key file_name and returns it; returns null and
   // changes nothing when the key is already present.
-  FileClass* Add(std::string file_name, int64_t file_size, CrcStamp crc, std::string file_modified,
-                 bool do_exist);
+  FileClass* Add(std::string_view file_name, int64_t file_size, CrcStamp crc,
+                 ModifiedStamp file_modified, bool do_exist);
   // The record under the key, or null. The record stays where it is until it is removed, so a
   // list row may keep the pointer meanwhile.
   FileClass* Item(std::string_view key) const;
@@ -57,7 +60,7 @@ class FileCollection {
     using reference = FileClass&;
     iterator() = default;
     reference operator*() const { return *(*slots_)[pos_]; }
-    pointer operator->() const { return (*slots_)[pos_].get(); }
+    pointer operator->() const { return (*slots_)[pos_]; }
     iterator& operator++() {
       ++pos_;
       Skip();
@@ -72,14 +75,13 @@ class FileCollection {
 
    private:
     friend class FileCollection;
-    iterator(const std::vector<std::unique_ptr<FileClass>>* slots, size_t pos)
-        : slots_(slots), pos_(pos) {
+    iterator(const std::vector<FileClass*>* slots, size_t pos) : slots_(slots), pos_(pos) {
       Skip();
     }
     void Skip() {
       while (pos_ < slots_->size() && !(*slots_)[pos_]) ++pos_;
     }
-    const std::vector<std::unique_ptr<FileClass>>* slots_ = nullptr;
+    const std::vector<FileClass*>* slots_ = nullptr;
     size_t pos_ = 0;
   };
   iterator begin() const { return iterator(&slots_, 0); }
@@ -94,10 +96,28 @@ class FileCollection {
   size_t Find(std::string_view key, size_t hash, bool& found) const;
   void Rebuild(size_t min_buckets);
   void Compact();
+  // Room for one more record, and its name laid out in the text blocks.
+  FileClass* NewRecord(std::string_view file_name);
+  void DestroyAll();
+
+  // The blocks a collection's records and names live in. Records taken by Extract stay where they
+  // are, so the collection that took them shares the blocks; only the collection that made a
+  // store adds to it, and a record is destroyed by the collection holding it.
+  struct Store {
+    std::vector<std::unique_ptr<std::byte[]>> record_blocks;
+    size_t records_used = 0;  // of the last record block
+    size_t records_room = 0;  // in the last record block
+    std::vector<std::unique_ptr<char[]>> text_blocks;
+    size_t text_used = 0;  // of the last text block
+    size_t text_room = 0;  // in the last text block
+  };
 
   PathKeyPolicy policy_;
-  std::vector<std::unique_ptr<FileClass>> slots_;  // insertion order; null where removed
-  std::vector<uint32_t> index_;                    // slot numbers, kEmpty or kGone
+  std::shared_ptr<Store> store_ = std::make_shared<Store>();  // where new records go
+  std::vector<std::shared_ptr<Store>> shared_;  // other stores holding records of this one
+  std::vector<FileClass*> free_;                // room left by removed records
+  std::vector<FileClass*> slots_;               // insertion order; null where removed
+  std::vector<uint32_t> index_;                 // slot numbers, kEmpty or kGone
   size_t live_ = 0;
   size_t index_used_ = 0;  // live and gone buckets
 };
@@ -105,18 +125,21 @@ class FileCollection {
 template <typename Take>
 FileCollection FileCollection::Extract(Take&& take) {
   FileCollection out(policy_);
+  out.shared_ = shared_;
+  out.shared_.push_back(store_);
   out.slots_.reserve(live_);
   for (auto& slot : slots_) {
     if (!slot || !take(static_cast<const FileClass&>(*slot))) continue;
-    out.slots_.push_back(std::move(slot));
+    out.slots_.push_back(slot);
+    slot = nullptr;
     ++out.live_;
     --live_;
   }
   out.Rebuild(out.live_ + 1);
-  std::vector<std::unique_ptr<FileClass>> kept;
+  std::vector<FileClass*> kept;
   kept.reserve(live_);
-  for (auto& slot : slots_) {
-    if (slot) kept.push_back(std::move(slot));
+  for (FileClass* slot : slots_) {
+    if (slot) kept.push_back(slot);
   }
   slots_ = std::move(kept);
   index_ = std::vector<uint32_t>();

@@ -5,26 +5,31 @@
 namespace bw {
 namespace {
 
-constexpr uint64_t kMarker = uint64_t{1} << 63;
 constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
 
 }  // namespace
 
-ModifiedStamp::ModifiedStamp(const ModifiedStamp& other)
-    : packed_(other.packed_),
-      other_(other.other_ ? std::make_unique<std::string>(*other.other_) : nullptr) {}
+ModifiedStamp::ModifiedStamp(const ModifiedStamp& other) {
+  const std::string* text = other.Other();
+  bits_ = text ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(new std::string(*text)))
+               : other.bits_;
+}
 
 ModifiedStamp& ModifiedStamp::operator=(const ModifiedStamp& other) {
   if (this != &other) {
-    packed_ = other.packed_;
-    other_ = other.other_ ? std::make_unique<std::string>(*other.other_) : nullptr;
+    ModifiedStamp copy(other);
+    *this = std::move(copy);
   }
   return *this;
 }
 
+void ModifiedStamp::Clear() {
+  delete Other();
+  bits_ = 0;
+}
+
 void ModifiedStamp::Assign(std::string_view text) {
-  packed_ = 0;
-  other_.reset();
+  Clear();
   if (text.empty()) return;
   if (text.size() == kShape.size()) {
     uint64_t digits = 0;
@@ -38,17 +43,17 @@ void ModifiedStamp::Assign(std::string_view text) {
       }
     }
     if (fits) {
-      packed_ = digits | kMarker;
+      bits_ = digits << 1 | 1;
       return;
     }
   }
-  other_ = std::make_unique<std::string>(text);
+  bits_ = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(new std::string(text)));
 }
 
 std::string ModifiedStamp::str() const {
-  if (other_) return *other_;
-  if (packed_ == 0) return {};
-  uint64_t d = packed_ & ~kMarker;
+  if (const std::string* text = Other()) return *text;
+  if (bits_ == 0) return {};
+  uint64_t d = bits_ >> 1;
   char digits[15];
   for (int i = 13; i >= 0; --i) {
     digits[i] = static_cast<char>('0' + d % 10);

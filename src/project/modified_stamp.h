@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,8 +18,16 @@ class ModifiedStamp {
   ModifiedStamp(const char* text) { Assign(text); }         // NOLINT
   ModifiedStamp(const ModifiedStamp& other);
   ModifiedStamp& operator=(const ModifiedStamp& other);
-  ModifiedStamp(ModifiedStamp&&) noexcept = default;
-  ModifiedStamp& operator=(ModifiedStamp&&) noexcept = default;
+  ModifiedStamp(ModifiedStamp&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
+  ModifiedStamp& operator=(ModifiedStamp&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      bits_ = other.bits_;
+      other.bits_ = 0;
+    }
+    return *this;
+  }
+  ~ModifiedStamp() { Clear(); }
   ModifiedStamp& operator=(std::string_view text) {
     Assign(text);
     return *this;
@@ -31,7 +38,7 @@ class ModifiedStamp {
   // The text exactly as it was given.
   std::string str() const;
   operator std::string() const { return str(); }  // NOLINT
-  bool empty() const { return packed_ == 0 && !other_; }
+  bool empty() const { return bits_ == 0; }
 
   friend bool operator==(const ModifiedStamp& a, const ModifiedStamp& b) {
     return a.str() == b.str();
@@ -44,9 +51,18 @@ class ModifiedStamp {
 
  private:
   void Assign(std::string_view text);
+  void Clear();
+  bool IsPacked() const { return (bits_ & 1) != 0; }
+  const std::string* Other() const {
+    return IsPacked() ? nullptr
+                      : reinterpret_cast<const std::string*>(static_cast<uintptr_t>(bits_));
+  }
 
-  uint64_t packed_ = 0;                 // the 14 digits plus a marker bit; 0 when not packed
-  std::unique_ptr<std::string> other_;  // a text in any other form
+  // One word per record: the 14 digits shifted left with the low bit set; or the address of an
+  // owned text in any other form (never odd, as it is aligned); or 0 for the empty text.
+  uint64_t bits_ = 0;
 };
+
+static_assert(sizeof(ModifiedStamp) == 8, "a stamp takes one word of a record");
 
 }  // namespace bw

@@ -245,14 +245,14 @@ bool ParseFileLine(std::string_view piece, FileCollection& files) {
       after_crc < piece.size() ? piece.substr(after_crc + 1) : std::string_view();
   int64_t size = 0;
   if (!ParseSize(fields[1], size)) return false;
-  std::string name;
-  if (!fields[0].empty() && fields[0].front() == '%') {
-    if (!DecodeName(fields[0], name)) return false;
-  } else {
-    name.assign(fields[0]);
+  // Only an encoded name needs a text of its own; the others go into the collection as they are.
+  std::string decoded;
+  std::string_view name = fields[0];
+  if (!name.empty() && name.front() == '%') {
+    if (!DecodeName(fields[0], decoded)) return false;
+    name = decoded;
   }
-  FileClass* file =
-      files.Add(std::move(name), size, std::string(fields[3]), std::string(fields[2]), true);
+  FileClass* file = files.Add(name, size, CrcStamp(fields[3]), ModifiedStamp(fields[2]), true);
   if (!file) return false;
   // What follows the CRC is extra data older versions never read; data that cannot be read only
   // costs the quick re-check its shortcut for this file.

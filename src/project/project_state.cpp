@@ -93,6 +93,18 @@ void ProjectState::AddLoadedFiles(const FileCollection& files) {
   }
   WorkingFromCheck = false;
   CheckHadErrors = false;
+  BaselineFilesTaken = 0;
+}
+
+void ProjectState::AddLoadedFiles(FileCollection&& files) {
+  SetBaseline(std::move(files));
+  // Whatever the list carried, a loaded file is as the copying overload makes it.
+  for (FileClass& f : BaselineFiles) {
+    f.IsDirty = false;
+    f.IsNew = false;
+    f.ClearOldFile();
+  }
+  WorkingFiles = BaselineFiles.Copy();
 }
 
 void ProjectState::SetBaseline(FileCollection&& files) {
@@ -104,6 +116,7 @@ void ProjectState::SetBaseline(FileCollection&& files) {
   WorkingFiles = FileCollection(BaselineFiles.policy());
   WorkingFromCheck = false;
   CheckHadErrors = false;
+  BaselineFilesTaken = 0;
 }
 
 void ProjectState::RebuildWorkingFromBaseline() {
@@ -117,6 +130,7 @@ void ProjectState::RebuildWorkingFromBaseline() {
   WorkingFiles = std::move(working);
   WorkingFromCheck = false;
   CheckHadErrors = false;
+  BaselineFilesTaken = 0;
 }
 
 ProjectState ProjectState::CopyForTask(bool with_results) const {
@@ -129,6 +143,7 @@ ProjectState ProjectState::CopyForTask(bool with_results) const {
     copy.WorkingFiles = WorkingFiles.Copy();
     copy.WorkingFromCheck = WorkingFromCheck;
     copy.CheckHadErrors = CheckHadErrors;
+    copy.BaselineFilesTaken = BaselineFilesTaken;
   }
   return copy;
 }

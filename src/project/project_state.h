@@ -63,12 +63,20 @@ class ProjectState {
   // not read, or a file that changed while it was read. Their records kept their last state, but
   // the result is incomplete, so no synchronisation deletes anything after it.
   bool CheckHadErrors = false;
+  // Records the check behind WorkingFiles took from the baseline instead of copying them
+  // (CheckEnvironment::release_baseline): the baseline held them, though it holds them no more.
+  size_t BaselineFilesTaken = 0;
+  // The baseline held files before the check, those it took included.
+  bool BaselineHeldFiles() const { return BaselineFiles.Count() + BaselineFilesTaken > 0; }
   // WorkingFiles holds the result of a completed check that read everything it looked for: the
   // one result a synchronisation may delete after (SyncPlanOptions::check_completed).
   bool CheckReadEverything() const { return WorkingFromCheck && !CheckHadErrors; }
 
   // Builds the baseline and the working list from a parsed file list; every file is unchanged.
   void AddLoadedFiles(const FileCollection& files);
+  // The same from a list nobody needs afterwards: its records become the baseline as they are,
+  // so only the working list is a copy.
+  void AddLoadedFiles(FileCollection&& files);
   // Takes a parsed file list as the baseline and leaves the working list empty: for a run that
   // checks at once and never shows the list as loaded (the command line). Saves a copy of every
   // record.

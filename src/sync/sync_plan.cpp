@@ -42,7 +42,7 @@ int64_t LastSize(const FileClass& f) {
 
 // The check found no file at all where the baseline holds some.
 bool FoundNothing(const ProjectState& state) {
-  if (!state.WorkingFromCheck || state.BaselineFiles.Count() == 0) return false;
+  if (!state.WorkingFromCheck || !state.BaselineHeldFiles()) return false;
   for (const FileClass& f : state.WorkingFiles) {
     if (f.DoExist) return false;
   }

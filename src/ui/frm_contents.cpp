@@ -134,10 +134,10 @@ void FrmContents::ApplyNameRule() {
   model_->SetNameRule(state_.record.Path, main_.Settings().AppSettings().INCROOT);
 }
 
-void FrmContents::AddLoadedFiles(const FileCollection& files) {
+void FrmContents::AddLoadedFiles(FileCollection&& files) {
   model_->Clear();
   state_ = ProjectState(files.policy());
-  state_.AddLoadedFiles(files);
+  state_.AddLoadedFiles(std::move(files));
   state_.CurrentView = FileView::All;
 }
 

@@ -74,8 +74,8 @@ class FrmContents : public QWidget {
   // The stop request of this window's tasks: the window owns it, resets it before each task and
   // hands it to the engine, which only reads it.
   StopToken& StopRequested() { return stop_; }
-  // Builds the baseline and lists every stored file as unchanged.
-  void AddLoadedFiles(const FileCollection& files);
+  // Takes the parsed list as the baseline and lists every stored file as unchanged.
+  void AddLoadedFiles(FileCollection&& files);
   // Writes the project (asking for a file when it has none or `save_as`); with `accept` the
   // results become the new baseline. False when nothing was written.
   bool Save(bool accept = true, bool save_as = false);

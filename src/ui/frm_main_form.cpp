@@ -490,8 +490,7 @@ bool FrmMainForm::OpenProject(const std::string& path) {
   if (!read.done()) return false;
   FrmContents* contents = NewWindow();
   SetStatusText(true, LangText("TXT_ADDING_FILES"));
-  contents->AddLoadedFiles(loaded.files);
-  loaded.files = FileCollection(loaded.files.policy());  // the parsed copy is not needed any more
+  contents->AddLoadedFiles(std::move(loaded.files));
   contents->State().record = std::move(loaded.record);
   contents->showFilter(FileView::All);
   SetStatusText(false, {});

@@ -908,6 +908,45 @@ TEST(CheckSync, ParallelFingerprintingEqualsSequential) {
   EXPECT_EQ(describe(0), one);
 }
 
+// A loaded list given away and one copied from make the same state: same records, same fields,
+// nothing shared between baseline and working list.
+TEST(ProjectStateLoad, MovingTheLoadedListMatchesCopyingIt) {
+  auto loaded = [] {
+    FileCollection files{PathKeyPolicy(CaseRule::Sensitive)};
+    files.Add("/w/a", 1, "A", "2026-12-05 10:00:00", true);
+    FileClass* b = files.Add("/w/b", 2, "odd crc", "odd time", true);
+    b->HasQuick = true;
+    b->Quick = {11, 12, 13};
+    FileClass* c = files.Add("/w/c", 3, "C", "", true);
+    c->IsDirty = true;  // nothing a loaded list should carry, but neither path may keep it
+    c->IsNew = true;
+    c->CopyToOld();
+    return files;
+  };
+  auto describe = [](const FileCollection& files) {
+    std::string text;
+    for (const FileClass& f : files) {
+      text += f.FileName.str() + "|" + std::to_string(f.FileSize) + "|" + f.CRC.str() + "|" +
+              f.FileModified.str() + "|" + std::string(StatusCode(f.Tag)) + "|" +
+              std::to_string(f.DoExist) + std::to_string(f.IsDirty) + std::to_string(f.IsNew) +
+              std::to_string(f.HasQuick) + "|" + std::to_string(f.Quick.inode) + "|" +
+              std::to_string(f.OldFileIfAny() != nullptr) + "\n";
+    }
+    return text;
+  };
+  ProjectState copied{PathKeyPolicy(CaseRule::Sensitive)};
+  const FileCollection source = loaded();
+  copied.AddLoadedFiles(source);
+  ProjectState moved{PathKeyPolicy(CaseRule::Sensitive)};
+  moved.AddLoadedFiles(loaded());
+  EXPECT_EQ(describe(moved.BaselineFiles), describe(copied.BaselineFiles));
+  EXPECT_EQ(describe(moved.WorkingFiles), describe(copied.WorkingFiles));
+  EXPECT_FALSE(moved.WorkingFromCheck);
+  EXPECT_NE(moved.BaselineFiles.Item("/w/a"), moved.WorkingFiles.Item("/w/a"));
+  moved.WorkingFiles.Item("/w/a")->FileSize = 99;
+  EXPECT_EQ(moved.BaselineFiles.Item("/w/a")->FileSize, 1);
+}
+
 TEST(CheckSync, NamesDifferingInCaseUnderTheWindowsRule) {
   test::TempTree t({{"photo.JPG", "new bytes"}});
   ProjectState s = NewProject(t, true, "", PathKeyPolicy(CaseRule::Insensitive));

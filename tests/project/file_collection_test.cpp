@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,107 @@ TEST(FileCollection, ManyAddsAndRemovesKeepLookupsRight) {
   }
   EXPECT_EQ(n, c.Count());
   EXPECT_EQ(last_round_first, 1);  // insertion order survives compaction
+}
+
+// Records and their names live in blocks a collection shares with the collections it gave records
+// to; each side must keep reading its records when the other is gone, changed or refilled.
+TEST(FileCollection, ExtractedRecordsOutliveEitherSide) {
+  for (const bool drop_source : {true, false}) {
+    SCOPED_TRACE(drop_source ? "source dropped" : "extract dropped");
+    auto source = std::make_unique<FileCollection>(PathKeyPolicy(CaseRule::Sensitive));
+    for (int i = 0; i < 300; ++i) source->Add("/d/" + std::to_string(i), i, "AB", "t", true);
+    auto taken = std::make_unique<FileCollection>(
+        source->Extract([](const FileClass& f) { return f.FileSize % 3 == 0; }));
+    source->Add("/d/late", 7, "", "", true);
+    taken->Add("/d/late", 8, "", "", true);
+    if (drop_source) {
+      source.reset();
+      for (int i = 0; i < 300; i += 3) {
+        const FileClass* f = taken->Item("/d/" + std::to_string(i));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->FileName, "/d/" + std::to_string(i));
+        EXPECT_EQ(f->CRC, "AB");
+      }
+      EXPECT_EQ(taken->Item("/d/late")->FileSize, 8);
+    } else {
+      taken.reset();
+      EXPECT_EQ(source->Count(), 201u);
+      EXPECT_EQ(source->Item("/d/3"), nullptr);
+      ASSERT_NE(source->Item("/d/299"), nullptr);
+      EXPECT_EQ(source->Item("/d/299")->FileName, "/d/299");
+      EXPECT_EQ(source->Item("/d/late")->FileSize, 7);
+    }
+  }
+}
+
+TEST(FileCollection, CopiesAndCopiedRecordsAreIndependentOfTheirCollection) {
+  auto original = std::make_unique<FileCollection>(PathKeyPolicy(CaseRule::Sensitive));
+  FileClass* a = original->Add("/d/a", 1, "A", "2026-12-05 10:00:00", true);
+  a->Tag = FileStatus::Changed;
+  a->IsDirty = true;
+  a->HasQuick = true;
+  a->Quick = {5, 6, 7};
+  a->CopyToOld();
+  a->OldFile().CRC = "0A";
+  original->Add("/d/b", 2, "B", "odd time", false);
+  FileCollection copy = original->Copy();
+  FileClass single = *original->Item("/d/a");
+  original->Item("/d/b")->FileName = "/d/b";  // given again: the record now owns its name
+  original.reset();
+
+  EXPECT_EQ(Names(copy), (std::vector<std::string>{"/d/a", "/d/b"}));
+  const FileClass* c = copy.Item("/d/a");
+  ASSERT_NE(c, nullptr);
+  for (const FileClass* f : {c, static_cast<const FileClass*>(&single)}) {
+    EXPECT_EQ(f->FileName, "/d/a");
+    EXPECT_EQ(f->FileSize, 1);
+    EXPECT_EQ(f->CRC, "A");
+    EXPECT_EQ(f->FileModified, "2026-12-05 10:00:00");
+    EXPECT_EQ(f->Tag, FileStatus::Changed);
+    EXPECT_TRUE(f->IsDirty && f->DoExist && f->HasQuick);
+    EXPECT_EQ(f->Quick, (QuickStamp{5, 6, 7}));
+    ASSERT_NE(f->OldFileIfAny(), nullptr);
+    EXPECT_EQ(f->OldFileIfAny()->CRC, "0A");
+    EXPECT_EQ(f->OldFileIfAny()->FileName, "/d/a");
+  }
+  EXPECT_EQ(copy.Item("/d/b")->FileModified, "odd time");
+}
+
+// A removed record's room is used again; the new record must not inherit anything from it.
+TEST(FileCollection, ARecordAddedAfterARemovalStartsFresh) {
+  FileCollection c{PathKeyPolicy(CaseRule::Insensitive)};
+  FileClass* gone = c.Add("/d/Gone", 4, "C", "x", true);
+  gone->IsNew = true;
+  gone->Tag = FileStatus::New;
+  gone->CopyToOld();
+  c.Remove("/d/gone");
+  FileClass* fresh = c.Add("/d/fresh", 1, "", "", false);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->FileName, "/d/fresh");
+  EXPECT_FALSE(fresh->IsNew || fresh->IsDirty || fresh->HasQuick);
+  EXPECT_EQ(fresh->Tag, FileStatus::None);
+  EXPECT_EQ(fresh->OldFileIfAny(), nullptr);
+  EXPECT_TRUE(fresh->CRC.empty() && fresh->FileModified.empty());
+  // Another spelling of the same key keeps the record findable under either.
+  fresh->FileName = "/D/FRESH";
+  EXPECT_EQ(c.Item("/d/fresh"), fresh);
+  EXPECT_EQ(c.Item("/D/Fresh")->FileName, "/D/FRESH");
+}
+
+TEST(FileCollection, MovedCollectionsKeepTheirRecordsAndTheSourceStartsOver) {
+  FileCollection a{PathKeyPolicy(CaseRule::Sensitive)};
+  for (int i = 0; i < 50; ++i) a.Add("/m/" + std::to_string(i), i, "", "", true);
+  FileCollection b = std::move(a);
+  FileCollection c{PathKeyPolicy(CaseRule::Sensitive)};
+  c.Add("/old", 1, "", "", true);
+  c = std::move(b);
+  EXPECT_EQ(c.Count(), 50u);
+  EXPECT_EQ(c.Item("/m/49")->FileName, "/m/49");
+  EXPECT_EQ(c.Item("/old"), nullptr);
+  a = FileCollection(PathKeyPolicy(CaseRule::Sensitive));
+  EXPECT_EQ(a.Count(), 0u);
+  ASSERT_NE(a.Add("/m/1", 1, "", "", true), nullptr);
+  EXPECT_EQ(Names(a), (std::vector<std::string>{"/m/1"}));
 }
 
 }  // namespace

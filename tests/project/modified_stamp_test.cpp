@@ -19,6 +19,11 @@ TEST(ModifiedStamp, EveryTextRoundTrips) {
     assigned = std::string(text);
     EXPECT_EQ(assigned, s);
     EXPECT_EQ(s.empty(), std::string(text).empty());
+    ModifiedStamp moved = std::move(copy);
+    EXPECT_EQ(moved.str(), text);
+    ModifiedStamp moved_over("other text");
+    moved_over = std::move(moved);
+    EXPECT_EQ(moved_over.str(), text);
   }
 }
 

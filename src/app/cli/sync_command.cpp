@@ -126,6 +126,8 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   CheckRunOptions run_options;
   run_options.background = opt.background;
   run_options.quick = opt.quick;
+  // The plan and the copies read the check's working list only (the project is not saved).
+  run_options.release_baseline = true;
   if (!RunCheck(opt.project, run_options, ctx, run)) return;  // exit code, message given
   // The copies that follow read and write at the same low priority; the program ends with them.
   if (opt.background) LowerThreadPriority(true);
