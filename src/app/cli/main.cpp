@@ -2,9 +2,18 @@
 #include <exception>
 #include <iostream>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/cli/commands.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // The worker threads allocate almost nothing once started, so arenas of their own would only
+  // hold freed buffers back from the main one: one arena keeps a large check's peak lower.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   bw::cli::CliContext ctx;
   ctx.out = &std::cout;
   ctx.err = &std::cerr;
