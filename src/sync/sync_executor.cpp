@@ -281,14 +281,28 @@ class Executor {
   // Reports every finished action at the front of the plan, in the plan's order; with `wait`,
   // waits for them all first. The last `keep` slots are left alone (the action being visited).
   void Commit(SyncResult& result, bool wait, size_t keep = 0) {
+    if (wait) Publish();
     std::unique_lock<std::mutex> lock(mutex_);
     while (slots_.size() > keep) {
       if (!slots_.front().done) {
-        // A full window of copies in flight waits for one to end, so a stop ends soon.
-        if (!wait && in_flight_ < window_) return;
-        main_waits_ = true;
+        if (wait) {
+          main_waits_ = MainWait::Front;
+          done_cv_.wait(lock);
+          main_waits_ = MainWait::No;
+          continue;
+        }
+        if (published_ - finished_ + pending_.size() < window_) return;
+        // A full window hands out what it holds and sleeps until half of it is done: the main
+        // thread is woken once per many copies, and a stop still ends after a window's worth.
+        if (!pending_.empty()) {
+          lock.unlock();
+          Publish();
+          lock.lock();
+          continue;
+        }
+        main_waits_ = MainWait::Room;
         done_cv_.wait(lock);
-        main_waits_ = false;
+        main_waits_ = MainWait::No;
         continue;
       }
       Slot slot = std::move(slots_.front());
@@ -326,6 +340,8 @@ class Executor {
 
   void StartWorkers(unsigned count) {
     window_ = 8 * count;
+    low_ = window_ / 2;
+    batch_ = 2 * count;
     for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
   }
 
@@ -339,9 +355,22 @@ class Executor {
     workers_.clear();
   }
 
+  // Takes copies one at a time; the lock that marks one done also takes the next, and the main
+  // thread is woken only when what it waits for has come.
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
+    Slot* finished = nullptr;
     for (;;) {
+      if (finished) {
+        finished->done = true;
+        ++finished_;
+        // While the main thread waits it leaves the slots alone, so the front can be looked at.
+        const bool wanted = main_waits_ == MainWait::Front  ? finished == &slots_.front()
+                            : main_waits_ == MainWait::Room ? published_ - finished_ <= low_
+                                                            : false;
+        if (wanted) done_cv_.notify_one();
+        finished = nullptr;
+      }
       if (!closing_ && queue_.empty()) {
         ++idle_workers_;
         work_cv_.wait(lock, [this] { return closing_ || !queue_.empty(); });
@@ -353,25 +382,36 @@ class Executor {
       lock.unlock();
       RunCopy(job.first);
       lock.lock();
-      job.second->done = true;
-      --in_flight_;
-      // Waking the main thread costs a system call per copy; only one that waits is woken.
-      if (main_waits_) done_cv_.notify_one();
+      finished = job.second;
     }
   }
 
+  // Copies are handed to the workers a few at a time, each batch under one lock and with at most
+  // one wake-up per idle worker, instead of a lock and a wake-up per copy.
   void Hand(CopyJob job, Slot& slot) {
     slot.key = TargetKey(job.target);
     busy_targets_.insert(slot.key);
-    bool wake = false;
+    slot.done = false;  // no worker sees the slot before it is published
+    pending_.emplace_back(std::move(job), &slot);
+    if (pending_.size() >= batch_) Publish();
+  }
+
+  // Hands every copy kept back to the workers.
+  void Publish() {
+    if (pending_.empty()) return;
+    size_t wake = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      slot.done = false;
-      ++in_flight_;
-      queue_.emplace_back(std::move(job), &slot);
-      wake = idle_workers_ > 0;
+      for (auto& job : pending_) queue_.push_back(std::move(job));
+      published_ += pending_.size();
+      wake = std::min<size_t>(idle_workers_, pending_.size());
     }
-    if (wake) work_cv_.notify_one();
+    pending_.clear();
+    if (wake == 1) {
+      work_cv_.notify_one();
+    } else if (wake > 1) {
+      work_cv_.notify_all();
+    }
   }
 
   // Makes sure the folder that holds `target` exists; false (with the outcome set) when it
@@ -754,6 +794,7 @@ class Executor {
   Answer Ask(const char* question, const std::string& target) {
     if (!prompter_) return Answer::No;
     if (answer_all_) return *answer_all_;
+    Publish();  // the copies made ready go on while somebody thinks
     switch (ShowMessage(*prompter_, ReplacePlaceholder(question, "%FILE%", target), "",
                         MessageButtons::YesAllNoAllCancel, MessageIcon::Question)) {
       case MessageAnswer::Yes:
@@ -803,10 +844,17 @@ class Executor {
   std::condition_variable work_cv_;
   std::condition_variable done_cv_;
   std::deque<std::pair<CopyJob, Slot*>> queue_;
-  size_t in_flight_ = 0;
+  size_t published_ = 0;       // copies put in the queue
+  size_t finished_ = 0;        // copies the workers finished
   unsigned idle_workers_ = 0;  // workers waiting for a job
-  bool main_waits_ = false;    // the main thread waits for a copy to end
-  size_t window_ = 1;
+  // What the main thread waits for: the front slot's copy, or room in the window.
+  enum class MainWait { No, Front, Room };
+  MainWait main_waits_ = MainWait::No;
+  size_t window_ = 1;  // copies handed out and not finished, at most
+  size_t low_ = 0;     // a full window waits until no more than this many are left
+  size_t batch_ = 1;   // copies kept back before they are handed out together
+  // Copies made ready and not handed out yet (main thread only).
+  std::vector<std::pair<CopyJob, Slot*>> pending_;
   bool closing_ = false;
 };
 
