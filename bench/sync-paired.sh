@@ -60,6 +60,7 @@ run() {
   read -r secs kb <"$w/time.txt"
   times[$key]+=" $secs"
   rss[$key]+=" $kb"
+  printf '  %-24s %8s s %10s KB\n' "$key" "$secs" "$kb" >&2
 }
 same_contents() { diff -rq "$1" "$2" >/dev/null || { echo "MISMATCH: $2 differs from $1" >&2; exit 1; }; }
 warm() { find "$1" -type f -exec cat {} + >/dev/null; }
