@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -79,20 +80,22 @@ std::string RelativeTo(std::string_view path, std::string_view root, PathStyle s
 }
 
 // The folder part of a relative path ("" for a name directly in the root) and the last level.
-std::pair<std::string, std::string> FolderAndName(const std::string& relative) {
+std::pair<std::string_view, std::string_view> FolderAndName(std::string_view relative) {
   const size_t slash = relative.rfind('/');
-  if (slash == std::string::npos) return {std::string(), relative};
+  if (slash == std::string_view::npos) return {std::string_view(), relative};
   return {relative.substr(0, slash), relative.substr(slash + 1)};
 }
 
-// A relative target path with ASCII letters in one case: two actions whose targets agree this way
-// may name one file on a case-blind disk, so they never run at once.
-std::string TargetKey(std::string_view relative) {
-  std::string key(relative);
-  for (char& c : key) {
+// A hash of a relative target path with ASCII letters in one case: two actions whose targets
+// agree this way may name one file on a case-blind disk, so they never run at once. Two paths
+// that only share the hash merely wait for each other; the key is made without an allocation.
+uint64_t TargetKey(std::string_view relative) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : relative) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   }
-  return key;
+  return hash;
 }
 
 // A copy handed to the workers: the checks on the main thread are done, the source's last look
@@ -113,26 +116,44 @@ struct CopyJob {
 struct Slot {
   const SyncClass* item = nullptr;
   std::vector<SyncLogEntry> entries;
-  std::string key;   // TargetKey of a copy left to the workers
-  bool done = true;  // false while a worker has its copy; guarded by the pool's mutex
+  uint64_t key = 0;     // TargetKey of a copy left to the workers
+  bool handed = false;  // its copy was left to the workers
+  bool done = true;     // false while a worker has its copy; guarded by the pool's mutex
 };
 
 // Folders of one root opened for the run, by relative path. Actions come folder by folder, so
 // few are open at once; the jobs hold on to theirs.
 class FolderCache {
  public:
-  std::shared_ptr<FolderHandle> Get(FolderHandle& root, const std::string& folder) {
-    if (folder.empty()) return std::shared_ptr<FolderHandle>(&root, [](FolderHandle*) {});
-    if (auto it = open_.find(folder); it != open_.end()) return it->second;
-    if (open_.size() >= kKept) open_.clear();
-    std::shared_ptr<FolderHandle> handle = root.OpenFolder(folder);
-    if (handle) open_.emplace(folder, handle);
+  std::shared_ptr<FolderHandle> Get(FolderHandle& root, std::string_view folder) {
+    if (folder.empty()) {
+      if (!root_) root_ = std::shared_ptr<FolderHandle>(&root, [](FolderHandle*) {});
+      return root_;
+    }
+    // The folder of the action before, as a rule: found without making a key.
+    if (last_ && folder == last_folder_) return last_;
+    std::string key(folder);
+    std::shared_ptr<FolderHandle> handle;
+    if (auto it = open_.find(key); it != open_.end()) {
+      handle = it->second;
+    } else {
+      if (open_.size() >= kKept) open_.clear();
+      handle = root.OpenFolder(key);
+      if (handle) open_.emplace(key, handle);
+    }
+    if (handle) {
+      last_ = handle;
+      last_folder_ = std::move(key);
+    }
     return handle;
   }
 
  private:
   static constexpr size_t kKept = 32;
   std::unordered_map<std::string, std::shared_ptr<FolderHandle>> open_;
+  std::shared_ptr<FolderHandle> root_;  // the root itself, not owned
+  std::shared_ptr<FolderHandle> last_;
+  std::string last_folder_;
 };
 
 class Executor {
@@ -185,6 +206,7 @@ class Executor {
       if (IsCopy(item->Action)) copy_bytes += item->FileSize;
     }
     progress_.SetTotals(static_cast<int64_t>(plan_.Count()), copy_bytes);
+    result.actions.reserve(plan_.Count());  // one outcome per action, but for a move undone
     const unsigned workers = target_ ? target_->ConcurrentCopies() : 1;
     if (workers > 1) StartWorkers(workers);
     for (const auto& item : plan_) {
@@ -314,7 +336,7 @@ class Executor {
   }
 
   void Report(Slot& slot, SyncResult& result) {
-    if (!slot.key.empty()) {
+    if (slot.handed) {
       if (auto it = busy_targets_.find(slot.key); it != busy_targets_.end()) {
         busy_targets_.erase(it);
       }
@@ -390,6 +412,7 @@ class Executor {
   // one wake-up per idle worker, instead of a lock and a wake-up per copy.
   void Hand(CopyJob job, Slot& slot) {
     slot.key = TargetKey(job.target);
+    slot.handed = true;
     busy_targets_.insert(slot.key);
     slot.done = false;  // no worker sees the slot before it is published
     pending_.emplace_back(std::move(job), &slot);
@@ -480,8 +503,8 @@ class Executor {
     auto [target_folder, target_name] = FolderAndName(target);
     job.source_folder = source_folders_.Get(*source_, source_folder);
     job.target_folder = target_folders_.Get(*target_, target_folder);
-    job.source_name = std::move(source_name);
-    job.target_name = std::move(target_name);
+    job.source_name = source_name;
+    job.target_name = target_name;
     Hand(std::move(job), *slot);
   }
 
@@ -833,7 +856,7 @@ class Executor {
   // The actions visited and not yet reported, in the plan's order (main thread; a worker only
   // sets a slot's `done`, under `mutex_`).
   std::deque<Slot> slots_;
-  std::unordered_multiset<std::string> busy_targets_;  // TargetKey of each copy handed out
+  std::unordered_multiset<uint64_t> busy_targets_;  // TargetKey of each copy handed out
   FolderCache source_folders_;
   FolderCache target_folders_;
   std::mutex disposal_mutex_;  // the disposal is one object for the whole run
