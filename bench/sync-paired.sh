@@ -7,7 +7,9 @@
 #      (the quick check trusts what the last accepted check saw unchanged; rules copy new, copy
 #      modified, delete permanently) against `rsync -a --delete` of the same round. Every round
 #      starts from targets in step and an accepted quick check, and mutates with its own round.
-# Each timed run starts with the disk written out (`sync`), so no run pays for the one before.
+# Each timed run starts with the disk written out (`sync`), so no run pays for the one before,
+# and the programs take turns going first. Processor seconds are shown too: on a busy machine
+# they say more than the wall clock.
 # Both targets are compared with their source after the last round.
 #
 #   bench/sync-paired.sh FOLDER [ROUNDS] [NAME=CLI ...]
@@ -34,7 +36,7 @@ fi
 w=${BENCH_DIR:-${TMPDIR:-/tmp}/bw-sync-paired}
 rm -rf "$w"
 mkdir -p "$w"
-declare -A cli times rss
+declare -A cli times rss cpu
 names=()
 for arg in "$@"; do
   n=${arg%%=*}
@@ -44,23 +46,29 @@ for arg in "$@"; do
   "${cli[$n]}" --settings "$w/$n.ini" settings set LOGGING 0 >/dev/null  # no HTML report
 done
 
-# run KEY COMMAND...: one run of a command after writing the disk out; its wall seconds and peak
-# memory go to times[KEY] and rss[KEY]. Its exit status is not judged (some skipped: 1), but a
+# run KEY COMMAND...: one run of a command after writing the disk out; its wall seconds, peak
+# memory and processor seconds (user + system) go to times[KEY], rss[KEY] and cpu[KEY]. Its exit status is not judged (some skipped: 1), but a
 # status above 1 ends the benchmark.
 run() {
   local key=$1 rc=0
   shift
   sync
-  /usr/bin/time -f "%e %M" -o "$w/time.txt" "$@" >"$w/last.out" 2>"$w/last.err" || rc=$?
+  /usr/bin/time -f "%e %M %U %S" -o "$w/time.txt" "$@" >"$w/last.out" 2>"$w/last.err" || rc=$?
   if [ $rc -gt 1 ]; then
     echo "$key failed with status $rc:" >&2
     tail -5 "$w/last.err" >&2
     exit 1
   fi
-  read -r secs kb <"$w/time.txt"
+  read -r secs kb user system <"$w/time.txt"
   times[$key]+=" $secs"
   rss[$key]+=" $kb"
-  printf '  %-24s %8s s %10s KB\n' "$key" "$secs" "$kb" >&2
+  cpu[$key]+=" $(bc -l <<<"$user + $system")"
+  printf '  %-24s %8s s %10s KB %8s s cpu\n' "$key" "$secs" "$kb" "$(bc -l <<<"$user + $system")" >&2
+}
+# The programs' names, starting with a different one each round (rsync takes turns by itself).
+rotated() {
+  local k=$(($1 % ${#names[@]}))
+  echo "${names[@]:k}" "${names[@]:0:k}"
 }
 same_contents() { diff -rq "$1" "$2" >/dev/null || { echo "MISMATCH: $2 differs from $1" >&2; exit 1; }; }
 warm() { find "$1" -type f -exec cat {} + >/dev/null; }
@@ -76,7 +84,7 @@ if [ "${ONLY:-initial}" = initial ]; then
     for n in "${names[@]}"; do rm -rf "$w/$n-initial"; done
     # Odd rounds start with rsync, even ones with ours.
     [ $((r % 2)) -eq 1 ] && run rsync-initial rsync -a "$data/" "$w/rsync-initial/"
-    for n in "${names[@]}"; do
+    for n in $(rotated "$r"); do
       run "$n-initial" "${cli[$n]}" --settings "$w/$n.ini" sync "$w/$n-initial.wfp" --yes
     done
     [ $((r % 2)) -eq 0 ] && run rsync-initial rsync -a "$data/" "$w/rsync-initial/"
@@ -107,7 +115,7 @@ if [ "${ONLY:-incremental}" = incremental ]; then
     warm "$w/src"
     [ $((r % 2)) -eq 1 ] &&
       run rsync-incremental rsync -a --delete "$w/src/" "$w/rsync-incremental/"
-    for n in "${names[@]}"; do
+    for n in $(rotated "$r"); do
       run "$n-incremental" "${cli[$n]}" --settings "$w/$n.ini" sync "$w/$n-incr.wfp" --yes --quick
     done
     [ $((r % 2)) -eq 0 ] &&
@@ -123,15 +131,18 @@ if [ "${ONLY:-incremental}" = incremental ]; then
 fi
 
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-printf "%-28s %10s %10s %12s\n" run seconds "x rsync" "max RSS KB"
+printf "%-28s %10s %10s %12s %10s %10s\n" run seconds "x rsync" "max RSS KB" "cpu s" "x rsync"
 for k in initial incremental; do
   [ -n "${times[rsync-$k]:-}" ] || continue
   base=$(median "${times[rsync-$k]}")
-  printf "%-28s %10.2f %10s %12s\n" "rsync $k" "$base" "" "$(median "${rss[rsync-$k]}")"
+  cpu_base=$(median "${cpu[rsync-$k]}")
+  printf "%-28s %10.2f %10s %12s %10.2f\n" "rsync $k" "$base" "" "$(median "${rss[rsync-$k]}")" \
+    "$cpu_base"
   for n in "${names[@]}"; do
     m=$(median "${times[$n-$k]}")
-    printf "%-28s %10.2f %10.3f %12s\n" "$n $k" "$m" "$(bc -l <<<"$m / $base")" \
-      "$(median "${rss[$n-$k]}")"
+    c=$(median "${cpu[$n-$k]}")
+    printf "%-28s %10.2f %10.3f %12s %10.2f %10.3f\n" "$n $k" "$m" "$(bc -l <<<"$m / $base")" \
+      "$(median "${rss[$n-$k]}")" "$c" "$(bc -l <<<"$c / $cpu_base")"
   done
 done
 echo "($rounds rounds each; times: ${times[*]})" >&2
