@@ -4,6 +4,7 @@
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -345,14 +346,49 @@ int RenameNoReplace(int from_dir, const char* from, int to_dir, const char* to) 
   return 0;
 }
 
+// The process's umask, read without changing it (umask() would, for every thread at once); -1
+// when it cannot be told.
+int ProcessUmask() {
+  static const int mask = [] {
+    FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status) return -1;
+    int found = -1;
+    char line[256];
+    unsigned value = 0;
+    while (std::fgets(line, sizeof line, status)) {
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        found = static_cast<int>(value & 0777);
+        break;
+      }
+    }
+    std::fclose(status);
+    return found;
+  }();
+  return mask;
+}
+
+// Whether a file created in the folder `dir` gets the permission bits it asks for less the
+// umask: true only where ACLs are known and the folder has no default ACL (which would decide
+// them instead). Anything less sure is false, and the copy sets its bits afterwards.
+bool CreatesUnderUmask(int dir) {
+  if (ProcessUmask() < 0) return false;
+  char path[48];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", dir);
+  return ::getxattr(path, "system.posix_acl_default", nullptr, 0) < 0 && errno == ENODATA;
+}
+
 // Writes the open source `in` (as `before` describes it) into the new temporary `temp` in `dir`,
 // with the source's permission bits and last-write time. False when the temporary could not even
 // be made (nothing to remove); otherwise `failure` stays empty only when the copy is whole and the
-// source did not change meanwhile, and the caller renames or removes `temp`.
+// source did not change meanwhile, and the caller renames or removes `temp`. `under_umask` says
+// that `dir` creates files as CreatesUnderUmask describes: where the umask takes none of the
+// source's bits, the temporary is created with them and needs no change of mode.
 bool WriteTemporaryCopy(int in, const struct stat& before, int dir, const std::string& temp,
-                        std::string& failure) {
-  const int out =
-      ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+                        std::string& failure, bool under_umask = false) {
+  const mode_t wanted = before.st_mode & 0777;
+  const bool created_right = under_umask && (wanted & static_cast<mode_t>(ProcessUmask())) == 0;
+  const int out = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                           created_right ? wanted : 0600);
   if (out < 0) {
     failure = ErrnoText(errno);
     return false;
@@ -366,7 +402,7 @@ bool WriteTemporaryCopy(int in, const struct stat& before, int dir, const std::s
              copied != static_cast<int64_t>(before.st_size)) {
     failure = "the source changed while it was being copied";
   } else {
-    ::fchmod(out, before.st_mode & 0777);  // a file system without modes keeps its own
+    if (!created_right) ::fchmod(out, wanted);  // a file system without modes keeps its own
     const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
     if (::futimens(out, times) != 0) {
       failure = "the last-write time could not be kept: " + ErrnoText(errno);
@@ -434,10 +470,10 @@ bool CopyIntoFolder(int in, int dir, const std::string& name, const ReplaceHook&
 // way is found by the rename that would replace it, and an existing file, with
 // `before_replace`, by the rename that refuses to replace it.
 bool CopyOpenInto(int in, const struct stat& before, int dir, const std::string& name,
-                  const ReplaceHook& before_replace, std::string& failure) {
+                  const ReplaceHook& before_replace, std::string& failure, bool under_umask) {
   constexpr char kFolderInTheWay[] = "a folder stands where the file must go";
   const std::string temp = TemporaryName(name);
-  if (!WriteTemporaryCopy(in, before, dir, temp, failure)) return false;
+  if (!WriteTemporaryCopy(in, before, dir, temp, failure, under_umask)) return false;
   if (failure.empty() && !before_replace) {
     if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
       failure = errno == EISDIR ? std::string(kFolderInTheWay) : ErrnoText(errno);
@@ -670,8 +706,18 @@ class PosixFolder final : public FolderHandle {
     std::string last;
     Fd parent = OpenParent(fd_, relative, last);
     if (!parent.ok()) return CheckedCopy::NotTried;
+    // A name directly in this folder: how it creates files is looked at once per handle.
+    bool under_umask = false;
+    if (parent.get() == fd_) {
+      int known = creates_under_umask_.load(std::memory_order_relaxed);
+      if (known < 0) {
+        known = CreatesUnderUmask(fd_) ? 1 : 0;
+        creates_under_umask_.store(known, std::memory_order_relaxed);
+      }
+      under_umask = known == 1;
+    }
     std::string failure;
-    if (CopyOpenInto(in.get(), before, parent.get(), last, before_replace, failure)) {
+    if (CopyOpenInto(in.get(), before, parent.get(), last, before_replace, failure, under_umask)) {
       return CheckedCopy::Done;
     }
     if (error) *error = FsError{failure, false};
@@ -720,6 +766,9 @@ class PosixFolder final : public FolderHandle {
 
   int fd_;
   std::string path_;
+  // Whether files created here get their bits less the umask (CreatesUnderUmask): -1 not
+  // looked at yet. Copies on several threads may look at once; they find the same.
+  std::atomic<int> creates_under_umask_{-1};
 };
 
 std::string FolderPart(const std::string& path) {

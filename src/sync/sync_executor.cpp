@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -79,20 +80,22 @@ std::string RelativeTo(std::string_view path, std::string_view root, PathStyle s
 }
 
 // The folder part of a relative path ("" for a name directly in the root) and the last level.
-std::pair<std::string, std::string> FolderAndName(const std::string& relative) {
+std::pair<std::string_view, std::string_view> FolderAndName(std::string_view relative) {
   const size_t slash = relative.rfind('/');
-  if (slash == std::string::npos) return {std::string(), relative};
+  if (slash == std::string_view::npos) return {std::string_view(), relative};
   return {relative.substr(0, slash), relative.substr(slash + 1)};
 }
 
-// A relative target path with ASCII letters in one case: two actions whose targets agree this way
-// may name one file on a case-blind disk, so they never run at once.
-std::string TargetKey(std::string_view relative) {
-  std::string key(relative);
-  for (char& c : key) {
+// A hash of a relative target path with ASCII letters in one case: two actions whose targets
+// agree this way may name one file on a case-blind disk, so they never run at once. Two paths
+// that only share the hash merely wait for each other; the key is made without an allocation.
+uint64_t TargetKey(std::string_view relative) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : relative) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   }
-  return key;
+  return hash;
 }
 
 // A copy handed to the workers: the checks on the main thread are done, the source's last look
@@ -113,26 +116,44 @@ struct CopyJob {
 struct Slot {
   const SyncClass* item = nullptr;
   std::vector<SyncLogEntry> entries;
-  std::string key;   // TargetKey of a copy left to the workers
-  bool done = true;  // false while a worker has its copy; guarded by the pool's mutex
+  uint64_t key = 0;     // TargetKey of a copy left to the workers
+  bool handed = false;  // its copy was left to the workers
+  bool done = true;     // false while a worker has its copy; guarded by the pool's mutex
 };
 
 // Folders of one root opened for the run, by relative path. Actions come folder by folder, so
 // few are open at once; the jobs hold on to theirs.
 class FolderCache {
  public:
-  std::shared_ptr<FolderHandle> Get(FolderHandle& root, const std::string& folder) {
-    if (folder.empty()) return std::shared_ptr<FolderHandle>(&root, [](FolderHandle*) {});
-    if (auto it = open_.find(folder); it != open_.end()) return it->second;
-    if (open_.size() >= kKept) open_.clear();
-    std::shared_ptr<FolderHandle> handle = root.OpenFolder(folder);
-    if (handle) open_.emplace(folder, handle);
+  std::shared_ptr<FolderHandle> Get(FolderHandle& root, std::string_view folder) {
+    if (folder.empty()) {
+      if (!root_) root_ = std::shared_ptr<FolderHandle>(&root, [](FolderHandle*) {});
+      return root_;
+    }
+    // The folder of the action before, as a rule: found without making a key.
+    if (last_ && folder == last_folder_) return last_;
+    std::string key(folder);
+    std::shared_ptr<FolderHandle> handle;
+    if (auto it = open_.find(key); it != open_.end()) {
+      handle = it->second;
+    } else {
+      if (open_.size() >= kKept) open_.clear();
+      handle = root.OpenFolder(key);
+      if (handle) open_.emplace(key, handle);
+    }
+    if (handle) {
+      last_ = handle;
+      last_folder_ = std::move(key);
+    }
     return handle;
   }
 
  private:
   static constexpr size_t kKept = 32;
   std::unordered_map<std::string, std::shared_ptr<FolderHandle>> open_;
+  std::shared_ptr<FolderHandle> root_;  // the root itself, not owned
+  std::shared_ptr<FolderHandle> last_;
+  std::string last_folder_;
 };
 
 class Executor {
@@ -185,6 +206,7 @@ class Executor {
       if (IsCopy(item->Action)) copy_bytes += item->FileSize;
     }
     progress_.SetTotals(static_cast<int64_t>(plan_.Count()), copy_bytes);
+    result.actions.reserve(plan_.Count());  // one outcome per action, but for a move undone
     const unsigned workers = target_ ? target_->ConcurrentCopies() : 1;
     if (workers > 1) StartWorkers(workers);
     for (const auto& item : plan_) {
@@ -281,14 +303,28 @@ class Executor {
   // Reports every finished action at the front of the plan, in the plan's order; with `wait`,
   // waits for them all first. The last `keep` slots are left alone (the action being visited).
   void Commit(SyncResult& result, bool wait, size_t keep = 0) {
+    if (wait) Publish();
     std::unique_lock<std::mutex> lock(mutex_);
     while (slots_.size() > keep) {
       if (!slots_.front().done) {
-        // A full window of copies in flight waits for one to end, so a stop ends soon.
-        if (!wait && in_flight_ < window_) return;
-        main_waits_ = true;
+        if (wait) {
+          main_waits_ = MainWait::Front;
+          done_cv_.wait(lock);
+          main_waits_ = MainWait::No;
+          continue;
+        }
+        if (published_ - finished_ + pending_.size() < window_) return;
+        // A full window hands out what it holds and sleeps until half of it is done: the main
+        // thread is woken once per many copies, and a stop still ends after a window's worth.
+        if (!pending_.empty()) {
+          lock.unlock();
+          Publish();
+          lock.lock();
+          continue;
+        }
+        main_waits_ = MainWait::Room;
         done_cv_.wait(lock);
-        main_waits_ = false;
+        main_waits_ = MainWait::No;
         continue;
       }
       Slot slot = std::move(slots_.front());
@@ -300,7 +336,7 @@ class Executor {
   }
 
   void Report(Slot& slot, SyncResult& result) {
-    if (!slot.key.empty()) {
+    if (slot.handed) {
       if (auto it = busy_targets_.find(slot.key); it != busy_targets_.end()) {
         busy_targets_.erase(it);
       }
@@ -326,6 +362,8 @@ class Executor {
 
   void StartWorkers(unsigned count) {
     window_ = 8 * count;
+    low_ = window_ / 2;
+    batch_ = 2 * count;
     for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
   }
 
@@ -339,9 +377,22 @@ class Executor {
     workers_.clear();
   }
 
+  // Takes copies one at a time; the lock that marks one done also takes the next, and the main
+  // thread is woken only when what it waits for has come.
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
+    Slot* finished = nullptr;
     for (;;) {
+      if (finished) {
+        finished->done = true;
+        ++finished_;
+        // While the main thread waits it leaves the slots alone, so the front can be looked at.
+        const bool wanted = main_waits_ == MainWait::Front  ? finished == &slots_.front()
+                            : main_waits_ == MainWait::Room ? published_ - finished_ <= low_
+                                                            : false;
+        if (wanted) done_cv_.notify_one();
+        finished = nullptr;
+      }
       if (!closing_ && queue_.empty()) {
         ++idle_workers_;
         work_cv_.wait(lock, [this] { return closing_ || !queue_.empty(); });
@@ -353,25 +404,37 @@ class Executor {
       lock.unlock();
       RunCopy(job.first);
       lock.lock();
-      job.second->done = true;
-      --in_flight_;
-      // Waking the main thread costs a system call per copy; only one that waits is woken.
-      if (main_waits_) done_cv_.notify_one();
+      finished = job.second;
     }
   }
 
+  // Copies are handed to the workers a few at a time, each batch under one lock and with at most
+  // one wake-up per idle worker, instead of a lock and a wake-up per copy.
   void Hand(CopyJob job, Slot& slot) {
     slot.key = TargetKey(job.target);
+    slot.handed = true;
     busy_targets_.insert(slot.key);
-    bool wake = false;
+    slot.done = false;  // no worker sees the slot before it is published
+    pending_.emplace_back(std::move(job), &slot);
+    if (pending_.size() >= batch_) Publish();
+  }
+
+  // Hands every copy kept back to the workers.
+  void Publish() {
+    if (pending_.empty()) return;
+    size_t wake = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      slot.done = false;
-      ++in_flight_;
-      queue_.emplace_back(std::move(job), &slot);
-      wake = idle_workers_ > 0;
+      for (auto& job : pending_) queue_.push_back(std::move(job));
+      published_ += pending_.size();
+      wake = std::min<size_t>(idle_workers_, pending_.size());
     }
-    if (wake) work_cv_.notify_one();
+    pending_.clear();
+    if (wake == 1) {
+      work_cv_.notify_one();
+    } else if (wake > 1) {
+      work_cv_.notify_all();
+    }
   }
 
   // Makes sure the folder that holds `target` exists; false (with the outcome set) when it
@@ -440,8 +503,8 @@ class Executor {
     auto [target_folder, target_name] = FolderAndName(target);
     job.source_folder = source_folders_.Get(*source_, source_folder);
     job.target_folder = target_folders_.Get(*target_, target_folder);
-    job.source_name = std::move(source_name);
-    job.target_name = std::move(target_name);
+    job.source_name = source_name;
+    job.target_name = target_name;
     Hand(std::move(job), *slot);
   }
 
@@ -754,6 +817,7 @@ class Executor {
   Answer Ask(const char* question, const std::string& target) {
     if (!prompter_) return Answer::No;
     if (answer_all_) return *answer_all_;
+    Publish();  // the copies made ready go on while somebody thinks
     switch (ShowMessage(*prompter_, ReplacePlaceholder(question, "%FILE%", target), "",
                         MessageButtons::YesAllNoAllCancel, MessageIcon::Question)) {
       case MessageAnswer::Yes:
@@ -792,7 +856,7 @@ class Executor {
   // The actions visited and not yet reported, in the plan's order (main thread; a worker only
   // sets a slot's `done`, under `mutex_`).
   std::deque<Slot> slots_;
-  std::unordered_multiset<std::string> busy_targets_;  // TargetKey of each copy handed out
+  std::unordered_multiset<uint64_t> busy_targets_;  // TargetKey of each copy handed out
   FolderCache source_folders_;
   FolderCache target_folders_;
   std::mutex disposal_mutex_;  // the disposal is one object for the whole run
@@ -803,10 +867,17 @@ class Executor {
   std::condition_variable work_cv_;
   std::condition_variable done_cv_;
   std::deque<std::pair<CopyJob, Slot*>> queue_;
-  size_t in_flight_ = 0;
+  size_t published_ = 0;       // copies put in the queue
+  size_t finished_ = 0;        // copies the workers finished
   unsigned idle_workers_ = 0;  // workers waiting for a job
-  bool main_waits_ = false;    // the main thread waits for a copy to end
-  size_t window_ = 1;
+  // What the main thread waits for: the front slot's copy, or room in the window.
+  enum class MainWait { No, Front, Room };
+  MainWait main_waits_ = MainWait::No;
+  size_t window_ = 1;  // copies handed out and not finished, at most
+  size_t low_ = 0;     // a full window waits until no more than this many are left
+  size_t batch_ = 1;   // copies kept back before they are handed out together
+  // Copies made ready and not handed out yet (main thread only).
+  std::vector<std::pair<CopyJob, Slot*>> pending_;
   bool closing_ = false;
 };
 

@@ -2,10 +2,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "support/temp_tree.h"
@@ -103,6 +109,51 @@ TEST(CopyCheckedFrom, CopiesLikeCopyFileFromWhenTheSourceIsAsExpected) {
   EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
   EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Gives `folder` a default ACL of owner rwx, group and others nothing, which decides the bits of
+// files created in it instead of the umask. False where the file system has no ACLs.
+bool GiveDefaultAcl(const std::string& folder) {
+  std::vector<uint8_t> value = {2, 0, 0, 0};  // version 2, then tag, permissions, id
+  for (const auto& [tag, perm] : {std::pair{0x01, 7}, std::pair{0x04, 0}, std::pair{0x20, 0}}) {
+    const uint8_t entry[8] = {
+        static_cast<uint8_t>(tag), 0, static_cast<uint8_t>(perm), 0, 0xff, 0xff, 0xff, 0xff};
+    value.insert(value.end(), entry, entry + 8);
+  }
+  return ::setxattr(folder.c_str(), "system.posix_acl_default", value.data(), value.size(), 0) == 0;
+}
+
+// A copy into the folder it is made in (no level between) keeps the source's permission bits
+// whichever bits the umask would take and whether or not a default ACL decides them instead.
+TEST(CopyCheckedFrom, KeepsThePermissionBitsWhateverTheFolderCreatesFilesWith) {
+  test::TempTree t({{"src/x", "data"}});
+  ::mkdir(t.Path("plain").c_str(), 0755);
+  ::mkdir(t.Path("acl").c_str(), 0755);
+  const bool acl = GiveDefaultAcl(t.Path("acl"));
+  auto source = RealFileSystem().OpenFolderRoot(t.Path("src"));
+  ASSERT_TRUE(source);
+  int n = 0;
+  for (const char* folder : {"plain", "acl"}) {
+    if (std::string(folder) == "acl" && !acl) continue;
+    auto target = RealFileSystem().OpenFolderRoot(t.Path(folder));
+    ASSERT_TRUE(target);
+    for (const mode_t mode : {0644, 0600, 0755, 0444, 0640, 0666, 0777, 0604, 0200}) {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+      SCOPED_TRACE(std::string(folder) + " " + octal);
+      ASSERT_EQ(::chmod(t.Path("src/x").c_str(), mode), 0);
+      CopyExpectation expected;
+      expected.size = 4;
+      FsError error;
+      const std::string name = "c" + std::to_string(n++);
+      ASSERT_EQ(target->CopyCheckedFrom(*source, "x", name, expected, &error, {}),
+                CheckedCopy::Done)
+          << error.reason;
+      EXPECT_EQ(StatOf(t.Path(std::string(folder) + "/" + name)).st_mode & 0777, mode);
+    }
+  }
+  ::chmod(t.Path("src/x").c_str(), 0644);
+  if (!acl) GTEST_SKIP() << "this file system has no ACLs; only the plain folder was tried";
 }
 
 // Whatever the usual way tells apart is left to it, with nothing written.

@@ -559,6 +559,44 @@ TEST_F(SyncFixture, CopiesOnSeveralThreadsDoWhatOneAtATimeDoes) {
   EXPECT_EQ(Mirror().count("f0/x0"), 1u);
 }
 
+// Copies wait to be handed to the workers a few at a time; a stop (or the plan's end) still
+// carries out and reports every copy that was visited, in the plan's order, wherever in a batch
+// or a full window it comes, and nothing after it.
+TEST_F(SyncFixture, AStopAmongParallelCopiesReportsExactlyTheVisitedOnesInOrder) {
+  Tree data;
+  for (int i = 0; i < 150; ++i) data["f" + std::to_string(i % 3) + "/x" + std::to_string(i)] = "x";
+  Build(data);
+  Check();
+  rules.SyncNew = true;
+  std::filesystem::create_directory(t.Path("mirror2"));
+  auto sources = [](const SyncResult& r) {
+    std::vector<std::pair<std::string, SyncOutcome>> out;
+    for (const auto& a : r.actions) out.emplace_back(a.source, a.outcome);
+    return out;
+  };
+  for (const int stop_at : {1, 2, 7, 31, 100, 149}) {
+    SCOPED_TRACE(stop_at);
+    std::filesystem::remove_all(t.Path("mirror"));
+    std::filesystem::remove_all(t.Path("mirror2"));
+    int seen = 0;
+    progress.on_file = [&](const std::string&) {
+      if (++seen == stop_at) stop.Request();
+    };
+    state.record.TargetPath = t.Path("mirror");
+    stop.Reset();
+    const SyncResult parallel = Sync();
+    seen = 0;
+    stop.Reset();
+    state.record.TargetPath = t.Path("mirror2");
+    test::FaultyFileSystem one_at_a_time;
+    const SyncResult serial = Sync({}, &one_at_a_time);
+    EXPECT_TRUE(parallel.stopped);
+    EXPECT_EQ(parallel.copied, stop_at);
+    EXPECT_EQ(sources(parallel), sources(serial));
+    EXPECT_EQ(Mirror(), test::ListTree(t.Path("mirror2")));
+  }
+}
+
 TEST_F(SyncFixture, FailuresAreReportedPerFileAndTheRunGoesOn) {
   Build({{"full", "new contents"}, {"ok", "fine"}, {"vanishing", "v"}, {"del-ro", "d"}},
         {{"full", "old contents"}, {"del-ro", "d"}});
