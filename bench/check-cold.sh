@@ -15,10 +15,8 @@ cd "$(dirname "$0")/.."
 data=${1:?folder to check}
 rounds=${2:-5}
 shift $(($# < 2 ? $# : 2))
-command -v rhash >/dev/null || {
-  echo "needs rhash (apt-get install -y rhash)" >&2
-  exit 1
-}
+source bench/paired-lib.sh
+need rhash
 drop() {
   sync
   echo 3 >/proc/sys/vm/drop_caches
@@ -28,24 +26,14 @@ if ! (drop) 2>/dev/null; then
     "/proc/sys/vm/drop_caches); a warm-cache comparison is bench/check-paired.sh" >&2
   exit 2
 fi
-if [ $# -eq 0 ]; then
-  cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBW_TESTS=OFF >/dev/null
-  cmake --build build/rel --target brindlewick-cli >/dev/null
-  set -- "this=$(pwd)/build/rel/brindlewick-cli"
-fi
 w=${BENCH_DIR:-${TMPDIR:-/tmp}/bw-bench-cold}
 mkdir -p "$w"
 declare -A cli times
-names=()
-for arg in "$@"; do
-  n=${arg%%=*}
-  cli[$n]=${arg#*=}
-  names+=("$n")
+programs "$@"
+for n in "${names[@]}"; do
   c=${cli[$n]}
-  # No duplicate grouping (it compares equal files byte for byte) and no report.
-  "$c" --settings "$w/$n.ini" settings reset >/dev/null
-  "$c" --settings "$w/$n.ini" settings set CHECKDOUBLE 0 >/dev/null
-  "$c" --settings "$w/$n.ini" settings set LOGGING 0 >/dev/null
+  # No duplicate grouping: it compares equal files byte for byte, which rhash does not.
+  fresh_settings "$c" "$w/$n.ini" CHECKDOUBLE 0
   "$c" new "$w/$n-first.wfp" --folder "$data" --all-files --subfolders --force >/dev/null
   "$c" new "$w/$n-again.wfp" --folder "$data" --all-files --subfolders --force >/dev/null
   "$c" --settings "$w/$n.ini" check "$w/$n-again.wfp" --accept >/dev/null 2>&1 || true
@@ -73,7 +61,6 @@ for r in $(seq "$rounds"); do
   done
   echo "round $r of $rounds done" >&2
 done
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 rhash_median=$(median "${times[rhash]}")
 printf "%-24s %10s %8s\n" "run (cold cache)" seconds "x rhash"
 printf "%-24s %10.3f\n" "rhash -r --crc32" "$(bc -l <<<"$rhash_median / 1000000")"

@@ -13,28 +13,16 @@ cd "$(dirname "$0")/.."
 data=${1:?folder to check}
 rounds=${2:-7}
 shift $(($# < 2 ? $# : 2))
-command -v rhash >/dev/null || {
-  echo "needs rhash (apt-get install -y rhash)" >&2
-  exit 1
-}
-if [ $# -eq 0 ]; then
-  cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBW_TESTS=OFF >/dev/null
-  cmake --build build/rel --target brindlewick-cli >/dev/null
-  set -- "this=$(pwd)/build/rel/brindlewick-cli"
-fi
+source bench/paired-lib.sh
+need rhash
 w=${BENCH_DIR:-${TMPDIR:-/tmp}/bw-bench-paired}
 mkdir -p "$w"
 declare -A cli times
-names=()
-for arg in "$@"; do
-  n=${arg%%=*}
-  cli[$n]=${arg#*=}
-  names+=("$n")
+programs "$@"
+for n in "${names[@]}"; do
   c=${cli[$n]}
-  # No duplicate grouping (it compares equal files byte for byte) and no report.
-  "$c" --settings "$w/$n.ini" settings reset >/dev/null
-  "$c" --settings "$w/$n.ini" settings set CHECKDOUBLE 0 >/dev/null
-  "$c" --settings "$w/$n.ini" settings set LOGGING 0 >/dev/null
+  # No duplicate grouping: it compares equal files byte for byte, which rhash does not.
+  fresh_settings "$c" "$w/$n.ini" CHECKDOUBLE 0
   "$c" new "$w/$n-first.wfp" --folder "$data" --all-files --subfolders --force >/dev/null
   "$c" new "$w/$n-again.wfp" --folder "$data" --all-files --subfolders --force >/dev/null
   "$c" new "$w/$n-quick.wfp" --folder "$data" --all-files --subfolders --quick --force >/dev/null
@@ -62,7 +50,6 @@ for _ in $(seq "$rounds"); do
     times[$n-quick]+=" $(run "$c" --settings "$w/$n.ini" check "$w/$n-quick.wfp" --quick)"
   done
 done
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 rhash_median=$(median "${times[rhash]}")
 printf "%-24s %10s %8s\n" run seconds "x rhash"
 printf "%-24s %10.3f\n" "rhash -r --crc32" "$(bc -l <<<"$rhash_median / 1000000")"

@@ -24,26 +24,15 @@ data=$(cd "${1:?folder to synchronise}" && pwd)
 rounds=${2:-5}
 shift $(($# < 2 ? $# : 2))
 corpus=${CORPUS_TOOL:-$(pwd)/../shared/bench/make-corpus.py}
-command -v rsync >/dev/null || {
-  echo "needs rsync (apt-get install -y rsync)" >&2
-  exit 1
-}
-if [ $# -eq 0 ]; then
-  cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBW_TESTS=OFF >/dev/null
-  cmake --build build/rel --target brindlewick-cli >/dev/null
-  set -- "this=$(pwd)/build/rel/brindlewick-cli"
-fi
+source bench/paired-lib.sh
+need rsync
 w=${BENCH_DIR:-${TMPDIR:-/tmp}/bw-sync-paired}
 rm -rf "$w"
 mkdir -p "$w"
 declare -A cli times rss cpu
-names=()
-for arg in "$@"; do
-  n=${arg%%=*}
-  cli[$n]=${arg#*=}
-  names+=("$n")
-  "${cli[$n]}" --settings "$w/$n.ini" settings reset >/dev/null
-  "${cli[$n]}" --settings "$w/$n.ini" settings set LOGGING 0 >/dev/null  # no HTML report
+programs "$@"
+for n in "${names[@]}"; do
+  fresh_settings "${cli[$n]}" "$w/$n.ini"
 done
 
 # run KEY COMMAND...: one run of a command after writing the disk out; its wall seconds, peak
@@ -130,7 +119,6 @@ if [ "${ONLY:-incremental}" = incremental ]; then
   for n in "${names[@]}"; do same_contents "$w/src" "$w/$n-incr"; done
 fi
 
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 printf "%-28s %10s %10s %12s %10s %10s\n" run seconds "x rsync" "max RSS KB" "cpu s" "x rsync"
 for k in initial incremental; do
   [ -n "${times[rsync-$k]:-}" ] || continue
