@@ -39,17 +39,12 @@ for n in "${names[@]}"; do
   "$c" --settings "$w/$n.ini" check "$w/$n-again.wfp" --accept >/dev/null 2>&1 || true
 done
 
-# Microseconds one run of a command takes on a cold cache (its exit status is not judged:
-# changes exit 1). The project and settings files are read back in first, so only the folder
-# is cold.
+# Microseconds one run of a command takes on a cold cache. The project and settings files are
+# read back in first, so only the folder is cold.
 run() {
   drop
   cat "$w"/*.ini "$w"/*.wfp >/dev/null
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
+  micros "$@"
 }
 for r in $(seq "$rounds"); do
   for n in "${names[@]}"; do
@@ -61,12 +56,4 @@ for r in $(seq "$rounds"); do
   done
   echo "round $r of $rounds done" >&2
 done
-rhash_median=$(median "${times[rhash]}")
-printf "%-24s %10s %8s\n" "run (cold cache)" seconds "x rhash"
-printf "%-24s %10.3f\n" "rhash -r --crc32" "$(bc -l <<<"$rhash_median / 1000000")"
-for n in "${names[@]}"; do
-  for k in first again; do
-    m=$(median "${times[$n-$k]}")
-    printf "%-24s %10.3f %8.3f\n" "$n $k" "$(bc -l <<<"$m / 1000000")" "$(bc -l <<<"$m / $rhash_median")"
-  done
-done
+rhash_table "run (cold cache)" first again

@@ -32,30 +32,14 @@ done
 sleep 2  # a file written within a second of a check is never trusted
 find "$data" -type f -exec cat {} + >/dev/null  # warm the page cache
 
-# Microseconds one run of a command takes (its exit status is not judged: changes exit 1).
-run() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
-}
 for _ in $(seq "$rounds"); do
   for n in "${names[@]}"; do
     c=${cli[$n]}
-    times[rhash]+=" $(run rhash -r --crc32 "$data")"
-    times[$n-first]+=" $(run "$c" --settings "$w/$n.ini" check "$w/$n-first.wfp")"
-    times[rhash]+=" $(run rhash -r --crc32 "$data")"
-    times[$n-again]+=" $(run "$c" --settings "$w/$n.ini" check "$w/$n-again.wfp")"
-    times[$n-quick]+=" $(run "$c" --settings "$w/$n.ini" check "$w/$n-quick.wfp" --quick)"
+    times[rhash]+=" $(micros rhash -r --crc32 "$data")"
+    times[$n-first]+=" $(micros "$c" --settings "$w/$n.ini" check "$w/$n-first.wfp")"
+    times[rhash]+=" $(micros rhash -r --crc32 "$data")"
+    times[$n-again]+=" $(micros "$c" --settings "$w/$n.ini" check "$w/$n-again.wfp")"
+    times[$n-quick]+=" $(micros "$c" --settings "$w/$n.ini" check "$w/$n-quick.wfp" --quick)"
   done
 done
-rhash_median=$(median "${times[rhash]}")
-printf "%-24s %10s %8s\n" run seconds "x rhash"
-printf "%-24s %10.3f\n" "rhash -r --crc32" "$(bc -l <<<"$rhash_median / 1000000")"
-for n in "${names[@]}"; do
-  for k in first again quick; do
-    m=$(median "${times[$n-$k]}")
-    printf "%-24s %10.3f %8.3f\n" "$n $k" "$(bc -l <<<"$m / 1000000")" "$(bc -l <<<"$m / $rhash_median")"
-  done
-done
+rhash_table run first again quick

@@ -40,3 +40,30 @@ fresh_settings() {
 
 # median "N N ...": the middle one of the numbers.
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# micros COMMAND...: the microseconds one run takes; its exit status is not judged (a check that
+# finds changes exits 1).
+micros() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+
+# rhash_table TITLE KIND...: the median of times[rhash] and of times[NAME-KIND] for each program
+# and kind (microseconds), in seconds and as a ratio to rhash's.
+rhash_table() {
+  local title=$1 n k m rhash_median
+  shift
+  rhash_median=$(median "${times[rhash]}")
+  printf "%-24s %10s %8s\n" "$title" seconds "x rhash"
+  printf "%-24s %10.3f\n" "rhash -r --crc32" "$(bc -l <<<"$rhash_median / 1000000")"
+  for n in "${names[@]}"; do
+    for k in "$@"; do
+      m=$(median "${times[$n-$k]}")
+      printf "%-24s %10.3f %8.3f\n" "$n $k" "$(bc -l <<<"$m / 1000000")" \
+        "$(bc -l <<<"$m / $rhash_median")"
+    done
+  done
+}
