@@ -220,8 +220,23 @@ bool ProbeRing() {
   return usable;
 }
 
+// The thread checker sees none of what the kernel does through a ring: the descriptors it opens
+// and closes, the ring's memory. Threads that merely come to reuse the same descriptor numbers or
+// addresses would look like races to it, so a build with the checker reads with plain calls.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadChecker = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadChecker = true;
+#else
+constexpr bool kThreadChecker = false;
+#endif
+#else
+constexpr bool kThreadChecker = false;
+#endif
+
 bool RingUsable() {
-  static const bool usable = ProbeRing();
+  static const bool usable = !kThreadChecker && ProbeRing();
   return usable;
 }
 
