@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ class ModifiedStamp {
   std::string str() const;
   operator std::string() const { return str(); }  // NOLINT
   bool empty() const { return bits_ == 0; }
+  // The digits of a text in the program's own form as one number (YYYYMMDDHHMMSS), which orders
+  // like the text; nothing for any other text.
+  std::optional<uint64_t> Digits() const {
+    return IsPacked() ? std::optional<uint64_t>(bits_ >> 1) : std::nullopt;
+  }
 
   friend bool operator==(const ModifiedStamp& a, const ModifiedStamp& b) {
     return a.str() == b.str();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -44,6 +45,7 @@ uint64_t CrcKey(const CrcStamp& crc) {
 
 // "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDHHMMSS; other forms by their digits.
 uint64_t ModifiedKey(const FileClass& file) {
+  if (const std::optional<uint64_t> digits = file.FileModified.Digits()) return *digits;
   const std::string text = file.FileModified.str();
   uint64_t value = 0;
   int digits = 0;
@@ -185,6 +187,11 @@ int64_t ShownSize(const FileClass& file) {
 
 const FileClass* ChangedFrom(const FileClass& file) {
   return file.Tag == FileStatus::Changed ? file.OldFileIfAny() : nullptr;
+}
+
+uint64_t SortStamp(const FileClass& file, ListSortKey key) {
+  if (key != ListSortKey::Name) return NumericKey(file, key);
+  return std::hash<std::string_view>{}(file.FileName);
 }
 
 void SortRowOrder(const std::vector<FileClass*>& rows, std::vector<uint32_t>& order,

@@ -24,4 +24,8 @@ const FileClass* ChangedFrom(const FileClass& file);
 void SortRowOrder(const std::vector<FileClass*>& rows, std::vector<uint32_t>& order,
                   ListSortKey key, bool descending);
 
+// What a row's place under `key` is made of, as one number (a name by a hash of its letters): while
+// a record's stamp stays the same, so does its place among the others.
+uint64_t SortStamp(const FileClass& file, ListSortKey key);
+
 }  // namespace bw
