@@ -95,6 +95,9 @@ void FileListModel::Clear() {
   files_.clear();
   order_.clear();
   groups_.clear();
+  last_rows_ = {};
+  last_place_ = {};
+  last_stamp_ = {};
   endResetModel();
 }
 
@@ -107,13 +110,54 @@ void FileListModel::BuildOrder() {
       order_.push_back(static_cast<uint32_t>(at));
     }
   }
-  if (sort_column_ >= 0) {
-    SortRowOrder(files_, order_, SortKeyOf(sort_column_), sort_order_ == Qt::DescendingOrder);
+  if (sort_column_ < 0 || OrderFromLastSort()) return;
+  SortRowOrder(files_, order_, SortKeyOf(sort_column_), sort_order_ == Qt::DescendingOrder);
+  RememberSort();
+}
+
+void FileListModel::RememberSort() {
+  const ListSortKey key = SortKeyOf(sort_column_);
+  last_rows_ = files_;
+  last_place_.assign(files_.size(), kUnplaced);
+  for (size_t place = 0; place < order_.size(); ++place) {
+    last_place_[order_[place]] = static_cast<uint32_t>(place);
   }
+  last_stamp_.resize(files_.size());
+  for (size_t at = 0; at < files_.size(); ++at) last_stamp_[at] = SortStamp(*files_[at], key);
+  last_column_ = sort_column_;
+  last_order_ = sort_order_;
+}
+
+bool FileListModel::OrderFromLastSort() {
+  if (last_column_ != sort_column_ || last_order_ != sort_order_ || last_rows_.empty()) {
+    return false;
+  }
+  const ListSortKey key = SortKeyOf(sort_column_);
+  // Each shown row's place in the last sort: the rows must come in the same order there.
+  std::vector<uint32_t> by_place(last_rows_.size(), kUnplaced);
+  size_t from = 0;
+  for (const uint32_t at : order_) {
+    const FileClass* row = files_[at];
+    while (from < last_rows_.size() && last_rows_[from] != row) ++from;
+    if (from == last_rows_.size()) return false;
+    const uint32_t place = last_place_[from];
+    if (place == kUnplaced || last_stamp_[from] != SortStamp(*row, key)) return false;
+    by_place[place] = at;
+    ++from;
+  }
+  size_t row = 0;
+  for (const uint32_t at : by_place) {
+    if (at != kUnplaced) order_[row++] = at;
+  }
+  return true;
 }
 
 void FileListModel::sort(int column, Qt::SortOrder order) {
   if (column >= kColumns) column = -1;
+  // The ties of a sort from the engine's order are in the engine's order; so are those of names,
+  // which never tie. Any other sort's ties follow the sort before it, which a filter switch's own
+  // sort would not repeat.
+  const bool ties_in_engine_order = sort_column_ < 0 || SortKeyOf(column) == ListSortKey::Name;
   sort_column_ = column;
   sort_order_ = order;
   if (duplicates_) return;
@@ -127,6 +171,11 @@ void FileListModel::sort(int column, Qt::SortOrder order) {
   } else {
     // From the order shown: rows with equal keys stay as the user saw them.
     SortRowOrder(files_, order_, SortKeyOf(column), order == Qt::DescendingOrder);
+    if (ties_in_engine_order) {
+      RememberSort();
+    } else {
+      last_rows_ = {};
+    }
   }
   if (!before.isEmpty()) {
     std::vector<int> row_of(files_.size(), -1);

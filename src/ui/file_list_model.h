@@ -26,7 +26,9 @@ class FileListModel : public QAbstractTableModel {
 
   // How names are shown: the full path, or the path without the project folder.
   void SetNameRule(const std::string& project_path, bool include_root);
-  // Replaces every row. The records must stay alive until the next Set/Clear.
+  // Replaces every row. The records must stay alive until the next Set/Clear. Rows that were all
+  // among those of the last sort, in the same order and with the same sort keys (a filter
+  // switch), take their places from it instead of being sorted again.
   void SetFileRows(std::vector<FileClass*> rows);
   void SetDuplicateRows(std::vector<ProjectState::DuplicateRow> rows);
   void Clear();
@@ -65,11 +67,25 @@ class FileListModel : public QAbstractTableModel {
  private:
   // The file views' rows in order: the folder filter, then the sort.
   void BuildOrder();
+  // order_ sorted as the last full sort placed its rows; false (order_ unchanged) when a row was
+  // not among them, or its key changed since.
+  bool OrderFromLastSort();
+  // Keeps the rows of the sort just made and each one's place, for OrderFromLastSort.
+  void RememberSort();
   const FileClass* FileAt(int row) const { return files_[order_[static_cast<size_t>(row)]]; }
 
   bool duplicates_ = false;
   std::vector<FileClass*> files_;
   std::vector<uint32_t> order_;  // positions into files_, one per row
+  // The last sort whose ties are in the engine's order (the order a sort of any of its rows
+  // would give them too): its rows as given, each one's place (kUnplaced: filtered out) and sort
+  // stamp. Empty when there is none.
+  static constexpr uint32_t kUnplaced = 0xFFFFFFFFu;
+  std::vector<FileClass*> last_rows_;
+  std::vector<uint32_t> last_place_;
+  std::vector<uint64_t> last_stamp_;
+  int last_column_ = -1;
+  Qt::SortOrder last_order_ = Qt::AscendingOrder;
   int sort_column_ = -1;
   Qt::SortOrder sort_order_ = Qt::AscendingOrder;
   std::string folder_;

@@ -203,6 +203,8 @@ class FileListTest : public QObject {
   void emptyTextIsPainted();
   void changedAndDeletedRowsShowTheirOldValues();
   void sortSurvivesFilterChangesAndChecks();
+  void filterSwitchOrdersAsAFreshSort_data();
+  void filterSwitchOrdersAsAFreshSort();
   void rowMenuOpensCopiesAndFilters();
   void menuKeysOpenTheRowMenu();
   void folderFilterIsShownAndCleared();
@@ -417,6 +419,74 @@ void FileListTest::sortSurvivesFilterChangesAndChecks() {
   p.h.main->Dispatch("tRun");
   QCOMPARE(p.Rows(), by_size);
   QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+// A filter switch may take its order from the last sort instead of sorting again: whatever the
+// sorts before and whatever changed meanwhile, the rows come out as a list given the same rows and
+// sorted once would show them.
+void FileListTest::filterSwitchOrdersAsAFreshSort_data() {
+  QTest::addColumn<int>("column");
+  QTest::addColumn<Qt::SortOrder>("order");
+  QTest::addColumn<int>("before");  // a column sorted first (-1: none)
+  QTest::addColumn<QString>("change");
+  const std::vector<std::pair<const char*, int>> columns = {
+      {"name", FileListModel::kName},     {"size", FileListModel::kSize},
+      {"modified", FileListModel::kDate}, {"CRC", FileListModel::kCrc},
+      {"status", FileListModel::kStatus}, {"old size", FileListModel::kOldSize},
+      {"old CRC", FileListModel::kOldCrc}};
+  // every third row; the same, one of them with a new key; a row the last sort never had; the
+  // rows in another order; every row again.
+  const std::vector<const char*> changes = {"subset", "key changed", "new row", "reordered", "all"};
+  for (const auto& [name, column] : columns) {
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+      for (int before : {-1, int(FileListModel::kStatus)}) {
+        for (const char* change : changes) {
+          QTest::addRow("%s %s after %d, %s", name, order == Qt::AscendingOrder ? "up" : "down",
+                        before, change)
+              << column << order << before << QString(change);
+        }
+      }
+    }
+  }
+}
+
+void FileListTest::filterSwitchOrdersAsAFreshSort() {
+  QFETCH(int, column);
+  QFETCH(Qt::SortOrder, order);
+  QFETCH(int, before);
+  QFETCH(QString, change);
+  ManyRecords m(300);
+  FileListModel model;
+  model.SetFileRows(m.rows);
+  if (before >= 0) model.sort(before, Qt::AscendingOrder);
+  model.sort(column, order);
+  model.SetFileRows(m.rows);  // the sort made anew, from the list's own order
+
+  std::vector<bw::FileClass*> rows;
+  for (size_t i = 0; i < m.rows.size(); i += change == "all" ? 1 : 3) rows.push_back(m.rows[i]);
+  if (change == "key changed") {
+    bw::FileClass& f = *rows[rows.size() / 2];
+    f.FileName = "/p/aaa-renamed.txt";  // the collection is not asked for it again
+    f.FileSize = 12345;
+    f.FileModified = "2030-01-01 00:00:00";
+    f.CRC = "00000001";
+    f.Tag = f.Tag == FileStatus::New ? FileStatus::Unchanged : FileStatus::New;
+  } else if (change == "new row") {
+    rows.insert(rows.begin() + 5,
+                m.files.Add("/p/zz-new.txt", 200, "1234ABCD", "2024-05-05 10:00:00", true));
+    rows[5]->Tag = FileStatus::New;
+  } else if (change == "reordered") {
+    std::reverse(rows.begin(), rows.end());
+  }
+  model.SetFileRows(rows);
+
+  FileListModel fresh;
+  fresh.sort(column, order);
+  fresh.SetFileRows(rows);
+  QCOMPARE(model.rowCount(), fresh.rowCount());
+  for (int row = 0; row < fresh.rowCount(); ++row) {
+    QCOMPARE(model.RowKey(row), fresh.RowKey(row));
+  }
 }
 
 void FileListTest::rowMenuOpensCopiesAndFilters() {
