@@ -1,5 +1,6 @@
 #include "project/project_file.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/path_style.h"
@@ -260,32 +261,6 @@ bool ParseFileLine(std::string_view piece, FileCollection& files) {
   return true;
 }
 
-// The text between the FILES tags as every version wrote it: CR LF, then one line per file, each
-// ending in CR LF. Names holding CR or LF are written encoded, so any other CR or LF here means
-// the file was cut, joined or had its line ends converted; reading on would lose files.
-bool ParseFilesBlock(std::string_view inner, FileCollection& files, std::string& why) {
-  constexpr std::string_view kNotCrLf = "the lines of its file list do not end in CR LF";
-  if (!inner.starts_with(kCrLf)) {
-    why = kNotCrLf;
-    return false;
-  }
-  inner.remove_prefix(kCrLf.size());
-  for (size_t line = 1; !inner.empty(); ++line) {
-    const size_t end = inner.find(kCrLf);
-    const std::string_view piece = inner.substr(0, end);
-    if (end == std::string_view::npos || piece.find_first_of("\r\n") != std::string_view::npos) {
-      why = kNotCrLf;
-      return false;
-    }
-    if (!ParseFileLine(TrimBlanks(piece), files)) {
-      why = "line " + std::to_string(line) + " of its file list cannot be read";
-      return false;
-    }
-    inner.remove_prefix(end + kCrLf.size());
-  }
-  return true;
-}
-
 // One FILES line from its four fields, and the quick re-check's field after them when given.
 std::string LineText(const std::string& name, int64_t size, const std::string& modified,
                      const std::string& crc, const QuickStamp* quick = nullptr) {
@@ -346,16 +321,15 @@ std::string FileLineText(const FileClass& file) {
                   file.HasQuick ? &file.Quick : nullptr);
 }
 
-bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record,
-                  std::string* why_given) {
-  std::string unused;
-  std::string& why = why_given ? *why_given : unused;
-  if (text.empty()) {
-    why = "the file is empty";
-    return false;
-  }
-  XML_Settings doc;
-  doc.SetContents(std::move(text));
+namespace {
+
+constexpr std::string_view kFilesOpen = "<FILES>";
+constexpr std::string_view kFilesClose = "</FILES>";
+constexpr std::string_view kNotClosed =
+    "its file list is not closed; the file may have been cut short";
+
+// The PROJECT and SYNC groups of `doc` into `record`.
+bool ParseSettings(const XML_Settings& doc, ProjectDefinition& record, std::string& why) {
   int counted = 0;
 
   // The PROJECT and SYNC tags are found in any letter case; their values keep theirs, since a
@@ -446,17 +420,171 @@ bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& re
     return false;
   }
 
+  return true;
+}
+
+}  // namespace
+
+ProjectTextReader::ProjectTextReader(FileCollection& files, ProjectDefinition& record)
+    : files_(files), record_(record) {}
+
+bool ProjectTextReader::Feed(std::string_view piece) {
+  switch (stage_) {
+    case Stage::Head:
+      return FeedHead(piece);
+    case Stage::Whole:
+      head_.append(piece);
+      return true;
+    case Stage::Lines:
+      return FeedLines(piece);
+    case Stage::Closed:
+    case Stage::Failed:
+      return false;
+  }
+  return false;
+}
+
+bool ProjectTextReader::FeedHead(std::string_view piece) {
+  const size_t searched =
+      head_.size() < kFilesOpen.size() ? 0 : head_.size() - kFilesOpen.size() + 1;
+  head_.append(piece);
+  const size_t open = head_.find(kFilesOpen, searched);
+  if (open == std::string::npos) return true;
+  // The settings are read from the text ahead of the file list only when both groups are there
+  // whole: the first of each is then the one a whole-text reading finds. Anything else (a group
+  // after the list, or one that the list's tag cuts) is read as a whole text.
+  XML_Settings doc;
+  doc.SetContents(head_.substr(0, open));
+  if (!doc.GroupText("PROJECT", true) || !doc.GroupText("SYNC", true)) {
+    stage_ = Stage::Whole;
+    return true;
+  }
+  if (!ParseSettings(doc, record_, why_)) {
+    stage_ = Stage::Failed;
+    return false;
+  }
+  std::string rest = head_.substr(open + kFilesOpen.size());
+  std::string().swap(head_);
+  stage_ = Stage::Lines;
+  return FeedLines(rest);
+}
+
+bool ProjectTextReader::FeedLines(std::string_view piece) {
+  const size_t searched = std::max(scanned_, list_.pos);
+  lines_.append(piece);
+  const size_t close = lines_.find(kFilesClose, searched);
+  const bool closed = close != std::string::npos;
+  // A line error is only told once the list is known to be closed: a list cut short is told as
+  // such, whatever its lines hold.
+  if (list_.why.empty()) TakeLines(lines_, closed ? close : lines_.size(), closed, files_, list_);
+  if (closed) {
+    std::string().swap(lines_);
+    stage_ = Stage::Closed;
+    return false;
+  }
+  // Only the unfinished line is kept, and after a line error only what could start the closing tag.
+  const size_t keep_from = list_.why.empty() ? list_.pos
+                           : lines_.size() < kFilesClose.size()
+                               ? 0
+                               : lines_.size() - kFilesClose.size() + 1;
+  lines_.erase(0, keep_from);
+  list_.pos -= std::min(list_.pos, keep_from);
+  scanned_ = lines_.size() < kFilesClose.size() ? 0 : lines_.size() - kFilesClose.size() + 1;
+  return true;
+}
+
+void ProjectTextReader::TakeLines(std::string_view text, size_t limit, bool closed,
+                                  FileCollection& files, ListLines& list) {
+  constexpr std::string_view kNotCrLf = "the lines of its file list do not end in CR LF";
+  // Names holding CR or LF are written encoded, so any other CR or LF here means the file was
+  // cut, joined or had its line ends converted; reading on would lose files.
+  if (!list.lead_taken) {
+    // The list starts with CR LF right after its tag.
+    if (limit - list.pos < kCrLf.size()) {
+      if (closed) list.why = kNotCrLf;
+      return;
+    }
+    if (text.substr(list.pos, kCrLf.size()) != kCrLf) {
+      list.why = kNotCrLf;
+      return;
+    }
+    list.pos += kCrLf.size();
+    list.lead_taken = true;
+  }
+  while (list.pos < limit) {
+    const size_t end = text.find(kCrLf, list.pos);
+    if (end == std::string_view::npos || end + kCrLf.size() > limit) {
+      // An unfinished line waits for the rest of the text; at the closing tag it is a fault.
+      if (closed) list.why = kNotCrLf;
+      return;
+    }
+    const std::string_view line = text.substr(list.pos, end - list.pos);
+    if (line.find_first_of("\r\n") != std::string_view::npos) {
+      list.why = kNotCrLf;
+      return;
+    }
+    if (!ParseFileLine(TrimBlanks(line), files)) {
+      list.why = "line " + std::to_string(list.line) + " of its file list cannot be read";
+      return;
+    }
+    list.pos = end + kCrLf.size();
+    ++list.line;
+  }
+}
+
+bool ProjectTextReader::ParseWholeText(std::string text, FileCollection& files,
+                                       ProjectDefinition& record, std::string& why) {
+  if (text.empty()) {
+    why = "the file is empty";
+    return false;
+  }
+  XML_Settings doc;
+  doc.SetContents(std::move(text));
+  if (!ParseSettings(doc, record, why)) return false;
+
   // Every version wrote the FILES group, empty or not, with upper-case tags. Without it, or
   // without its closing tag, the file was cut short or edited: read as it is, it would look like
   // a project with fewer files, and the next save would make that loss permanent.
   const std::optional<std::string_view> inner = doc.GroupText("FILES", false);
   if (!inner) {
-    why = doc.HasOpeningTag("FILES", false)
-              ? "its file list is not closed; the file may have been cut short"
-              : "it has no file list (FILES)";
+    why =
+        doc.HasOpeningTag("FILES", false) ? std::string(kNotClosed) : "it has no file list (FILES)";
     return false;
   }
-  return ParseFilesBlock(*inner, files, why);
+  ListLines list;
+  TakeLines(*inner, inner->size(), true, files, list);
+  why = list.why;
+  return why.empty();
+}
+
+bool ProjectTextReader::Finish(std::string* why_given) {
+  std::string unused;
+  std::string& why = why_given ? *why_given : unused;
+  switch (stage_) {
+    case Stage::Head:
+    case Stage::Whole: {
+      std::string text;
+      text.swap(head_);
+      return ParseWholeText(std::move(text), files_, record_, why);
+    }
+    case Stage::Lines:
+      why = kNotClosed;
+      return false;
+    case Stage::Closed:
+      why = list_.why;
+      return why.empty();
+    case Stage::Failed:
+      why = why_;
+      return false;
+  }
+  return false;
+}
+
+bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record,
+                  std::string* why) {
+  ProjectTextReader reader(files, record);
+  reader.Feed(text);
+  return reader.Finish(why);
 }
 
 namespace {
@@ -636,9 +764,20 @@ ProjectFileOutcome ReadProjectFile(std::string path, ProjectFileHost& host, File
   }
   LoadedProject loaded;
   loaded.files = FileCollection();
-  auto text = ReadWholeFile(fs, path, &why);
-  if (!text) return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", why}};
-  if (!ParseProject(std::move(*text), loaded.files, loaded.record, &why)) {
+  auto file = fs.OpenRead(path, &why);
+  if (!file) return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", why}};
+  // Read piece by piece: the text of a large project is never held whole beside its records.
+  ProjectTextReader reader(loaded.files, loaded.record);
+  std::vector<char> buffer(size_t{1} << 18);
+  for (;;) {
+    const int64_t n = file->Read(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size());
+    if (n < 0) {
+      return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", "read failed"}};
+    }
+    if (n == 0 || !reader.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
+  }
+  file.reset();
+  if (!reader.Finish(&why)) {
     return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", why}};
   }
   loaded.path = path;

@@ -30,6 +30,49 @@ std::string FileLineText(const FileClass& file);
 bool ParseProject(std::string text, FileCollection& files, ProjectDefinition& record,
                   std::string* why = nullptr);
 
+// ParseProject for a text that arrives piece by piece, as it is read from disk: the file list's
+// lines go into `files` as they arrive, so the text is never held whole (for a large project it
+// is bigger than its records). Any text reads exactly as ParseProject reads it whole.
+class ProjectTextReader {
+ public:
+  ProjectTextReader(FileCollection& files, ProjectDefinition& record);
+  // The next piece of the text. False once the rest cannot change the result (the file list is
+  // closed, or the settings are wrong): the caller may stop reading.
+  bool Feed(std::string_view piece);
+  // After the last piece: what ParseProject would have returned for the text fed.
+  bool Finish(std::string* why = nullptr);
+
+ private:
+  // Head: before the file list's opening tag. Whole: the settings were not all ahead of the list,
+  // so the text is kept whole. Lines: inside the list. Closed: its closing tag was seen.
+  enum class Stage { Head, Whole, Lines, Closed, Failed };
+  // Where the reading of a file list's lines stands.
+  struct ListLines {
+    size_t pos = 0;           // where the next line starts
+    bool lead_taken = false;  // the CR LF after the opening tag
+    size_t line = 1;          // the next line's number, for the reason of a fault
+    std::string why;          // the first fault among the lines
+  };
+  bool FeedHead(std::string_view piece);
+  bool FeedLines(std::string_view piece);
+  // Reads the finished lines of `text` before `limit` into `files`; `closed`: limit is the
+  // list's closing tag, so an unfinished line there is a fault.
+  static void TakeLines(std::string_view text, size_t limit, bool closed, FileCollection& files,
+                        ListLines& list);
+  // The whole text at once, as every version read it.
+  static bool ParseWholeText(std::string text, FileCollection& files, ProjectDefinition& record,
+                             std::string& why);
+
+  FileCollection& files_;
+  ProjectDefinition& record_;
+  Stage stage_ = Stage::Head;
+  std::string head_;    // the text so far in Head and Whole
+  std::string lines_;   // the list's text not read yet (the unfinished line)
+  ListLines list_;      // positions in lines_
+  size_t scanned_ = 0;  // in lines_: where the search for the closing tag goes on
+  std::string why_;     // a fault in the settings
+};
+
 // True when the file can be opened for reading; otherwise `why`, when given, holds the reason.
 bool CanOpenFile(const std::string& path, FileSystem& fs, std::string* why = nullptr);
 

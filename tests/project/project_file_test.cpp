@@ -433,6 +433,98 @@ TEST(ProjectFile, IntactFilesOfEveryVersionOpen) {
   }
 }
 
+// A project file is read from disk piece by piece. However its text is cut into pieces, the
+// result is the one of reading it whole: the same settings and files when it opens, the same
+// reason when it does not (a list cut short is told as such even after a bad line; settings that
+// are not all ahead of the file list are read from the whole text).
+TEST(ProjectTextReader, AnyCutIntoPiecesReadsAsTheWholeText) {
+  const std::string lines =
+      "/d/a|1|2026-12-05 10:00:00|1A\r\n%/d/b%7Cc|22|d|FF|q=5:6:7\r\n  /d/c  |3|d|0\r\n";
+  std::string project_last = WithFiles(lines);
+  project_last.erase(0, kHeader.size());
+  project_last += "\r\n" + kHeader;
+  std::string files_in_value = WithFiles(lines);
+  files_in_value.replace(files_in_value.find("/Data/Photos"), 12, "/d/<FILES>");
+  const std::string cases[] = {
+      WithFiles(lines),
+      WithFiles(""),
+      WithFiles(lines) + "\r\n<FILES>\r\n/d/z|1|d|1\r\n</FILES>",
+      WithFiles(lines) + "garbage </FILES> after",
+      kHeader + "\r\n<FILES>\r\n" + lines,                      // not closed
+      kHeader + "\r\n<FILES>\r\n/d/a|x|d|1\r\n" + lines,        // a bad line, not closed
+      WithFiles("/d/a|1|d|1\r\n/d/b|x|d|1\r\n/d/c|1|d|1\r\n"),  // a bad line
+      WithFiles("/d/a|1|d|1\r\n/d/b|1|d\r|1\r\n"),              // a lone CR
+      WithFiles("/d/a|1|d|1\n/d/b|1|d|1\r\n"),                  // a lone LF
+      WithFiles("/d/a|1|d|1\r\n/d/b|1|d|1"),                    // the last line unfinished
+      kHeader + "\r\n<FILES>/d/a|1|d|1\r\n</FILES>",            // no CR LF after the tag
+      kHeader + "\r\n<FILES></FILES>",
+      kHeader + "\r\n<FILES>\r</FILES>",
+      kHeader + "\r\n<FILES>\r\n/d/a</FILES>|1|d|1\r\n</FILES>",
+      kHeader + "\r\n<files>\r\n/d/a|1|d|1\r\n</files>",
+      kHeader,
+      project_last,
+      files_in_value,
+      "<PROJECT>\r\n<PATH>x</PATH>\r\n</PROJECT>\r\n<FILES>\r\n</FILES>",
+      [&lines] {
+        std::string bad = WithFiles(lines);
+        bad.replace(bad.find("<RUNNOW>1"), 9, "<RUNNOW>7");
+        return bad;
+      }(),
+      "",
+      "<FILES>",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    FileCollection whole_files;
+    ProjectDefinition whole_record;
+    std::string whole_why;
+    const bool whole_ok = ParseProject(text, whole_files, whole_record, &whole_why);
+    for (size_t piece : {1, 2, 3, 5, 7, 8, 9, 64}) {
+      SCOPED_TRACE(piece);
+      FileCollection files;
+      ProjectDefinition record;
+      ProjectTextReader reader(files, record);
+      for (size_t at = 0; at < text.size(); at += piece) {
+        if (!reader.Feed(std::string_view(text).substr(at, piece))) break;
+      }
+      std::string why;
+      ASSERT_EQ(reader.Finish(&why), whole_ok);
+      EXPECT_EQ(why, whole_why);
+      if (!whole_ok) continue;
+      EXPECT_EQ(ProjectToText(record), ProjectToText(whole_record));
+      ASSERT_EQ(files.Count(), whole_files.Count());
+      auto it = whole_files.begin();
+      for (const FileClass& f : files) EXPECT_EQ(FileLineText(f), FileLineText(*it++));
+    }
+  }
+
+  // Where the settings are not all ahead of the list, the groups a whole text finds first count:
+  // settings after the list are read, and a list tag inside a setting is the list.
+  FileCollection files;
+  ProjectDefinition record;
+  std::string why;
+  EXPECT_TRUE(ParseProject(project_last, files, record, &why)) << why;
+  EXPECT_EQ(record.Path, "/Data/Photos");
+  EXPECT_EQ(files.Count(), 3u);
+  EXPECT_FALSE(ParseProject(files_in_value, files = FileCollection(), record, &why));
+  EXPECT_EQ(why, "the lines of its file list do not end in CR LF");
+  EXPECT_FALSE(ParseProject(kHeader + "\r\n<FILES>\r\n/d/a|x|d|1\r\n" + lines,
+                            files = FileCollection(), record, &why));
+  EXPECT_EQ(why, "its file list is not closed; the file may have been cut short");
+}
+
+// A project larger than one piece of reading opens whole.
+TEST(ReadProjectFile, OpensAListLongerThanOneRead) {
+  std::string lines;
+  for (int i = 0; i < 30000; ++i) lines += "/d/folder/file" + std::to_string(i) + "|1|d|1\r\n";
+  test::TempTree t({{"big.wfp", WithFiles(lines)}});
+  FakeHost host;
+  LoadedProject loaded;
+  ASSERT_TRUE(ReadProjectFile(t.Path("big.wfp"), host, RealFileSystem(), loaded).done());
+  EXPECT_EQ(loaded.files.Count(), 30000u);
+  EXPECT_NE(loaded.files.Item("/d/folder/file29999"), nullptr);
+}
+
 // Names the plain line format cannot carry ("|", line breaks, "<") go into a marked,
 // percent-encoded form; every other name is written as it is.
 TEST(ProjectFile, AwkwardNamesRoundTrip) {
