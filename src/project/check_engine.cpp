@@ -374,8 +374,9 @@ std::vector<bool> TrustUnchanged(const FileCollection& baseline, const WalkOutco
     const FileClass* b = baseline.Item(path);
     // The spelling too: a record of a name differing only in letter case is another file here.
     if (!b || !b->HasQuick || b->FileName != path) continue;
-    trusted[i] = b->FileSize == listed.size && b->Quick.mtime_ns == listed.mtime_ns &&
-                 b->Quick.device == listed.device && b->Quick.inode == listed.inode;
+    const QuickStamp& quick = b->Quick();
+    trusted[i] = b->FileSize == listed.size && quick.mtime_ns == listed.mtime_ns &&
+                 quick.device == listed.device && quick.inode == listed.inode;
   }
   return trusted;
 }
@@ -498,7 +499,9 @@ std::optional<Comparison> CompareWorking(FileCollection working_start, const Wal
   const std::vector<Fingerprint>& prints = fingerprints.prints;
   Comparison out{std::move(working_start), {}, {}};
   FileCollection& working = out.working;
-  working.Reserve(working.Count() + matched.size() / 8);
+  // Room for every file found, which is room for the records already there unless files were
+  // added: no headroom on top, since at a million records it would double the index.
+  working.Reserve(std::max(working.Count(), matched.size()));
   // Every file noted at most once: room for all at once, rather than a doubling that briefly
   // holds the list one and a half times.
   if (check_double) out.candidates.Reserve(matched.size());
@@ -574,7 +577,7 @@ std::optional<Comparison> CompareWorking(FileCollection working_start, const Wal
     w->HasQuick = quick && fp.mtime_ns < quick_before_ns && i < fingerprints.identities.size();
     if (w->HasQuick) {
       const FileIdentity& id = fingerprints.identities[i];
-      w->Quick = {fp.mtime_ns, id.device, id.inode};
+      w->SetQuick({fp.mtime_ns, id.device, id.inode});
     }
   }
   if (!walk.unread.empty()) {
@@ -610,14 +613,14 @@ std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, Ch
                                               const StopToken& stop, int64_t quick_before_ns) {
   const bool quick = quick_before_ns > 0;
   FileCollection working(baseline.policy());
-  working.Reserve(baseline.Count() + matched.size() / 8);
+  working.Reserve(std::max(baseline.Count(), matched.size()));
   for (const FileClass& b : baseline) {
     if (!scope.Examines(b.FileName)) continue;
     FileClass* w = working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
     // A quick re-check keeps the data for the files it trusts; what it reads gets them anew.
     if (w && quick) {
       w->HasQuick = b.HasQuick;
-      w->Quick = b.Quick;
+      w->SetQuick(b.Quick());
     }
   }
   return CompareWorking(std::move(working), walk, matched, prints, check_double, stop,
@@ -641,7 +644,7 @@ std::optional<Comparison> CompareWithBaseline(FileCollection&& baseline, CheckSc
     w.ClearOldFile();
     if (!quick) {
       w.HasQuick = false;
-      w.Quick = {};
+      w.SetQuick({});
     }
   }
   return CompareWorking(std::move(working), walk, matched, prints, check_double, stop,
@@ -785,7 +788,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   }
 
   // Only files of the project's types are read, each once, on every core.
-  const std::vector<uint32_t> matched = MatchFileTypes(walk.paths, record);
+  std::vector<uint32_t> matched = MatchFileTypes(walk.paths, record);
   std::vector<bool> trusted;
   int64_t trusted_bytes = 0;
   if (quick) {
@@ -831,6 +834,10 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
     if (!grouped) return stopped();
     duplicates = std::move(*grouped);
   }
+  // The paths found have served; what follows needs only the records.
+  walk.paths = {};
+  matched = {};
+  compared->candidates = {};
 
   // The last moment a stop is heard: from here on the new result replaces the old one, and the
   // report describes a completed check.

@@ -36,9 +36,9 @@ FileClass::FileClass(const FileClass& other)
       FileModified(other.FileModified),
       CRC(other.CRC),
       FileSize(other.FileSize),
-      FileName(other.FileName),
-      Quick(other.Quick),
-      old_(other.old_ ? std::make_unique<FileClass>(*other.old_) : nullptr) {}
+      FileName(other.FileName) {
+  CopyExtra(other);
+}
 
 FileClass& FileClass::operator=(const FileClass& other) {
   if (this != &other) {
@@ -58,13 +58,48 @@ void FileClass::AssignAllButName(const FileClass& other) {
   FileModified = other.FileModified;
   CRC = other.CRC;
   FileSize = other.FileSize;
-  Quick = other.Quick;
-  old_ = other.old_ ? std::make_unique<FileClass>(*other.old_) : nullptr;
+  CopyExtra(other);
+}
+
+void FileClass::CopyExtra(const FileClass& other) {
+  if (!other.extra_) {
+    extra_.reset();
+    return;
+  }
+  auto extra = std::make_unique<Extra>();
+  extra->quick = other.extra_->quick;
+  if (other.extra_->old) extra->old = std::make_unique<FileClass>(*other.extra_->old);
+  extra_ = std::move(extra);
+}
+
+const QuickStamp& FileClass::Quick() const {
+  static constexpr QuickStamp kNone{};
+  return extra_ ? extra_->quick : kNone;
+}
+
+void FileClass::SetQuick(const QuickStamp& quick) {
+  if (!extra_) {
+    if (quick == QuickStamp{}) return;
+    extra_ = std::make_unique<Extra>();
+  }
+  extra_->quick = quick;
+  TrimExtra();
 }
 
 FileClass& FileClass::OldFile() {
-  if (!old_) old_ = std::make_unique<FileClass>();
-  return *old_;
+  if (!extra_) extra_ = std::make_unique<Extra>();
+  if (!extra_->old) extra_->old = std::make_unique<FileClass>();
+  return *extra_->old;
+}
+
+void FileClass::ClearOldFile() {
+  if (!extra_) return;
+  extra_->old.reset();
+  TrimExtra();
+}
+
+void FileClass::TrimExtra() {
+  if (extra_ && !extra_->old && extra_->quick == QuickStamp{}) extra_.reset();
 }
 
 void FileClass::CopyToOld() {

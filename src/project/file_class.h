@@ -41,7 +41,6 @@ class FileClass {
   CrcStamp CRC;
   int64_t FileSize = 0;
   RecordName FileName;  // full path
-  QuickStamp Quick;
 
   FileClass() = default;
   FileClass(const FileClass& other);
@@ -49,18 +48,35 @@ class FileClass {
   FileClass(FileClass&&) noexcept = default;
   FileClass& operator=(FileClass&&) noexcept = default;
 
+  // What the fingerprint was taken from, for a quick re-check; all zero when nothing was kept.
+  const QuickStamp& Quick() const;
+  void SetQuick(const QuickStamp& quick);
+
   // The previous fingerprint, created empty on first use.
   FileClass& OldFile();
   // The previous fingerprint without creating it; null when there is none.
-  const FileClass* OldFileIfAny() const { return old_.get(); }
-  void ClearOldFile() { old_.reset(); }
+  const FileClass* OldFileIfAny() const { return extra_ ? extra_->old.get() : nullptr; }
+  void ClearOldFile();
   // Copies CRC, FileModified, FileName, FileSize and DoExist into the previous fingerprint.
   void CopyToOld();
   // Every field and the previous version from `other`, but not the name.
   void AssignAllButName(const FileClass& other);
 
  private:
-  std::unique_ptr<FileClass> old_;
+  // What most records never need, so it takes one word until it is needed: a project's records
+  // are held a million at a time.
+  struct Extra {
+    QuickStamp quick;
+    std::unique_ptr<FileClass> old;
+  };
+  // Drops the extra part once it holds nothing.
+  void TrimExtra();
+  // The extra part as a copy of `other`'s.
+  void CopyExtra(const FileClass& other);
+
+  std::unique_ptr<Extra> extra_;
 };
+
+static_assert(sizeof(FileClass) <= 48, "a record stays six words");
 
 }  // namespace bw

@@ -257,7 +257,9 @@ bool ParseFileLine(std::string_view piece, FileCollection& files) {
   if (!file) return false;
   // What follows the CRC is extra data older versions never read; data that cannot be read only
   // costs the quick re-check its shortcut for this file.
-  file->HasQuick = ParseQuickField(rest, file->Quick);
+  QuickStamp quick;
+  file->HasQuick = ParseQuickField(rest, quick);
+  if (file->HasQuick) file->SetQuick(quick);
   return true;
 }
 
@@ -318,7 +320,7 @@ std::string ProjectToText(const ProjectDefinition& r) {
 
 std::string FileLineText(const FileClass& file) {
   return LineText(file.FileName, file.FileSize, file.FileModified.str(), file.CRC,
-                  file.HasQuick ? &file.Quick : nullptr);
+                  file.HasQuick ? &file.Quick() : nullptr);
 }
 
 namespace {
@@ -674,11 +676,11 @@ ProjectFileOutcome SaveFileList(ProjectDefinition& record, FileCollection& worki
       // Only while the file is still the one its fingerprint was taken from: a file written or
       // replaced since the check is read by the next one.
       const bool quick = file.HasQuick && st->size == file.FileSize &&
-                         st->mtime_ns == file.Quick.mtime_ns && st->device == file.Quick.device &&
-                         st->inode == file.Quick.inode;
+                         st->mtime_ns == file.Quick().mtime_ns &&
+                         st->device == file.Quick().device && st->inode == file.Quick().inode;
       quick_written.back() = quick;
-      text +=
-          LineText(file.FileName, file.FileSize, modified, file.CRC, quick ? &file.Quick : nullptr);
+      text += LineText(file.FileName, file.FileSize, modified, file.CRC,
+                       quick ? &file.Quick() : nullptr);
       times.emplace_back(modified);
     } else {
       text += LineText(file.FileName, file.FileSize, file.FileModified.str(), file.CRC);

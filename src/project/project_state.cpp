@@ -69,7 +69,7 @@ namespace {
 
 void CopyQuick(const FileClass& from, FileClass& to) {
   to.HasQuick = from.HasQuick;
-  to.Quick = from.Quick;
+  to.SetQuick(from.Quick());
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ std::vector<FileClass*> ProjectState::ClassifyFiles(bool exclude_unchanged,
                                                     LogCollection* run_log) {
   FileCounts fresh;
   fresh.Duplicates = counts.Duplicates;
-  std::vector<FileClass*> rows;
+  size_t shown = 0;
   for (FileClass& w : WorkingFiles) {
     const FileStatus status = StatusOf(w, WorkingFromCheck);
     if (status == FileStatus::Deleted) {
@@ -164,12 +164,19 @@ std::vector<FileClass*> ProjectState::ClassifyFiles(bool exclude_unchanged,
     }
     w.Tag = status;
     CountStatus(fresh, status);
-    if (ShownInView(CurrentView, status, exclude_unchanged)) rows.push_back(&w);
+    if (ShownInView(CurrentView, status, exclude_unchanged)) ++shown;
     if (run_log) {
       if (auto action = LogActionOf(status)) run_log->Add(w.FileName, *action);
     }
   }
   counts = fresh;
+  // The rows get their room at once: a million of them would otherwise briefly be held one and
+  // a half times.
+  std::vector<FileClass*> rows;
+  rows.reserve(shown);
+  for (FileClass& w : WorkingFiles) {
+    if (ShownInView(CurrentView, w.Tag, exclude_unchanged)) rows.push_back(&w);
+  }
   return rows;
 }
 

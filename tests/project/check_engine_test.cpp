@@ -157,7 +157,7 @@ TEST(CheckSync, ReleasingTheBaselineGivesTheSameResult) {
         text += f.FileName + " " + f.CRC + " " + std::to_string(f.FileSize) + " " +
                 f.FileModified.str() + " " + std::string(StatusCode(f.Tag)) + " " +
                 std::to_string(f.IsDirty) + std::to_string(f.IsNew) + std::to_string(f.DoExist) +
-                std::to_string(f.HasQuick) + " " + std::to_string(f.Quick.inode) + " " +
+                std::to_string(f.HasQuick) + " " + std::to_string(f.Quick().inode) + " " +
                 (old ? old->CRC + "/" + std::to_string(old->FileSize) : std::string("-")) + "\n";
       }
       for (const auto& g : state.DuplicateGroups) text += "group " + g->Key + " " + g->FileName;
@@ -916,7 +916,7 @@ TEST(ProjectStateLoad, MovingTheLoadedListMatchesCopyingIt) {
     files.Add("/w/a", 1, "A", "2026-12-05 10:00:00", true);
     FileClass* b = files.Add("/w/b", 2, "odd crc", "odd time", true);
     b->HasQuick = true;
-    b->Quick = {11, 12, 13};
+    b->SetQuick({11, 12, 13});
     FileClass* c = files.Add("/w/c", 3, "C", "", true);
     c->IsDirty = true;  // nothing a loaded list should carry, but neither path may keep it
     c->IsNew = true;
@@ -929,7 +929,7 @@ TEST(ProjectStateLoad, MovingTheLoadedListMatchesCopyingIt) {
       text += f.FileName.str() + "|" + std::to_string(f.FileSize) + "|" + f.CRC.str() + "|" +
               f.FileModified.str() + "|" + std::string(StatusCode(f.Tag)) + "|" +
               std::to_string(f.DoExist) + std::to_string(f.IsDirty) + std::to_string(f.IsNew) +
-              std::to_string(f.HasQuick) + "|" + std::to_string(f.Quick.inode) + "|" +
+              std::to_string(f.HasQuick) + "|" + std::to_string(f.Quick().inode) + "|" +
               std::to_string(f.OldFileIfAny() != nullptr) + "\n";
     }
     return text;

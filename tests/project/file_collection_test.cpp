@@ -172,7 +172,7 @@ TEST(FileCollection, CopiesAndCopiedRecordsAreIndependentOfTheirCollection) {
   a->Tag = FileStatus::Changed;
   a->IsDirty = true;
   a->HasQuick = true;
-  a->Quick = {5, 6, 7};
+  a->SetQuick({5, 6, 7});
   a->CopyToOld();
   a->OldFile().CRC = "0A";
   original->Add("/d/b", 2, "B", "odd time", false);
@@ -191,7 +191,7 @@ TEST(FileCollection, CopiesAndCopiedRecordsAreIndependentOfTheirCollection) {
     EXPECT_EQ(f->FileModified, "2026-12-05 10:00:00");
     EXPECT_EQ(f->Tag, FileStatus::Changed);
     EXPECT_TRUE(f->IsDirty && f->DoExist && f->HasQuick);
-    EXPECT_EQ(f->Quick, (QuickStamp{5, 6, 7}));
+    EXPECT_EQ(f->Quick(), (QuickStamp{5, 6, 7}));
     ASSERT_NE(f->OldFileIfAny(), nullptr);
     EXPECT_EQ(f->OldFileIfAny()->CRC, "0A");
     EXPECT_EQ(f->OldFileIfAny()->FileName, "/d/a");

@@ -286,7 +286,7 @@ TEST(ProjectFile, QuickFieldRoundTripsAndLeavesTheFourFieldsAlone) {
   written.FileModified = "2026-12-05 10:00:00";
   written.CRC = "1A2B";
   written.HasQuick = true;
-  written.Quick = {1796465000123456789, 2049, 18446744073709551615u};
+  written.SetQuick({1796465000123456789, 2049, 18446744073709551615u});
   const std::string line = FileLineText(written);
   EXPECT_EQ(line.substr(line.find("|12|")),
             "|12|2026-12-05 10:00:00|1A2B|q=1796465000123456789:2049:18446744073709551615");
@@ -298,7 +298,7 @@ TEST(ProjectFile, QuickFieldRoundTripsAndLeavesTheFourFieldsAlone) {
     bool has_quick;
     QuickStamp quick;
   } cases[] = {
-      {"written by this version", line, true, written.Quick},
+      {"written by this version", line, true, written.Quick()},
       {"four fields", four, false, {}},
       {"after another extra field", four + "|x|q=5:6:7", true, {5, 6, 7}},
       {"negative time (before 1970)", four + "|q=-5:6:7", true, {-5, 6, 7}},
@@ -318,7 +318,7 @@ TEST(ProjectFile, QuickFieldRoundTripsAndLeavesTheFourFieldsAlone) {
     EXPECT_EQ(f->CRC, "1A2B") << c.name;
     EXPECT_EQ(f->HasQuick, c.has_quick) << c.name;
     if (c.has_quick) {
-      EXPECT_EQ(f->Quick, c.quick) << c.name;
+      EXPECT_EQ(f->Quick(), c.quick) << c.name;
     }
   }
 }
