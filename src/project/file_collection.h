@@ -127,14 +127,35 @@ FileCollection FileCollection::Extract(Take&& take) {
   FileCollection out(policy_);
   out.shared_ = shared_;
   out.shared_.push_back(store_);
+  // Usually every record is taken: the list and its index then move as they are, instead of a
+  // second list and index being built beside them (at a million records, 16 MB and a hash each).
+  size_t taken_in_order = 0;
+  while (taken_in_order < slots_.size() && slots_[taken_in_order] &&
+         take(static_cast<const FileClass&>(*slots_[taken_in_order]))) {
+    ++taken_in_order;
+  }
+  if (taken_in_order == slots_.size()) {
+    out.slots_ = std::move(slots_);
+    out.index_ = std::move(index_);
+    out.live_ = live_;
+    out.index_used_ = index_used_;
+    slots_ = {};
+    index_ = {};
+    live_ = 0;
+    Rebuild(1);
+    return out;
+  }
   out.slots_.reserve(live_);
-  for (auto& slot : slots_) {
-    if (!slot || !take(static_cast<const FileClass&>(*slot))) continue;
+  for (size_t s = 0; s < slots_.size(); ++s) {
+    FileClass*& slot = slots_[s];
+    // The records before taken_in_order were asked already.
+    if (!slot || (s >= taken_in_order && !take(static_cast<const FileClass&>(*slot)))) continue;
     out.slots_.push_back(slot);
     slot = nullptr;
     ++out.live_;
     --live_;
   }
+  index_ = std::vector<uint32_t>();  // before the new one is built
   out.Rebuild(out.live_ + 1);
   std::vector<FileClass*> kept;
   kept.reserve(live_);
@@ -142,7 +163,6 @@ FileCollection FileCollection::Extract(Take&& take) {
     if (slot) kept.push_back(slot);
   }
   slots_ = std::move(kept);
-  index_ = std::vector<uint32_t>();
   Rebuild(live_ + 1);
   return out;
 }

@@ -166,6 +166,52 @@ TEST(FileCollection, ExtractedRecordsOutliveEitherSide) {
   }
 }
 
+// Whichever records are taken (all, as usual, none, or all but the first or last; with or without
+// a hole left by a removal), both sides keep their order and find each of their records by name.
+TEST(FileCollection, ExtractSplitsInOrderAndBothSidesFindTheirRecords) {
+  struct Case {
+    const char* name;
+    int removed;  // -1: none
+    bool (*take)(int);
+  } cases[] = {
+      {"all", -1, [](int) { return true; }},
+      {"all, after a removal", 4, [](int) { return true; }},
+      {"none", -1, [](int) { return false; }},
+      {"all but the first", -1, [](int i) { return i != 0; }},
+      {"all but the last", -1, [](int i) { return i != 39; }},
+      {"all but the last, after a removal", 0, [](int i) { return i != 39; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileCollection source(PathKeyPolicy(CaseRule::Sensitive));
+    for (int i = 0; i < 40; ++i) source.Add("/d/" + std::to_string(i), i, "AB", "t", true);
+    if (c.removed >= 0) source.Remove("/d/" + std::to_string(c.removed));
+    FileCollection taken =
+        source.Extract([&](const FileClass& f) { return c.take(static_cast<int>(f.FileSize)); });
+    std::vector<int> want_taken, want_left;
+    for (int i = 0; i < 40; ++i) {
+      if (i == c.removed) continue;
+      (c.take(i) ? want_taken : want_left).push_back(i);
+    }
+    for (auto [side, want] : {std::pair{&taken, &want_taken}, std::pair{&source, &want_left}}) {
+      std::vector<int> order;
+      for (const FileClass& f : *side) order.push_back(static_cast<int>(f.FileSize));
+      EXPECT_EQ(order, *want);
+      EXPECT_EQ(side->Count(), want->size());
+      for (int i : *want) {
+        const FileClass* f = side->Item("/d/" + std::to_string(i));
+        ASSERT_NE(f, nullptr) << i;
+        EXPECT_EQ(f->FileSize, i);
+      }
+      ASSERT_NE(side->Add("/d/late", 99, "", "", true), nullptr);
+      EXPECT_EQ(side->Item("/d/late")->FileSize, 99);
+    }
+    EXPECT_EQ(
+        source.Item("/d/" + std::to_string(want_taken.empty() ? 0 : want_taken[0])) == nullptr,
+        !want_taken.empty());
+  }
+}
+
 TEST(FileCollection, CopiesAndCopiedRecordsAreIndependentOfTheirCollection) {
   auto original = std::make_unique<FileCollection>(PathKeyPolicy(CaseRule::Sensitive));
   FileClass* a = original->Add("/d/a", 1, "A", "2026-12-05 10:00:00", true);
