@@ -15,6 +15,7 @@
 #include <liburing.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -391,12 +392,15 @@ void WholeReadRing::ReadFiles(int dir, std::span<const std::string_view> names, 
       Open(slot, static_cast<uint32_t>(free_slot), dir);
       ++next;
     }
-    if (pending_ == 0) {
-      // Nothing is in flight, so no part of the buffer is in use.
-      if (set_aside_.empty()) break;
+    // Once no file is in flight, no part of the buffer is in use (closes may still wait in the
+    // ring: they go with the next files' opens rather than cost a round trip of their own).
+    if (!set_aside_.empty() &&
+        std::all_of(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(in_flight),
+                    [](const Slot& slot) { return slot.step == Step::Free; })) {
       ReadSetAside(buffer, stop, sink);
       continue;
     }
+    if (pending_ == 0) break;
     const int submitted = ::io_uring_submit_and_wait(&ring_, 1);
     if (submitted < 0 && submitted != -EINTR && submitted != -EAGAIN && submitted != -EBUSY) {
       // The ring itself is broken: nothing in flight could ever be reported, or its files closed.
