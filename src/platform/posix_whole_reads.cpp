@@ -15,6 +15,7 @@
 #include <liburing.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,36 +105,34 @@ void NoteSecondBlock(int fd, int& reads) {
   if (++reads == 2) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
+// The open regular file `fd`, whose status was `st`, read from its start to its end one call at a
+// time and reported; the caller closes it.
+void ReadOpened(int fd, const struct stat& st, size_t index, std::span<uint8_t> buffer,
+                const StopToken* stop, WholeFileSink& sink) {
+  int64_t got = 0;
+  int reads = 0;
+  while (got < st.st_size) {
+    if (stop && stop->Requested()) return EndStopped(st, index, sink);
+    NoteSecondBlock(fd, reads);
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return EndCut(st, index, sink);
+    }
+    if (n == 0) break;
+    sink.Block(index, buffer.data(), static_cast<size_t>(n));
+    got += n;
+  }
+  EndRead(fd, st, got, index, sink);
+}
+
 // One file after another, one call at a time, without an allocation.
 void ReadOneAt(int dir, const char* name, size_t index, bool skip_empty, std::span<uint8_t> buffer,
                const StopToken* stop, WholeFileSink& sink) {
   const int fd = ::openat(dir, name, kOpenFlags);
   if (fd < 0) return EndUnopened(dir, name, errno, index, skip_empty, sink);
   struct stat st;
-  if (BeginOpened(fd, index, skip_empty, st, sink)) {
-    int64_t got = 0;
-    int reads = 0;
-    bool ended = false;
-    while (got < st.st_size) {
-      if (stop && stop->Requested()) {
-        EndStopped(st, index, sink);
-        ended = true;
-        break;
-      }
-      NoteSecondBlock(fd, reads);
-      const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        EndCut(st, index, sink);
-        ended = true;
-        break;
-      }
-      if (n == 0) break;
-      sink.Block(index, buffer.data(), static_cast<size_t>(n));
-      got += n;
-    }
-    if (!ended) EndRead(fd, st, got, index, sink);
-  }
+  if (BeginOpened(fd, index, skip_empty, st, sink)) ReadOpened(fd, st, index, buffer, stop, sink);
   ::close(fd);
 }
 
@@ -153,6 +152,13 @@ void ReadPlain(int dir, std::span<const std::string_view> names, bool skip_empty
 // buffer, and moves through open, status, reads, second status and close on its own. The status
 // calls are made directly: the kernel would hand a statx in a ring to a worker thread, which costs
 // more than the call, and an open file's status needs no disk.
+//
+// A part is small (the buffer shared by every file in flight), so a large file would take
+// thousands of reads through the ring, most of them alone in it once its neighbours are done: a
+// round trip through the kernel for every part. Such a file is opened through the ring like any
+// other and then set aside, open: no further file is begun until those in flight are done, and
+// then it is read in the whole buffer. Files are still begun in their order, and a stop while a
+// large file is read begins no other.
 class WholeReadRing {
  public:
   // Null when a ring cannot be set up for this thread (the caller then makes plain calls).
@@ -173,6 +179,9 @@ class WholeReadRing {
   // Each file's part of the buffer is at least this large, so a small buffer has fewer files in
   // flight rather than more calls per file.
   static constexpr size_t kLeastPart = 4096;
+  // A file larger than this many parts is set aside: the few reads of a smaller one cost less
+  // than a second pass, and on a cold cache it keeps waiting together with the others.
+  static constexpr int64_t kMostRingReads = 8;
   // Every file has at most one call in the ring, plus one close: the ring never runs out.
   static constexpr unsigned kEntries = 2 * kInFlight;
   static constexpr uint64_t kCloseTag = ~uint64_t{0};
@@ -189,6 +198,12 @@ class WholeReadRing {
     uint8_t* part = nullptr;
     size_t part_size = 0;
   };
+  // A large file, open, waiting for the files in flight to be done.
+  struct SetAside {
+    size_t index;
+    int fd;
+    struct stat st;
+  };
 
   WholeReadRing() = default;
 
@@ -196,6 +211,8 @@ class WholeReadRing {
   void Open(Slot& slot, uint32_t at, int dir);
   void ReadNext(Slot& slot, uint32_t at);
   void Close(Slot& slot);
+  // Reads the files set aside one after another in the whole `buffer`, and closes them.
+  void ReadSetAside(std::span<uint8_t> buffer, const StopToken* stop, WholeFileSink& sink);
   // Takes one call's result for the file of `slot`.
   void Advance(Slot& slot, int result, int dir, bool skip_empty, const StopToken* stop,
                WholeFileSink& sink);
@@ -203,6 +220,7 @@ class WholeReadRing {
   io_uring ring_{};
   bool ready_ = false;
   std::vector<Slot> slots_;
+  std::vector<SetAside> set_aside_;
   size_t pending_ = 0;  // calls handed to the ring whose result has not been taken
 };
 
@@ -311,6 +329,12 @@ void WholeReadRing::Advance(Slot& slot, int result, int dir, bool skip_empty, co
     }
     slot.fd = result;
     if (!BeginOpened(slot.fd, slot.index, skip_empty, slot.st, sink)) return Close(slot);
+    if (slot.st.st_size > kMostRingReads * static_cast<int64_t>(slot.part_size)) {
+      set_aside_.push_back({slot.index, slot.fd, slot.st});
+      slot.fd = -1;
+      slot.step = Step::Free;
+      return;
+    }
   } else {
     if (result == -EAGAIN || result == -EINTR) {
       // A kernel that would not wait for this block in the ring: the thread waits for it.
@@ -357,8 +381,9 @@ void WholeReadRing::ReadFiles(int dir, std::span<const std::string_view> names, 
   size_t next = 0;
   size_t free_slot = 0;  // where the search for a free one starts
   for (;;) {
-    // Every free slot takes the next file, unless a stop came: files not begun are not reported.
-    while (next < names.size() && !(stop && stop->Requested())) {
+    // Every free slot takes the next file, unless a stop came (files not begun are not reported)
+    // or a large file waits for the buffer.
+    while (next < names.size() && set_aside_.empty() && !(stop && stop->Requested())) {
       while (free_slot < in_flight && slots_[free_slot].step != Step::Free) ++free_slot;
       if (free_slot == in_flight) break;
       Slot& slot = slots_[free_slot];
@@ -366,6 +391,14 @@ void WholeReadRing::ReadFiles(int dir, std::span<const std::string_view> names, 
       slot.name.assign(names[next]);
       Open(slot, static_cast<uint32_t>(free_slot), dir);
       ++next;
+    }
+    // Once no file is in flight, no part of the buffer is in use (closes may still wait in the
+    // ring: they go with the next files' opens rather than cost a round trip of their own).
+    if (!set_aside_.empty() &&
+        std::all_of(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(in_flight),
+                    [](const Slot& slot) { return slot.step == Step::Free; })) {
+      ReadSetAside(buffer, stop, sink);
+      continue;
     }
     if (pending_ == 0) break;
     const int submitted = ::io_uring_submit_and_wait(&ring_, 1);
@@ -388,6 +421,16 @@ void WholeReadRing::ReadFiles(int dir, std::span<const std::string_view> names, 
     ::io_uring_cq_advance(&ring_, seen);
   }
   // The closes are all taken too (pending_ is 0), so no descriptor outlives the call.
+}
+
+void WholeReadRing::ReadSetAside(std::span<uint8_t> buffer, const StopToken* stop,
+                                 WholeFileSink& sink) {
+  for (const SetAside& file : set_aside_) {
+    // Each was begun, so each is told of: after a stop, as Stopped before its first block.
+    ReadOpened(file.fd, file.st, file.index, buffer, stop, sink);
+    ::close(file.fd);
+  }
+  set_aside_.clear();
 }
 
 #endif  // BW_HAVE_LIBURING

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -175,6 +176,118 @@ TEST_P(WholeReadsTest, AStopEndsTheFileReadAndBeginsNoOther) {
   for (size_t i = 1; i < names.size(); ++i) {
     if (sink.lines[i].empty()) continue;
     EXPECT_EQ(sink.lines[i], "0 kind 0 size 10 '' " + files[owned[i]]) << owned[i];
+  }
+}
+
+// The descriptors this process has open. A thread's ring is set up on its first read, so a test
+// counts only after one.
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                           std::filesystem::directory_iterator()));
+}
+
+// Large files among many small ones (more than are in flight, so their parts of the buffer are
+// small) are read whole and in order, a write to one while it is read makes it Changed, and no
+// descriptor is left open, whatever the buffer.
+TEST_P(WholeReadsTest, LargeFilesAmongSmallOnesAreReadWhole) {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> owned;
+  for (unsigned i = 0; i < 40; ++i) {
+    owned.push_back("f" + std::to_string(i));
+    files[owned.back()] = Pattern(100 + i * 300, i);
+    if (i % 10 == 1) {
+      owned.push_back("large" + std::to_string(i));
+      files[owned.back()] = Pattern(150000 + i * 20000, 1000 + i);
+    }
+  }
+  const std::vector<std::string_view> names(owned.begin(), owned.end());
+  const size_t grows =
+      static_cast<size_t>(std::find(owned.begin(), owned.end(), "large21") - owned.begin());
+  TempTree tree(files);
+  auto root = RealFileSystem().OpenFolderRoot(tree.root());
+  ASSERT_NE(root, nullptr);
+  test::FaultyFileSystem generic_fs;
+  auto generic = generic_fs.OpenFolderRoot(tree.root());
+  ASSERT_NE(generic, nullptr);
+  for (size_t buffer_size : {size_t{8192}, size_t{65536}, size_t{1} << 18}) {
+    SCOPED_TRACE(buffer_size);
+    std::vector<uint8_t> buffer(buffer_size);
+    Recorder slow(names.size());
+    generic->ReadWholeFiles("", names, false, buffer, nullptr, slow);
+    Recorder first(names.size());
+    root->ReadWholeFiles("", names, false, buffer, nullptr, first);
+    const size_t descriptors = OpenDescriptors();
+    Recorder fast(names.size());
+    root->ReadWholeFiles("", names, false, buffer, nullptr, fast);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(fast.lines, slow.lines);
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(fast.lines[i], "0 kind 0 size " + std::to_string(files[owned[i]].size()) + " '' " +
+                                   files[owned[i]])
+          << owned[i];
+    }
+
+    Recorder changed(names.size());
+    size_t blocks = 0;
+    changed.on_block = [&](size_t index) {
+      if (index == grows && ++blocks == 2) {
+        std::ofstream(tree.Path(owned[grows]), std::ios::app) << "more";
+      }
+    };
+    root->ReadWholeFiles("", names, false, buffer, nullptr, changed);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_GE(blocks, 2u);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i == grows) {
+        EXPECT_EQ(changed.lines[i].substr(0, 22), "7 kind 0 size 570000 '");
+      } else {
+        EXPECT_EQ(changed.lines[i], fast.lines[i]) << owned[i];
+      }
+    }
+    tree.Write(owned[grows], files[owned[grows]]);
+  }
+}
+
+// A stop while small files are read still tells of every large file already opened (read whole
+// before the stop, or Stopped), begins nothing after it, and leaves no descriptor open.
+TEST_P(WholeReadsTest, AStopAmongSmallFilesTellsOfTheLargeOnesBegun) {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> owned;
+  for (unsigned i = 0; i < 8; ++i) {
+    owned.push_back("large" + std::to_string(i));
+    files[owned.back()] = Pattern(200000, 50 + i);
+  }
+  for (unsigned i = 0; i < 60; ++i) {
+    owned.push_back("f" + std::to_string(i));
+    files[owned.back()] = Pattern(10, i);
+  }
+  TempTree tree(files);
+  auto root = RealFileSystem().OpenFolderRoot(tree.root());
+  ASSERT_NE(root, nullptr);
+  const std::vector<std::string_view> names(owned.begin(), owned.end());
+  std::vector<uint8_t> buffer(size_t{1} << 16);
+  Recorder first(names.size());
+  root->ReadWholeFiles("", names, false, buffer, nullptr, first);
+  const size_t descriptors = OpenDescriptors();
+  StopToken stop;
+  Recorder sink(names.size());
+  sink.on_block = [&](size_t index) {
+    if (index == 10) stop.Request();
+  };
+  root->ReadWholeFiles("", names, false, buffer, &stop, sink);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(sink.lines.back(), "") << "a file begun after the stop";
+  // A Stopped file's bytes are what it got before the stop: a beginning of it.
+  const auto told_of = [&](size_t i) {
+    const std::string& line = sink.lines[i];
+    const std::string& bytes = files[owned[i]];
+    const std::string size = "kind 0 size " + std::to_string(bytes.size()) + " '' ";
+    if (line == "0 " + size + bytes) return true;
+    if (line.rfind("8 " + size, 0) != 0) return false;
+    return bytes.rfind(line.substr(size.size() + 2), 0) == 0;
+  };
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i < 8 || !sink.lines[i].empty()) EXPECT_TRUE(told_of(i)) << sink.lines[i];
   }
 }
 
