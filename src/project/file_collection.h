@@ -91,6 +91,15 @@ class FileCollection {
  private:
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
   static constexpr uint32_t kGone = 0xFFFFFFFEu;
+  // Beside each bucket, a byte of its key's hash, so that a probe passing other keys reads one
+  // dense array instead of their slot, record and name (three cache misses each in a large
+  // collection). The bits are not those that chose the bucket.
+  static constexpr uint8_t kTagEmpty = 0;
+  static constexpr uint8_t kTagGone = 1;
+  static uint8_t TagOf(size_t hash) {
+    const auto tag = static_cast<uint8_t>(hash >> (8 * sizeof(size_t) - 8));
+    return tag < 2 ? static_cast<uint8_t>(tag + 2) : tag;
+  }
 
   // Index bucket of the key, or of the first free bucket on its probe sequence when absent.
   size_t Find(std::string_view key, size_t hash, bool& found) const;
@@ -118,6 +127,7 @@ class FileCollection {
   std::vector<FileClass*> free_;                // room left by removed records
   std::vector<FileClass*> slots_;               // insertion order; null where removed
   std::vector<uint32_t> index_;                 // slot numbers, kEmpty or kGone
+  std::vector<uint8_t> tags_;                   // per bucket: TagOf its key, kTagEmpty or kTagGone
   size_t live_ = 0;
   size_t index_used_ = 0;  // live and gone buckets
 };
@@ -143,6 +153,7 @@ FileCollection FileCollection::Extract(Take&& take) {
   }
   slots_ = std::move(kept);
   index_ = std::vector<uint32_t>();
+  tags_ = std::vector<uint8_t>();
   Rebuild(live_ + 1);
   return out;
 }
