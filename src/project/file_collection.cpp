@@ -70,19 +70,24 @@ void FileCollection::DestroyAll() {
 
 FileClass* FileCollection::NewRecord(std::string_view file_name) {
   if (!store_) store_ = std::make_shared<Store>();
-  Store& store = *store_;
+  TextBlocks& text = *store_->text;
   const size_t laid = RecordName::LaidSize(file_name);
-  if (store.text_room - store.text_used < laid) {
-    size_t room = std::min(std::max<size_t>(store.text_room * 2, 4096), kMaxTextBlock);
+  if (text.room - text.used < laid) {
+    size_t room = std::min(std::max<size_t>(text.room * 2, 4096), kMaxTextBlock);
     room = std::max(room, laid);
-    store.text_blocks.push_back(std::make_unique_for_overwrite<char[]>(room));
-    store.text_room = room;
-    store.text_used = 0;
+    text.blocks.push_back(std::make_unique_for_overwrite<char[]>(room));
+    text.room = room;
+    text.used = 0;
   }
-  char* text = store.text_blocks.back().get() + store.text_used;
-  RecordName::Lay(file_name, text);
-  store.text_used += laid;
+  char* at = text.blocks.back().get() + text.used;
+  RecordName::Lay(file_name, at);
+  text.used += laid;
+  return NewRecordAt(at);
+}
 
+FileClass* FileCollection::NewRecordAt(const char* laid_name) {
+  if (!store_) store_ = std::make_shared<Store>();
+  Store& store = *store_;
   void* room = nullptr;
   if (!free_.empty()) {
     room = free_.back();
@@ -100,7 +105,7 @@ FileClass* FileCollection::NewRecord(std::string_view file_name) {
     ++store.records_used;
   }
   FileClass* record = new (room) FileClass();
-  record->FileName.PointAt(text);
+  record->FileName.PointAt(laid_name);
   return record;
 }
 
@@ -205,14 +210,30 @@ FileCollection FileCollection::Copy() const {
   const bool holes = slots_.size() != live_;
   std::vector<uint32_t> renumbered;
   if (holes) renumbered.assign(slots_.size(), kEmpty);
+  // The copy's records point at the names laid out here, so it keeps every block they may be in:
+  // this collection's, those of the stores it shares, and those they borrowed in turn.
+  std::vector<std::shared_ptr<const TextBlocks>>& borrowed = copy.store_->borrowed;
+  auto keep = [&borrowed](const std::shared_ptr<Store>& store) {
+    if (!store) return;
+    auto add = [&borrowed](const std::shared_ptr<const TextBlocks>& text) {
+      if (std::find(borrowed.begin(), borrowed.end(), text) == borrowed.end()) {
+        borrowed.push_back(text);
+      }
+    };
+    add(store->text);
+    for (const auto& text : store->borrowed) add(text);
+  };
+  keep(store_);
+  for (const auto& store : shared_) keep(store);
   copy.slots_.reserve(live_);
   for (size_t s = 0; s < slots_.size(); ++s) {
     const FileClass* f = slots_[s];
     if (!f) continue;
     if (holes) renumbered[s] = static_cast<uint32_t>(copy.slots_.size());
-    // The name goes into the copy's own text blocks; the other fields are copied without it, so
-    // the record keeps pointing there.
-    FileClass* c = copy.NewRecord(f->FileName);
+    // A name the record owns (given after it was added) is laid out anew; the other fields are
+    // copied without the name, so the record keeps pointing where it was put.
+    const char* laid = f->FileName.LaidText();
+    FileClass* c = laid ? copy.NewRecordAt(laid) : copy.NewRecord(f->FileName);
     c->AssignAllButName(*f);
     copy.slots_.push_back(c);
   }

@@ -107,7 +107,17 @@ class FileCollection {
   void Compact();
   // Room for one more record, and its name laid out in the text blocks.
   FileClass* NewRecord(std::string_view file_name);
+  // Room for one more record named by a text already laid out, in blocks this collection keeps.
+  FileClass* NewRecordAt(const char* laid_name);
   void DestroyAll();
+
+  // The blocks names are laid out in. Laid names never change, so a copy's records point at the
+  // names of the collection it was made from and keep their blocks.
+  struct TextBlocks {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t used = 0;  // of the last block
+    size_t room = 0;  // in the last block
+  };
 
   // The blocks a collection's records and names live in. Records taken by Extract stay where they
   // are, so the collection that took them shares the blocks; only the collection that made a
@@ -116,9 +126,9 @@ class FileCollection {
     std::vector<std::unique_ptr<std::byte[]>> record_blocks;
     size_t records_used = 0;  // of the last record block
     size_t records_room = 0;  // in the last record block
-    std::vector<std::unique_ptr<char[]>> text_blocks;
-    size_t text_used = 0;  // of the last text block
-    size_t text_room = 0;  // in the last text block
+    std::shared_ptr<TextBlocks> text = std::make_shared<TextBlocks>();
+    // Other collections' names this one's records point at (those of the collection it copies).
+    std::vector<std::shared_ptr<const TextBlocks>> borrowed;
   };
 
   PathKeyPolicy policy_;

@@ -240,6 +240,44 @@ TEST(FileCollection, CopyAfterRemovalsFindsAddsAndRemovesOnItsOwn) {
   }
 }
 
+// A copy's records point at the names of the collection it was made from, wherever those names
+// were laid out; the copy must read them after every collection it came from is gone.
+TEST(FileCollection, CopiesKeepReadingTheirNamesAfterTheirSourcesAreGone) {
+  enum class Source { Loaded, RenamedRecord, Extracted, CopyOfACopy };
+  for (const Source kind :
+       {Source::Loaded, Source::RenamedRecord, Source::Extracted, Source::CopyOfACopy}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    auto first = std::make_unique<FileCollection>(PathKeyPolicy(CaseRule::Insensitive));
+    for (int i = 0; i < 5000; ++i) first->Add("/s/file-" + std::to_string(i), i, "", "", true);
+    std::unique_ptr<FileCollection> middle;
+    FileCollection* source = first.get();
+    if (kind == Source::RenamedRecord) {
+      first->Item("/s/file-7")->FileName = "/S/FILE-7";  // now owns its text
+    } else if (kind == Source::Extracted) {
+      middle = std::make_unique<FileCollection>(
+          first->Extract([](const FileClass& f) { return f.FileSize % 2 == 1; }));
+      source = middle.get();
+    } else if (kind == Source::CopyOfACopy) {
+      middle = std::make_unique<FileCollection>(first->Copy());
+      middle->Add("/s/late", 1, "", "", true);
+      source = middle.get();
+    }
+    const std::vector<std::string> names = Names(*source);
+    FileCollection copy = source->Copy();
+    first.reset();
+    middle.reset();
+    // New records of the copy get their names laid out beside the borrowed ones.
+    ASSERT_NE(copy.Add("/s/added", 2, "", "", true), nullptr);
+    std::vector<std::string> expected = names;
+    expected.push_back("/s/added");
+    EXPECT_EQ(Names(copy), expected);
+    for (const std::string& name : names) EXPECT_NE(copy.Item(name), nullptr) << name;
+    if (kind == Source::RenamedRecord) {
+      EXPECT_EQ(copy.Item("/s/file-7")->FileName, "/S/FILE-7");
+    }
+  }
+}
+
 // A removed record's room is used again; the new record must not inherit anything from it.
 TEST(FileCollection, ARecordAddedAfterARemovalStartsFresh) {
   FileCollection c{PathKeyPolicy(CaseRule::Insensitive)};
