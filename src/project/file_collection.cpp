@@ -7,9 +7,11 @@
 namespace bw {
 namespace {
 
-// Blocks grow from small (a test's or a dialog's handful of files) to these sizes.
-constexpr size_t kMaxRecordsPerBlock = 4096;
-constexpr size_t kMaxTextBlock = size_t{1} << 20;
+// Blocks grow from small (a test's or a dialog's handful of files) to these sizes: a large page
+// each, which a million-file project fills with a few hundred page faults instead of some
+// sixty thousand.
+constexpr size_t kMaxRecordsPerBlock = kLargePageSize / sizeof(FileClass);
+constexpr size_t kMaxTextBlock = kLargePageSize;
 
 }  // namespace
 
@@ -75,11 +77,11 @@ FileClass* FileCollection::NewRecord(std::string_view file_name) {
   if (text.room - text.used < laid) {
     size_t room = std::min(std::max<size_t>(text.room * 2, 4096), kMaxTextBlock);
     room = std::max(room, laid);
-    text.blocks.push_back(std::make_unique_for_overwrite<char[]>(room));
+    text.blocks.push_back(AllocateLargeBlock(room));
     text.room = room;
     text.used = 0;
   }
-  char* at = text.blocks.back().get() + text.used;
+  char* at = reinterpret_cast<char*>(text.blocks.back().get()) + text.used;
   RecordName::Lay(file_name, at);
   text.used += laid;
   return NewRecordAt(at);
@@ -96,8 +98,7 @@ FileClass* FileCollection::NewRecordAt(const char* laid_name) {
     if (store.records_used == store.records_room) {
       const size_t count =
           std::min(std::max<size_t>(store.records_room * 2, 16), kMaxRecordsPerBlock);
-      store.record_blocks.push_back(
-          std::make_unique_for_overwrite<std::byte[]>(count * sizeof(FileClass)));
+      store.record_blocks.push_back(AllocateLargeBlock(count * sizeof(FileClass)));
       store.records_room = count;
       store.records_used = 0;
     }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_block.h"
 #include "platform/path_style.h"
 #include "project/file_class.h"
 
@@ -114,7 +115,7 @@ class FileCollection {
   // The blocks names are laid out in. Laid names never change, so a copy's records point at the
   // names of the collection it was made from and keep their blocks.
   struct TextBlocks {
-    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<LargeBlock> blocks;
     size_t used = 0;  // of the last block
     size_t room = 0;  // in the last block
   };
@@ -123,7 +124,7 @@ class FileCollection {
   // are, so the collection that took them shares the blocks; only the collection that made a
   // store adds to it, and a record is destroyed by the collection holding it.
   struct Store {
-    std::vector<std::unique_ptr<std::byte[]>> record_blocks;
+    std::vector<LargeBlock> record_blocks;
     size_t records_used = 0;  // of the last record block
     size_t records_room = 0;  // in the last record block
     std::shared_ptr<TextBlocks> text = std::make_shared<TextBlocks>();
