@@ -7,9 +7,11 @@
 namespace bw {
 namespace {
 
-// Blocks grow from small (a test's or a dialog's handful of files) to these sizes.
-constexpr size_t kMaxRecordsPerBlock = 4096;
-constexpr size_t kMaxTextBlock = size_t{1} << 20;
+// Blocks grow from small (a test's or a dialog's handful of files) to these sizes: a large page
+// each, which a million-file project fills with a few hundred page faults instead of some
+// sixty thousand.
+constexpr size_t kMaxRecordsPerBlock = kLargePageSize / sizeof(FileClass);
+constexpr size_t kMaxTextBlock = kLargePageSize;
 
 }  // namespace
 
@@ -22,10 +24,12 @@ FileCollection::FileCollection(FileCollection&& other) noexcept
       free_(std::move(other.free_)),
       slots_(std::move(other.slots_)),
       index_(std::move(other.index_)),
+      tags_(std::move(other.tags_)),
       live_(std::exchange(other.live_, 0)),
       index_used_(std::exchange(other.index_used_, 0)) {
   other.slots_.clear();
   other.index_.clear();
+  other.tags_.clear();
   other.free_.clear();
 }
 
@@ -38,10 +42,12 @@ FileCollection& FileCollection::operator=(FileCollection&& other) noexcept {
     free_ = std::move(other.free_);
     slots_ = std::move(other.slots_);
     index_ = std::move(other.index_);
+    tags_ = std::move(other.tags_);
     live_ = std::exchange(other.live_, 0);
     index_used_ = std::exchange(other.index_used_, 0);
     other.slots_.clear();
     other.index_.clear();
+    other.tags_.clear();
     other.free_.clear();
   }
   return *this;
@@ -59,25 +65,31 @@ void FileCollection::DestroyAll() {
   slots_.clear();
   free_.clear();
   index_.clear();
+  tags_.clear();
   live_ = 0;
   index_used_ = 0;
 }
 
 FileClass* FileCollection::NewRecord(std::string_view file_name) {
   if (!store_) store_ = std::make_shared<Store>();
-  Store& store = *store_;
+  TextBlocks& text = *store_->text;
   const size_t laid = RecordName::LaidSize(file_name);
-  if (store.text_room - store.text_used < laid) {
-    size_t room = std::min(std::max<size_t>(store.text_room * 2, 4096), kMaxTextBlock);
+  if (text.room - text.used < laid) {
+    size_t room = std::min(std::max<size_t>(text.room * 2, 4096), kMaxTextBlock);
     room = std::max(room, laid);
-    store.text_blocks.push_back(std::make_unique_for_overwrite<char[]>(room));
-    store.text_room = room;
-    store.text_used = 0;
+    text.blocks.push_back(AllocateLargeBlock(room));
+    text.room = room;
+    text.used = 0;
   }
-  char* text = store.text_blocks.back().get() + store.text_used;
-  RecordName::Lay(file_name, text);
-  store.text_used += laid;
+  char* at = reinterpret_cast<char*>(text.blocks.back().get()) + text.used;
+  RecordName::Lay(file_name, at);
+  text.used += laid;
+  return NewRecordAt(at);
+}
 
+FileClass* FileCollection::NewRecordAt(const char* laid_name) {
+  if (!store_) store_ = std::make_shared<Store>();
+  Store& store = *store_;
   void* room = nullptr;
   if (!free_.empty()) {
     room = free_.back();
@@ -86,8 +98,7 @@ FileClass* FileCollection::NewRecord(std::string_view file_name) {
     if (store.records_used == store.records_room) {
       const size_t count =
           std::min(std::max<size_t>(store.records_room * 2, 16), kMaxRecordsPerBlock);
-      store.record_blocks.push_back(
-          std::make_unique_for_overwrite<std::byte[]>(count * sizeof(FileClass)));
+      store.record_blocks.push_back(AllocateLargeBlock(count * sizeof(FileClass)));
       store.records_room = count;
       store.records_used = 0;
     }
@@ -95,22 +106,23 @@ FileClass* FileCollection::NewRecord(std::string_view file_name) {
     ++store.records_used;
   }
   FileClass* record = new (room) FileClass();
-  record->FileName.PointAt(text);
+  record->FileName.PointAt(laid_name);
   return record;
 }
 
 size_t FileCollection::Find(std::string_view key, size_t hash, bool& found) const {
   found = false;
   const size_t mask = index_.size() - 1;
+  const uint8_t tag = TagOf(hash);
   size_t first_gone = SIZE_MAX;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    uint32_t slot = index_[i];
-    if (slot == kEmpty) return first_gone != SIZE_MAX ? first_gone : i;
-    if (slot == kGone) {
+    const uint8_t seen = tags_[i];
+    if (seen == kTagEmpty) return first_gone != SIZE_MAX ? first_gone : i;
+    if (seen == kTagGone) {
       if (first_gone == SIZE_MAX) first_gone = i;
       continue;
     }
-    if (policy_.Equal(slots_[slot]->FileName, key)) {
+    if (seen == tag && policy_.Equal(slots_[index_[i]]->FileName, key)) {
       found = true;
       return i;
     }
@@ -121,13 +133,16 @@ void FileCollection::Rebuild(size_t min_buckets) {
   size_t buckets = 16;
   while (buckets < min_buckets * 2) buckets *= 2;  // load stays at or below one half
   index_.assign(buckets, kEmpty);
+  tags_.assign(buckets, kTagEmpty);
   index_used_ = 0;
   const size_t mask = buckets - 1;
   for (size_t s = 0; s < slots_.size(); ++s) {
     if (!slots_[s]) continue;
-    size_t i = policy_.Hash(slots_[s]->FileName) & mask;
-    while (index_[i] != kEmpty) i = (i + 1) & mask;
+    const size_t hash = policy_.Hash(slots_[s]->FileName);
+    size_t i = hash & mask;
+    while (tags_[i] != kTagEmpty) i = (i + 1) & mask;
     index_[i] = static_cast<uint32_t>(s);
+    tags_[i] = TagOf(hash);
     ++index_used_;
   }
 }
@@ -152,15 +167,17 @@ FileClass* FileCollection::Add(std::string_view file_name, int64_t file_size, Cr
   if (slots_.size() > 64 && slots_.size() - live_ > live_) Compact();
   if ((index_used_ + 1) * 2 > index_.size()) Rebuild(live_ + 1);
   bool found = false;
-  size_t bucket = Find(file_name, policy_.Hash(file_name), found);
+  const size_t hash = policy_.Hash(file_name);
+  size_t bucket = Find(file_name, hash, found);
   if (found) return nullptr;
   FileClass* record = NewRecord(file_name);
   record->FileSize = file_size;
   record->CRC = std::move(crc);
   record->FileModified = std::move(file_modified);
   record->DoExist = do_exist;
-  if (index_[bucket] == kEmpty) ++index_used_;
+  if (tags_[bucket] == kTagEmpty) ++index_used_;
   index_[bucket] = static_cast<uint32_t>(slots_.size());
+  tags_[bucket] = TagOf(hash);
   slots_.push_back(record);
   ++live_;
   return record;
@@ -183,16 +200,52 @@ void FileCollection::Remove(std::string_view key) {
   free_.push_back(slot);
   slot = nullptr;
   index_[bucket] = kGone;
+  tags_[bucket] = kTagGone;
   --live_;
 }
 
 FileCollection FileCollection::Copy() const {
   FileCollection copy(policy_);
-  copy.Reserve(live_);
-  for (const FileClass& f : *this) {
-    // The name goes in through Add, into the copy's own text blocks; the other fields are copied
-    // without it, so the record keeps pointing there.
-    if (FileClass* c = copy.Add(f.FileName, 0, {}, {}, false)) c->AssignAllButName(f);
+  // The copy's records take the same slots, closed up where this one has holes, so its index is
+  // this one's with the slot numbers renumbered: no key is hashed or compared again.
+  const bool holes = slots_.size() != live_;
+  std::vector<uint32_t> renumbered;
+  if (holes) renumbered.assign(slots_.size(), kEmpty);
+  // The copy's records point at the names laid out here, so it keeps every block they may be in:
+  // this collection's, those of the stores it shares, and those they borrowed in turn.
+  std::vector<std::shared_ptr<const TextBlocks>>& borrowed = copy.store_->borrowed;
+  auto keep = [&borrowed](const std::shared_ptr<Store>& store) {
+    if (!store) return;
+    auto add = [&borrowed](const std::shared_ptr<const TextBlocks>& text) {
+      if (std::find(borrowed.begin(), borrowed.end(), text) == borrowed.end()) {
+        borrowed.push_back(text);
+      }
+    };
+    add(store->text);
+    for (const auto& text : store->borrowed) add(text);
+  };
+  keep(store_);
+  for (const auto& store : shared_) keep(store);
+  copy.slots_.reserve(live_);
+  for (size_t s = 0; s < slots_.size(); ++s) {
+    const FileClass* f = slots_[s];
+    if (!f) continue;
+    if (holes) renumbered[s] = static_cast<uint32_t>(copy.slots_.size());
+    // A name the record owns (given after it was added) is laid out anew; the other fields are
+    // copied without the name, so the record keeps pointing where it was put.
+    const char* laid = f->FileName.LaidText();
+    FileClass* c = laid ? copy.NewRecordAt(laid) : copy.NewRecord(f->FileName);
+    c->AssignAllButName(*f);
+    copy.slots_.push_back(c);
+  }
+  copy.live_ = copy.slots_.size();
+  copy.index_ = index_;
+  copy.tags_ = tags_;
+  copy.index_used_ = index_used_;
+  if (holes) {
+    for (uint32_t& slot : copy.index_) {
+      if (slot != kEmpty && slot != kGone) slot = renumbered[slot];
+    }
   }
   return copy;
 }

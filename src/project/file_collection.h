@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_block.h"
 #include "platform/path_style.h"
 #include "project/file_class.h"
 
@@ -91,6 +92,15 @@ class FileCollection {
  private:
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
   static constexpr uint32_t kGone = 0xFFFFFFFEu;
+  // Beside each bucket, a byte of its key's hash, so that a probe passing other keys reads one
+  // dense array instead of their slot, record and name (three cache misses each in a large
+  // collection). The bits are not those that chose the bucket.
+  static constexpr uint8_t kTagEmpty = 0;
+  static constexpr uint8_t kTagGone = 1;
+  static uint8_t TagOf(size_t hash) {
+    const auto tag = static_cast<uint8_t>(hash >> (8 * sizeof(size_t) - 8));
+    return tag < 2 ? static_cast<uint8_t>(tag + 2) : tag;
+  }
 
   // Index bucket of the key, or of the first free bucket on its probe sequence when absent.
   size_t Find(std::string_view key, size_t hash, bool& found) const;
@@ -98,18 +108,28 @@ class FileCollection {
   void Compact();
   // Room for one more record, and its name laid out in the text blocks.
   FileClass* NewRecord(std::string_view file_name);
+  // Room for one more record named by a text already laid out, in blocks this collection keeps.
+  FileClass* NewRecordAt(const char* laid_name);
   void DestroyAll();
+
+  // The blocks names are laid out in. Laid names never change, so a copy's records point at the
+  // names of the collection it was made from and keep their blocks.
+  struct TextBlocks {
+    std::vector<LargeBlock> blocks;
+    size_t used = 0;  // of the last block
+    size_t room = 0;  // in the last block
+  };
 
   // The blocks a collection's records and names live in. Records taken by Extract stay where they
   // are, so the collection that took them shares the blocks; only the collection that made a
   // store adds to it, and a record is destroyed by the collection holding it.
   struct Store {
-    std::vector<std::unique_ptr<std::byte[]>> record_blocks;
+    std::vector<LargeBlock> record_blocks;
     size_t records_used = 0;  // of the last record block
     size_t records_room = 0;  // in the last record block
-    std::vector<std::unique_ptr<char[]>> text_blocks;
-    size_t text_used = 0;  // of the last text block
-    size_t text_room = 0;  // in the last text block
+    std::shared_ptr<TextBlocks> text = std::make_shared<TextBlocks>();
+    // Other collections' names this one's records point at (those of the collection it copies).
+    std::vector<std::shared_ptr<const TextBlocks>> borrowed;
   };
 
   PathKeyPolicy policy_;
@@ -118,6 +138,7 @@ class FileCollection {
   std::vector<FileClass*> free_;                // room left by removed records
   std::vector<FileClass*> slots_;               // insertion order; null where removed
   std::vector<uint32_t> index_;                 // slot numbers, kEmpty or kGone
+  std::vector<uint8_t> tags_;                   // per bucket: TagOf its key, kTagEmpty or kTagGone
   size_t live_ = 0;
   size_t index_used_ = 0;  // live and gone buckets
 };
@@ -137,10 +158,12 @@ FileCollection FileCollection::Extract(Take&& take) {
   if (taken_in_order == slots_.size()) {
     out.slots_ = std::move(slots_);
     out.index_ = std::move(index_);
+    out.tags_ = std::move(tags_);
     out.live_ = live_;
     out.index_used_ = index_used_;
     slots_ = {};
     index_ = {};
+    tags_ = {};
     live_ = 0;
     Rebuild(1);
     return out;
@@ -156,6 +179,7 @@ FileCollection FileCollection::Extract(Take&& take) {
     --live_;
   }
   index_ = std::vector<uint32_t>();  // before the new one is built
+  tags_ = std::vector<uint8_t>();
   out.Rebuild(out.live_ + 1);
   std::vector<FileClass*> kept;
   kept.reserve(live_);

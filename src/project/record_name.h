@@ -66,6 +66,10 @@ class RecordName {
     if (!text.empty()) std::memcpy(at + sizeof size, text.data(), text.size());
   }
 
+  // The text laid out in a collection's blocks this name points at; null when it owns its text
+  // or is empty.
+  const char* LaidText() const { return Owned() ? nullptr : Text(); }
+
   std::string_view view() const {
     const char* at = Text();
     if (!at) return {};

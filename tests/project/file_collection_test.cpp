@@ -245,6 +245,85 @@ TEST(FileCollection, CopiesAndCopiedRecordsAreIndependentOfTheirCollection) {
   EXPECT_EQ(copy.Item("/d/b")->FileModified, "odd time");
 }
 
+// A copy takes over the original's index; after removals that index holds stale buckets and the
+// records sit at other places, and either side must go on finding, adding and removing alone.
+TEST(FileCollection, CopyAfterRemovalsFindsAddsAndRemovesOnItsOwn) {
+  for (const bool with_removals : {false, true}) {
+    SCOPED_TRACE(with_removals ? "with removals" : "without removals");
+    FileCollection original{PathKeyPolicy(CaseRule::Insensitive)};
+    for (int i = 0; i < 3000; ++i) original.Add("/D/f" + std::to_string(i), i, "", "", true);
+    if (with_removals) {
+      for (int i = 0; i < 3000; i += 3) original.Remove("/d/F" + std::to_string(i));
+    }
+    FileCollection copy = original.Copy();
+    ASSERT_EQ(copy.Count(), original.Count());
+    EXPECT_EQ(Names(copy), Names(original));
+    for (int i = 0; i < 3000; ++i) {
+      const std::string key = "/d/F" + std::to_string(i);
+      const FileClass* c = copy.Item(key);
+      if (with_removals && i % 3 == 0) {
+        EXPECT_EQ(c, nullptr) << key;
+        continue;
+      }
+      ASSERT_NE(c, nullptr) << key;
+      EXPECT_NE(c, original.Item(key));
+      EXPECT_EQ(c->FileSize, i);
+      EXPECT_EQ(c->FileName, "/D/f" + std::to_string(i));
+    }
+    // A key present in both is refused by the copy; a removed one comes back in the copy only.
+    EXPECT_EQ(copy.Add("/d/f1", 0, "", "", true), nullptr);
+    EXPECT_EQ(copy.Add("/d/f0", 77, "", "", true) != nullptr, with_removals);
+    EXPECT_EQ(copy.Item("/D/F0")->FileSize, with_removals ? 77 : 0);
+    EXPECT_EQ(original.Item("/d/f0") == nullptr, with_removals);
+    copy.Remove("/d/f2");
+    EXPECT_EQ(copy.Item("/d/f2"), nullptr);
+    ASSERT_NE(original.Item("/d/f2"), nullptr);
+    for (int i = 3000; i < 6000; ++i)
+      ASSERT_NE(copy.Add("/d/f" + std::to_string(i), i, "", "", true), nullptr);
+    EXPECT_EQ(copy.Item("/D/F5999")->FileSize, 5999);
+    EXPECT_EQ(copy.Item("/D/F1")->FileSize, 1);
+    EXPECT_EQ(original.Item("/d/f5999"), nullptr);
+  }
+}
+
+// A copy's records point at the names of the collection it was made from, wherever those names
+// were laid out; the copy must read them after every collection it came from is gone.
+TEST(FileCollection, CopiesKeepReadingTheirNamesAfterTheirSourcesAreGone) {
+  enum class Source { Loaded, RenamedRecord, Extracted, CopyOfACopy };
+  for (const Source kind :
+       {Source::Loaded, Source::RenamedRecord, Source::Extracted, Source::CopyOfACopy}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    auto first = std::make_unique<FileCollection>(PathKeyPolicy(CaseRule::Insensitive));
+    for (int i = 0; i < 5000; ++i) first->Add("/s/file-" + std::to_string(i), i, "", "", true);
+    std::unique_ptr<FileCollection> middle;
+    FileCollection* source = first.get();
+    if (kind == Source::RenamedRecord) {
+      first->Item("/s/file-7")->FileName = "/S/FILE-7";  // now owns its text
+    } else if (kind == Source::Extracted) {
+      middle = std::make_unique<FileCollection>(
+          first->Extract([](const FileClass& f) { return f.FileSize % 2 == 1; }));
+      source = middle.get();
+    } else if (kind == Source::CopyOfACopy) {
+      middle = std::make_unique<FileCollection>(first->Copy());
+      middle->Add("/s/late", 1, "", "", true);
+      source = middle.get();
+    }
+    const std::vector<std::string> names = Names(*source);
+    FileCollection copy = source->Copy();
+    first.reset();
+    middle.reset();
+    // New records of the copy get their names laid out beside the borrowed ones.
+    ASSERT_NE(copy.Add("/s/added", 2, "", "", true), nullptr);
+    std::vector<std::string> expected = names;
+    expected.push_back("/s/added");
+    EXPECT_EQ(Names(copy), expected);
+    for (const std::string& name : names) EXPECT_NE(copy.Item(name), nullptr) << name;
+    if (kind == Source::RenamedRecord) {
+      EXPECT_EQ(copy.Item("/s/file-7")->FileName, "/S/FILE-7");
+    }
+  }
+}
+
 // A removed record's room is used again; the new record must not inherit anything from it.
 TEST(FileCollection, ARecordAddedAfterARemovalStartsFresh) {
   FileCollection c{PathKeyPolicy(CaseRule::Insensitive)};
