@@ -10,7 +10,7 @@ SyncClass* SyncCollection::Append(std::string_view file_name, SyncAction action)
   item.Action = action;
   const char* laid = file_name.empty() ? nullptr : store_->texts.Lay(file_name);
   if (laid) item.FileName.PointAt(laid);
-  items_.emplace_back(&item, item.FileName.view());
+  items_.emplace_back(&item, laid);
   if (keys_ && laid) keys_->emplace(items_.back().key(), &item);
   return &item;
 }

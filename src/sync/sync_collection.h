@@ -22,22 +22,29 @@ namespace bw {
 class SyncItemPtr {
  public:
   SyncItemPtr() = default;
-  SyncItemPtr(SyncClass* item, std::string_view key) : item_(item), key_(key) {}
+  // `key`: the name laid out by SyncTexts, or null for none.
+  SyncItemPtr(SyncClass* item, const char* key) : item_(item), key_(key) {}
   SyncClass* get() const { return item_; }
   SyncClass* operator->() const { return item_; }
   SyncClass& operator*() const { return *item_; }
   explicit operator bool() const { return item_ != nullptr; }
   // The name the action was added under (its FileName then), in the plan's texts.
-  std::string_view key() const { return key_; }
+  std::string_view key() const {
+    if (!key_) return {};
+    RecordName name;
+    name.PointAt(key_);
+    return name.view();
+  }
 
  private:
   SyncClass* item_ = nullptr;
-  std::string_view key_;
+  const char* key_ = nullptr;
 };
 
 class SyncCollection {
  public:
-  using Items = std::vector<SyncItemPtr>;
+  // A deque: a plan of a million actions grows without a second copy of its list.
+  using Items = std::deque<SyncItemPtr>;
 
   // Keys compare under `policy`: the letter-case rule of the working list the plan is made from,
   // so two files that list keeps apart never collide here.
@@ -60,7 +67,6 @@ class SyncCollection {
   template <typename Pred>
   void RemoveIf(Pred drop) {
     Items kept;
-    kept.reserve(items_.size());
     for (const SyncItemPtr& item : items_) {
       if (!drop(*item)) kept.push_back(item);
     }
