@@ -1,14 +1,15 @@
 #include "sync/sync_collection.h"
 
+#include <cstdint>
+
 namespace bw {
 
 SyncCollection::SyncCollection(PathKeyPolicy policy, PathStyle style)
     : policy_(policy), style_(style), store_(std::make_shared<Store>()) {}
 
-SyncClass* SyncCollection::Append(std::string_view file_name, SyncAction action) {
+SyncClass* SyncCollection::Append(const char* laid, SyncAction action) {
   SyncClass& item = store_->actions.emplace_back();
   item.Action = action;
-  const char* laid = file_name.empty() ? nullptr : store_->texts.Lay(file_name);
   if (laid) item.FileName.PointAt(laid);
   items_.emplace_back(&item, laid);
   if (keys_ && laid) keys_->emplace(items_.back().key(), &item);
@@ -17,11 +18,16 @@ SyncClass* SyncCollection::Append(std::string_view file_name, SyncAction action)
 
 SyncClass* SyncCollection::Add(std::string_view file_name, SyncAction action) {
   if (!file_name.empty() && Keys().count(file_name)) return nullptr;
-  return Append(file_name, action);
+  return AddNew(file_name, action);
 }
 
 SyncClass* SyncCollection::AddNew(std::string_view file_name, SyncAction action) {
-  return Append(file_name, action);
+  return Append(file_name.empty() ? nullptr : store_->texts.Lay(file_name), action);
+}
+
+SyncClass* SyncCollection::AddNewNamed(const RecordName& file_name, SyncAction action) {
+  // A name's text is laid out as the plan's own are: its length just before its characters.
+  return Append(file_name.empty() ? nullptr : file_name.data() - sizeof(uint32_t), action);
 }
 
 SyncCollection::KeyTable& SyncCollection::Keys() const {

@@ -59,6 +59,9 @@ class SyncCollection {
   // The same for a caller that knows the key is not present yet (the files of one working list
   // are told apart under the plan's own rule), which spares the plan a table of its keys.
   SyncClass* AddNew(std::string_view file_name, SyncAction action);
+  // AddNew, with `file_name` itself as the action's name and key instead of a copy: the name must
+  // outlive the plan and whatever keeps its actions alive (KeepAlive).
+  SyncClass* AddNewNamed(const RecordName& file_name, SyncAction action);
   // 1-based position; null when out of range.
   SyncClass* Item(size_t position) const;
   SyncClass* Item(std::string_view key) const;
@@ -116,7 +119,7 @@ class SyncCollection {
   };
   using KeyTable = std::unordered_map<std::string_view, SyncClass*, PathKeyHash, PathKeyEqual>;
 
-  SyncClass* Append(std::string_view file_name, SyncAction action);
+  SyncClass* Append(const char* laid, SyncAction action);
   // The table of keys, made on the first look-up by key: a plan built from a working list never
   // needs one.
   KeyTable& Keys() const;

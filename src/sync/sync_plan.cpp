@@ -230,7 +230,8 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
     if (f.Tag != FileStatus::New) ++known_files;
     if (auto action = ActionFor(f.Tag, rules)) {
       // The working list holds each name once under the plan's rule.
-      SyncClass* item = plan.AddNew(f.FileName, *action);
+      SyncClass* item = options.names_from_state ? plan.AddNewNamed(f.FileName, *action)
+                                                 : plan.AddNew(f.FileName, *action);
       Place(*item, LastSize(f), f.CRC, f.FileModified, roots, plan);
       if (f.Tag == FileStatus::New && item->SkipReason.empty()) added.push_back(item);
     }

@@ -83,10 +83,11 @@ uint32_t SyncLog::ReasonIndex(std::string_view reason) {
   if (reasons_.empty()) reasons_.emplace_back();
   if (reason.empty()) return 0;
   // Most outcomes share a handful of fixed reasons.
-  const std::string key(reason);
-  auto [it, added] = reason_index_.emplace(key, static_cast<uint32_t>(reasons_.size()));
-  if (added) reasons_.push_back(key);
-  return it->second;
+  if (auto it = reason_index_.find(reason); it != reason_index_.end()) return it->second;
+  const auto index = static_cast<uint32_t>(reasons_.size());
+  reasons_.emplace_back(reason);
+  reason_index_.emplace(reasons_.back(), index);
+  return index;
 }
 
 void SyncLog::Add(const SyncClass& item, SyncLogPaths paths, SyncAction action, SyncOutcome outcome,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -116,11 +117,16 @@ class SyncLog {
     SyncLogPaths paths = SyncLogPaths::Action;
   };
   uint32_t ReasonIndex(std::string_view reason);
+  // Looks a reason up by its view, without making a string of it.
+  struct ReasonHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
 
   std::vector<Row> rows_;
   std::vector<SyncLogEntry> whole_;
   std::vector<std::string> reasons_;
-  std::unordered_map<std::string, uint32_t> reason_index_;
+  std::unordered_map<std::string, uint32_t, ReasonHash, std::equal_to<>> reason_index_;
   std::vector<std::shared_ptr<const void>> kept_alive_;
 };
 

@@ -382,5 +382,33 @@ TEST(BuildSyncPlan, EachRetryIsPlannedOnce) {
   }
 }
 
+// A plan that borrows the working list's names reads exactly as one with copies of them, and
+// finds its actions by them.
+TEST(BuildSyncPlan, BorrowedNamesReadAsCopies) {
+  ProjectState s = StateWith("/d", "/m",
+                             {{"/d/del", FileStatus::Deleted},
+                              {"/d/sub/new", FileStatus::New},
+                              {"/d/same", FileStatus::Unchanged}},
+                             kPosix);
+  // A name the list owns rather than keeps in its blocks.
+  s.WorkingFiles.Item("/d/same")->FileName = std::string("/d/same");
+  SyncRules rules;
+  rules.SyncNew = rules.SyncDelete = rules.SyncAllNew = true;
+  auto copied = BuildSyncPlan(s, rules, {.style = kPosix});
+  auto borrowed = BuildSyncPlan(s, rules, {.style = kPosix, .names_from_state = true});
+  ASSERT_TRUE(copied && borrowed);
+  ASSERT_EQ(borrowed->Count(), 3u);
+  ASSERT_EQ(copied->Count(), borrowed->Count());
+  for (size_t i = 1; i <= copied->Count(); ++i) {
+    const SyncClass& a = *copied->Item(i);
+    const SyncClass& b = *borrowed->Item(i);
+    EXPECT_EQ(a.FileName, b.FileName);
+    EXPECT_EQ(a.TargetFile, b.TargetFile);
+    EXPECT_EQ(a.Action, b.Action);
+    EXPECT_EQ(borrowed->Item(b.FileName.view()), &b);
+  }
+  EXPECT_EQ(borrowed->Item(3)->FileName, "/d/same");
+}
+
 }  // namespace
 }  // namespace bw
