@@ -113,6 +113,7 @@ class RecordName {
   friend std::string operator+(const std::string& a, const RecordName& b) { return a + b.str(); }
   friend std::string operator+(const RecordName& a, const std::string& b) { return a.str() + b; }
   friend std::string operator+(const RecordName& a, const char* b) { return a.str() + b; }
+  friend std::string operator+(const char* a, const RecordName& b) { return a + b.str(); }
   friend std::ostream& operator<<(std::ostream& out, const RecordName& n) {
     return out << n.view();
   }

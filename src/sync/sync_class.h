@@ -1,5 +1,8 @@
 // One action of a synchronisation plan: the source file, what to do with it, where its target
 // copy lives, and what the check saw of the source (so the executor can tell whether it changed).
+// A plan may hold a million of them, so the texts are names and stamps of one word each: inside
+// a plan they point at the plan's own texts (SyncTexts), and a copy or a text given later owns
+// its own.
 #pragma once
 
 #include <cstdint>
@@ -7,33 +10,36 @@
 #include <string_view>
 
 #include "platform/path_style.h"
+#include "project/crc_stamp.h"
+#include "project/modified_stamp.h"
+#include "project/record_name.h"
 #include "sync/sync_action.h"
 
 namespace bw {
 
 class SyncClass {
  public:
-  std::string FileName;  // full path of the source (for a deleted file: where it was)
+  RecordName FileName;  // full path of the source (for a deleted file: where it was)
   SyncAction Action = SyncAction::Copy;
 
   // The source as the check recorded it.
   int64_t FileSize = 0;
-  std::string CRC;
-  std::string FileModified;
+  CrcStamp CRC;
+  ModifiedStamp FileModified;
 
   // Set when the plan is built; the executor acts on exactly these.
-  std::string TargetFolder;  // ends with a separator
-  std::string TargetFile;
+  RecordName TargetFolder;  // ends with a separator
+  RecordName TargetFile;
   // Not empty: the action is reported with this reason and never carried out.
-  std::string SkipReason;
+  RecordName SkipReason;
   // Known before the run: the target already holds this file (same size and last-write time),
   // so the action is reported "up-to-date" and nothing is copied.
   bool UpToDate = false;
 
   // Move: where the file was (its full source path, now deleted) and the target copy that is
   // renamed to TargetFile.
-  std::string MovedFrom;
-  std::string MovedFromTarget;
+  RecordName MovedFrom;
+  RecordName MovedFromTarget;
 
   // The file-name part of FileName.
   std::string getFileName(PathStyle style = NativePathStyle()) const;

@@ -1,19 +1,44 @@
 #include "sync/sync_collection.h"
 
+#include <cstdint>
+
 namespace bw {
 
 SyncCollection::SyncCollection(PathKeyPolicy policy, PathStyle style)
-    : style_(style), by_key_(0, PathKeyHash{policy}, PathKeyEqual{policy}) {}
+    : policy_(policy), style_(style), store_(std::make_shared<Store>()) {}
 
-SyncClass* SyncCollection::Add(const std::string& file_name, SyncAction action) {
-  if (!file_name.empty() && by_key_.count(file_name)) return nullptr;
-  auto item = std::make_unique<SyncClass>();
-  item->Action = action;
-  item->FileName = file_name;
-  SyncClass* raw = item.get();
-  items_.push_back(std::move(item));
-  if (!file_name.empty()) by_key_.emplace(file_name, raw);
-  return raw;
+SyncClass* SyncCollection::Append(const char* laid, SyncAction action) {
+  SyncClass& item = store_->actions.emplace_back();
+  item.Action = action;
+  if (laid) item.FileName.PointAt(laid);
+  items_.emplace_back(&item, laid);
+  if (keys_ && laid) keys_->emplace(items_.back().key(), &item);
+  return &item;
+}
+
+SyncClass* SyncCollection::Add(std::string_view file_name, SyncAction action) {
+  if (!file_name.empty() && Keys().count(file_name)) return nullptr;
+  return AddNew(file_name, action);
+}
+
+SyncClass* SyncCollection::AddNew(std::string_view file_name, SyncAction action) {
+  return Append(file_name.empty() ? nullptr : store_->texts.Lay(file_name), action);
+}
+
+SyncClass* SyncCollection::AddNewNamed(const RecordName& file_name, SyncAction action) {
+  // A name's text is laid out as the plan's own are: its length just before its characters.
+  return Append(file_name.empty() ? nullptr : file_name.data() - sizeof(uint32_t), action);
+}
+
+SyncCollection::KeyTable& SyncCollection::Keys() const {
+  if (!keys_) {
+    keys_ = std::make_unique<KeyTable>(items_.size(), PathKeyHash{policy_}, PathKeyEqual{policy_});
+    for (const SyncItemPtr& item : items_) {
+      // The first of two equal keys is the one found, as when each was refused on its way in.
+      if (!item.key().empty()) keys_->emplace(item.key(), item.get());
+    }
+  }
+  return *keys_;
 }
 
 SyncClass* SyncCollection::Item(size_t position) const {
@@ -22,17 +47,15 @@ SyncClass* SyncCollection::Item(size_t position) const {
 }
 
 SyncClass* SyncCollection::Item(std::string_view key) const {
-  auto it = by_key_.find(std::string(key));
-  return it == by_key_.end() ? nullptr : it->second;
+  const KeyTable& keys = Keys();
+  auto it = keys.find(key);
+  return it == keys.end() ? nullptr : it->second;
 }
 
 void SyncCollection::EraseAt(size_t index) {
-  SyncClass* raw = items_[index].get();
-  for (auto it = by_key_.begin(); it != by_key_.end(); ++it) {
-    if (it->second == raw) {
-      by_key_.erase(it);
-      break;
-    }
+  if (keys_) {
+    auto it = keys_->find(items_[index].key());
+    if (it != keys_->end() && it->second == items_[index].get()) keys_->erase(it);
   }
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
 }

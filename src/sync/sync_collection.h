@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,12 +13,38 @@
 
 #include "platform/path_style.h"
 #include "sync/sync_class.h"
+#include "sync/sync_texts.h"
 
 namespace bw {
 
+// One action of a plan as its list hands it out: reads like the owning pointer the list used to
+// hold, but owns nothing (the plan keeps its actions in place until it is gone).
+class SyncItemPtr {
+ public:
+  SyncItemPtr() = default;
+  // `key`: the name laid out by SyncTexts, or null for none.
+  SyncItemPtr(SyncClass* item, const char* key) : item_(item), key_(key) {}
+  SyncClass* get() const { return item_; }
+  SyncClass* operator->() const { return item_; }
+  SyncClass& operator*() const { return *item_; }
+  explicit operator bool() const { return item_ != nullptr; }
+  // The name the action was added under (its FileName then), in the plan's texts.
+  std::string_view key() const {
+    if (!key_) return {};
+    RecordName name;
+    name.PointAt(key_);
+    return name.view();
+  }
+
+ private:
+  SyncClass* item_ = nullptr;
+  const char* key_ = nullptr;
+};
+
 class SyncCollection {
  public:
-  using Items = std::vector<std::unique_ptr<SyncClass>>;
+  // A deque: a plan of a million actions grows without a second copy of its list.
+  using Items = std::deque<SyncItemPtr>;
 
   // Keys compare under `policy`: the letter-case rule of the working list the plan is made from,
   // so two files that list keeps apart never collide here.
@@ -27,9 +54,14 @@ class SyncCollection {
   SyncCollection& operator=(SyncCollection&&) noexcept = default;
 
   // Appends an action, keyed by the file name when it is not empty. Returns null (and changes
-  // nothing) when that key is already present. The pointer stays valid until the action is
-  // removed.
-  SyncClass* Add(const std::string& file_name, SyncAction action);
+  // nothing) when that key is already present. The pointer stays valid until the plan is gone.
+  SyncClass* Add(std::string_view file_name, SyncAction action);
+  // The same for a caller that knows the key is not present yet (the files of one working list
+  // are told apart under the plan's own rule), which spares the plan a table of its keys.
+  SyncClass* AddNew(std::string_view file_name, SyncAction action);
+  // AddNew, with `file_name` itself as the action's name and key instead of a copy: the name must
+  // outlive the plan and whatever keeps its actions alive (KeepAlive).
+  SyncClass* AddNewNamed(const RecordName& file_name, SyncAction action);
   // 1-based position; null when out of range.
   SyncClass* Item(size_t position) const;
   SyncClass* Item(std::string_view key) const;
@@ -38,14 +70,11 @@ class SyncCollection {
   template <typename Pred>
   void RemoveIf(Pred drop) {
     Items kept;
-    kept.reserve(items_.size());
-    by_key_.clear();
-    for (auto& item : items_) {
-      if (drop(*item)) continue;
-      if (!item->FileName.empty()) by_key_.emplace(item->FileName, item.get());
-      kept.push_back(std::move(item));
+    for (const SyncItemPtr& item : items_) {
+      if (!drop(*item)) kept.push_back(item);
     }
     items_ = std::move(kept);
+    keys_.reset();
   }
   // False when there was nothing to remove.
   bool Remove(size_t position);
@@ -61,6 +90,12 @@ class SyncCollection {
   // It is returned unchanged.
   std::string ParsePath(const std::string& path) const { return path; }
 
+  // Where the plan keeps the texts of its actions; an action's names may point here.
+  SyncTexts& Texts() const { return store_->texts; }
+  // Keeps the actions and their texts alive for as long as the holder needs them (the outcomes
+  // of a run point at them), even after this plan is gone.
+  std::shared_ptr<const void> KeepAlive() const { return store_; }
+
   // The watched folder and the target folder the plan was made for, as the project gives them.
   std::string SourceRoot;
   std::string TargetRoot;
@@ -74,11 +109,27 @@ class SyncCollection {
   PathStyle style() const { return style_; }
 
  private:
+  // The actions in place (a removed one stays until the plan is gone) and their texts.
+  struct Store {
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    std::deque<SyncClass> actions;
+    SyncTexts texts;
+  };
+  using KeyTable = std::unordered_map<std::string_view, SyncClass*, PathKeyHash, PathKeyEqual>;
+
+  SyncClass* Append(const char* laid, SyncAction action);
+  // The table of keys, made on the first look-up by key: a plan built from a working list never
+  // needs one.
+  KeyTable& Keys() const;
   void EraseAt(size_t index);
 
+  PathKeyPolicy policy_;
   PathStyle style_;
+  std::shared_ptr<Store> store_;
   Items items_;
-  std::unordered_map<std::string, SyncClass*, PathKeyHash, PathKeyEqual> by_key_;
+  mutable std::unique_ptr<KeyTable> keys_;  // null until a look-up by key, and after a removal
   std::string remote_path_;
 };
 

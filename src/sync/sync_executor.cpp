@@ -61,6 +61,16 @@ constexpr Refusals kOverwriteRefusals = {kDeclinedOverwrite, kUnaskedOverwrite,
                                          kCancelledOverwrite};
 constexpr Refusals kDeleteRefusals = {kDeclinedDelete, kUnaskedDelete, kCancelledDelete};
 
+// An outcome while its action is carried out: the plan action and which of its paths it names,
+// and how it went. The result keeps it by reference to the action.
+struct Outcome {
+  const SyncClass* item = nullptr;
+  SyncLogPaths paths = SyncLogPaths::Action;
+  SyncAction action = SyncAction::Copy;
+  SyncOutcome outcome = SyncOutcome::Skipped;
+  std::string reason;
+};
+
 // Whole seconds, rounded down, as the times are compared everywhere.
 int64_t Seconds(int64_t ns) {
   return ns >= 0 ? ns / 1000000000 : -((-ns + 999999999) / 1000000000);
@@ -109,13 +119,13 @@ struct CopyJob {
   std::shared_ptr<FolderHandle> target_folder;
   std::string source_name;
   std::string target_name;
-  SyncLogEntry* entry = nullptr;
+  Outcome* entry = nullptr;
 };
 
 // One visited action of the plan: its outcomes once known, reported in the plan's order.
 struct Slot {
   const SyncClass* item = nullptr;
-  std::vector<SyncLogEntry> entries;
+  std::vector<Outcome> entries;
   uint64_t key = 0;     // TargetKey of a copy left to the workers
   bool handed = false;  // its copy was left to the workers
   bool done = true;     // false while a worker has its copy; guarded by the pool's mutex
@@ -207,6 +217,7 @@ class Executor {
     }
     progress_.SetTotals(static_cast<int64_t>(plan_.Count()), copy_bytes);
     result.actions.reserve(plan_.Count());  // one outcome per action, but for a move undone
+    result.actions.KeepAlive(plan_.KeepAlive());
     const unsigned workers = target_ ? target_->ConcurrentCopies() : 1;
     if (workers > 1) StartWorkers(workers);
     for (const auto& item : plan_) {
@@ -262,13 +273,13 @@ class Executor {
   // Carries out `item`, or, for a copy the workers can take, makes it ready and hands it to them;
   // its outcomes go into `slot`.
   void Carry(const SyncClass& item, Slot& slot, SyncResult& result) {
-    SyncLogEntry entry{item.Action, item.FileName, item.TargetFile, SyncOutcome::Skipped, {}};
+    Outcome entry{&item, SyncLogPaths::Action, item.Action, SyncOutcome::Skipped, {}};
     if (!item.SkipReason.empty()) {
-      entry.reason = item.SkipReason;
+      entry.reason = item.SkipReason.str();
     } else if (!roots_.HoldsSource(item.FileName)) {
       entry.reason = kOutsideSourceFolder;
     } else if (!roots_.HoldsTarget(item.TargetFile) ||
-               !roots_.HoldsTarget(item.TargetFolder + Separator(plan_.style()) + "x")) {
+               !roots_.HoldsTarget(item.TargetFolder.str() + Separator(plan_.style()) + "x")) {
       entry.reason = kOutsideTargetFolder;
     } else if (item.UpToDate) {
       Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
@@ -341,7 +352,9 @@ class Executor {
         busy_targets_.erase(it);
       }
     }
-    for (SyncLogEntry& entry : slot.entries) result.Record(std::move(entry));
+    for (const Outcome& entry : slot.entries) {
+      result.Record(*entry.item, entry.paths, entry.action, entry.outcome, entry.reason);
+    }
     ++counter_;
     progress_.SetValue(counter_);
     if (IsCopy(slot.item->Action)) bytes_done_ += slot.item->FileSize;
@@ -439,7 +452,7 @@ class Executor {
 
   // Makes sure the folder that holds `target` exists; false (with the outcome set) when it
   // cannot be made.
-  bool TargetFolderReady(const std::string& target, SyncLogEntry& entry) {
+  bool TargetFolderReady(const std::string& target, Outcome& entry) {
     const size_t slash = target.rfind('/');
     if (slash == std::string::npos) return true;
     // A folder made sure of once in the run is not looked at again. That saves a look, never a
@@ -456,7 +469,7 @@ class Executor {
 
   // With `slot`, the copy itself may be left to the workers, its outcome set in `entry` later.
   void Copy(const SyncClass& item, const std::string& source, const std::string& target,
-            SyncLogEntry& entry, Slot* slot = nullptr) {
+            Outcome& entry, Slot* slot = nullptr) {
     if (!TargetFolderReady(target, entry)) return;
     FsError error;
     // The rules that look at the target need its status; without them the copy itself refuses a
@@ -484,7 +497,9 @@ class Executor {
     // identical target needs neither the question nor the copy.
     if (rules_.SyncWarning && existing && existing->kind == EntryKind::File &&
         TargetIsNewer(*existing, source) && target_->OpenRead(target)) {
-      if (existing->size == item.FileSize && TargetCrcText(target) == item.CRC) {
+      const std::optional<std::string> crc =
+          existing->size == item.FileSize ? TargetCrcText(target) : std::nullopt;
+      if (crc && item.CRC == *crc) {
         Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
         return;
       }
@@ -513,7 +528,7 @@ class Executor {
   // the job's entry.
   void RunCopy(CopyJob& job) {
     const SyncClass& item = *job.item;
-    SyncLogEntry& entry = *job.entry;
+    Outcome& entry = *job.entry;
     FsError error;
     std::string replaced;  // where the old target went, when there was one
     const ReplaceHook hook = ReplaceHookFor(job.target, replaced);
@@ -522,7 +537,7 @@ class Executor {
       CopyExpectation expected;
       expected.size = item.FileSize;
       expected.same_time = [&item](int64_t mtime_ns) {
-        return ModifiedText(mtime_ns) == item.FileModified;
+        return item.FileModified == std::string_view(ModifiedText(mtime_ns));
       };
       switch (job.target_folder->CopyCheckedFrom(*job.source_folder, job.source_name,
                                                  job.target_name, expected, &error, hook)) {
@@ -558,9 +573,8 @@ class Executor {
   // its bytes are known to be the source's (a CRC can be forged, a rename cannot be undone). When
   // that cannot be done, the file is copied and the old copy deleted, as without the move.
   void Move(const SyncClass& item, const std::string& source, const std::string& target,
-            std::vector<SyncLogEntry>& result) {
-    SyncLogEntry entry{SyncAction::Move, item.FileName, item.TargetFile, SyncOutcome::Skipped, {}};
-    entry.moved_from = item.MovedFromTarget;
+            std::vector<Outcome>& result) {
+    Outcome entry{&item, SyncLogPaths::Move, SyncAction::Move, SyncOutcome::Skipped, {}};
     const bool old_inside =
         roots_.HoldsSource(item.MovedFrom) && roots_.HoldsTarget(item.MovedFromTarget);
     if (!old_inside) {
@@ -600,16 +614,15 @@ class Executor {
     // Copy and delete, each with its own checks and questions.
     SyncClass copy = item;
     copy.Action = SyncAction::Copy;
-    SyncLogEntry copied{SyncAction::Copy, item.FileName, item.TargetFile, SyncOutcome::Skipped, {}};
+    Outcome copied{&item, SyncLogPaths::Action, SyncAction::Copy, SyncOutcome::Skipped, {}};
     Copy(copy, source, target, copied);
     result.push_back(std::move(copied));
     SyncClass gone = item;
     gone.Action = SyncAction::Delete;
     gone.FileName = item.MovedFrom;
     gone.TargetFile = item.MovedFromTarget;
-    gone.FileModified.clear();
-    SyncLogEntry deleted{
-        SyncAction::Delete, item.MovedFrom, item.MovedFromTarget, SyncOutcome::Skipped, {}};
+    gone.FileModified = ModifiedStamp();
+    Outcome deleted{&item, SyncLogPaths::MovedFrom, SyncAction::Delete, SyncOutcome::Skipped, {}};
     Delete(gone, old_source, old_target, deleted);
     result.push_back(std::move(deleted));
   }
@@ -649,7 +662,7 @@ class Executor {
   }
 
   void Delete(const SyncClass& item, const std::string& source, const std::string& target,
-              SyncLogEntry& entry) {
+              Outcome& entry) {
     progress_.SetAction("TXT_DELETFILES", item.FileName);
     FsError error;
     auto existing = target_->Stat(target, &error);
@@ -671,7 +684,7 @@ class Executor {
     // Asked only for a target written after the file was last seen in the watched folder (the
     // time the list holds for it); unknown when the list no longer holds it.
     if (rules_.SyncWarning &&
-        (item.FileModified.empty() || ModifiedText(existing->mtime_ns) > item.FileModified)) {
+        (item.FileModified.empty() || ModifiedText(existing->mtime_ns) > item.FileModified.str())) {
       if (!Agreed(kDeleteQuestion, item.TargetFile, kDeleteRefusals, entry)) return;
     }
     // The copy may be the only one left of a file that came back since the check. A source that
@@ -730,7 +743,7 @@ class Executor {
   // Whether the source is still what the check saw: not gone, the same size, and (when its time
   // moved) the same contents, read through the watched folder's handle. Sets the outcome when it
   // is not, or when it cannot be told.
-  bool SourceAsChecked(const SyncClass& item, const std::string& source, SyncLogEntry& entry) {
+  bool SourceAsChecked(const SyncClass& item, const std::string& source, Outcome& entry) {
     FsError error;
     auto st = source_->Stat(source, &error);
     if (!st && !error.missing) {
@@ -747,14 +760,14 @@ class Executor {
     }
     // An unchanged time means an unchanged file; a moved one may only be a touch, which the
     // CRC settles.
-    if (ModifiedText(st->mtime_ns) == item.FileModified) return true;
+    if (item.FileModified == std::string_view(ModifiedText(st->mtime_ns))) return true;
     auto crc = SourceCrcText(source, error);
     if (!crc) {
       Set(entry, error.missing ? SyncOutcome::Skipped : SyncOutcome::Failed,
           error.missing ? std::string(kSourceGone) : "the source: " + error.reason);
       return false;
     }
-    if (*crc != item.CRC) {
+    if (!(item.CRC == *crc)) {
       Set(entry, SyncOutcome::Skipped, kSourceChanged);
       return false;
     }
@@ -794,7 +807,7 @@ class Executor {
     if (target_ && (result.copied > 0 || result.deleted > 0)) target_->Flush();
   }
 
-  static void Set(SyncLogEntry& entry, SyncOutcome outcome, std::string reason) {
+  static void Set(Outcome& entry, SyncOutcome outcome, std::string reason) {
     entry.outcome = outcome;
     entry.reason = std::move(reason);
   }
@@ -802,7 +815,7 @@ class Executor {
   // Asks `question` about `target`; when the answer is not Yes, the action is skipped with the
   // matching reason.
   bool Agreed(const char* question, const std::string& target, const Refusals& refusals,
-              SyncLogEntry& entry) {
+              Outcome& entry) {
     const Answer answer = Ask(question, target);
     if (answer == Answer::Yes) return true;
     Set(entry, SyncOutcome::Skipped,

@@ -4,6 +4,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -59,9 +61,9 @@ class ExcludedSources {
         roots_(roots),
         style_(style) {}
 
-  bool Covers(const std::string& path) const {
+  bool Covers(std::string_view path) const {
     if (matcher_.empty() || !roots_.HoldsSource(path)) return false;
-    std::string relative = path.substr(roots_.source().size() + 1);
+    std::string relative(path.substr(roots_.source().size() + 1));
     if (style_ == PathStyle::Windows) std::replace(relative.begin(), relative.end(), '\\', '/');
     return matcher_.Covers(relative);
   }
@@ -76,54 +78,71 @@ class ExcludedSources {
 
 void SetTargetPath(SyncClass& item, const SyncRoots& roots, const SyncCollection& plan) {
   const PathStyle style = plan.style();
-  item.TargetFolder = plan.ParsePath(item.getRemotePath(roots.source(), roots.target(), style));
-  item.TargetFile =
-      CollapseSeparators(item.TargetFolder + Separator(style) + item.getFileName(style), style);
+  const std::string folder =
+      plan.ParsePath(item.getRemotePath(roots.source(), roots.target(), style));
+  // A folder holds many files: its text is kept once for them all.
+  plan.Texts().Give(item.TargetFolder, folder, true);
+  plan.Texts().Give(item.TargetFile,
+                    CollapseSeparators(folder + Separator(style) + item.getFileName(style), style));
 }
 
 namespace {
 
 // Sets what the check saw of the source and where the action lands, and the reason the plan
 // refuses it, if any.
-void Place(SyncClass& item, int64_t size, const std::string& crc, const std::string& modified,
+void Place(SyncClass& item, int64_t size, const CrcStamp& crc, const ModifiedStamp& modified,
            const SyncRoots& roots, const SyncCollection& plan) {
   item.FileSize = size;
   item.CRC = crc;
   item.FileModified = modified;
   SetTargetPath(item, roots, plan);
   if (!roots.HoldsSource(item.FileName)) {
-    item.SkipReason = kOutsideSourceFolder;
+    plan.Texts().Give(item.SkipReason, kOutsideSourceFolder, true);
   } else if (!roots.HoldsTarget(item.TargetFile)) {
     // A textual swap can land elsewhere, e.g. a share target whose leading pair of separators was
     // collapsed.
-    item.SkipReason = kOutsideTargetFolder;
+    plan.Texts().Give(item.SkipReason, kOutsideTargetFolder, true);
   }
 }
 
 // The failed actions kept with the project that no rule planned this time.
 void AddPending(const ProjectState& state, const SyncRules& rules, const SyncRoots& roots,
                 const ExcludedSources& excluded, SyncCollection& plan) {
+  if (state.record.PendingSync.empty()) return;
+  // The plan's own keys are not kept in a table (a plan of a million actions would pay for it):
+  // the few retries are looked up the other way round, and each file is planned once.
+  const PathKeyPolicy policy = state.WorkingFiles.policy();
+  std::unordered_set<std::string_view, PathKeyHash, PathKeyEqual> planned(
+      state.record.PendingSync.size(), PathKeyHash{policy}, PathKeyEqual{policy});
+  for (const PendingSyncAction& pending : state.record.PendingSync) {
+    if (!pending.file.empty()) planned.insert(pending.file);
+  }
+  std::unordered_set<std::string_view, PathKeyHash, PathKeyEqual> taken(
+      planned.size(), PathKeyHash{policy}, PathKeyEqual{policy});
+  for (const auto& item : plan) {
+    if (planned.count(item.key())) taken.insert(item.key());
+  }
   const bool copies = rules.SyncNew || rules.SyncModified || rules.SyncAllNew;
   for (const PendingSyncAction& pending : state.record.PendingSync) {
-    if (plan.Item(pending.file)) continue;  // planned by the rules already
+    if (taken.count(pending.file)) continue;  // planned by the rules already
     if (excluded.Covers(pending.file)) continue;
     const FileClass* f = state.WorkingFiles.Item(pending.file);
+    SyncClass* item = nullptr;
     if (pending.deletion) {
       // Still gone: accepted out of the list, or deleted in it (then already planned above).
       if (!rules.SyncDelete || (f && (f->DoExist || !state.WorkingFromCheck))) continue;
-      if (SyncClass* item = plan.Add(pending.file, SyncAction::Delete)) {
-        Place(*item, pending.size, pending.crc, {}, roots, plan);
-      }
+      item = plan.AddNew(pending.file, SyncAction::Delete);
+      Place(*item, pending.size, pending.crc, {}, roots, plan);
     } else {
       // Still as it was when its copy failed: a file that changed since follows the rules.
       if (!copies || !f || !f->DoExist || f->Tag != FileStatus::Unchanged ||
           f->FileSize != pending.size || f->CRC != pending.crc) {
         continue;
       }
-      if (SyncClass* item = plan.Add(pending.file, SyncAction::Copy)) {
-        Place(*item, f->FileSize, f->CRC, f->FileModified.str(), roots, plan);
-      }
+      item = plan.AddNew(pending.file, SyncAction::Copy);
+      Place(*item, f->FileSize, f->CRC, f->FileModified, roots, plan);
     }
+    if (!pending.file.empty()) taken.insert(item->FileName.view());
   }
 }
 
@@ -133,13 +152,13 @@ void PairMoves(SyncCollection& plan, const std::vector<const SyncClass*>& added)
   std::map<std::pair<int64_t, std::string>, std::deque<SyncClass*>> deleted;
   for (const auto& item : plan) {
     if (item->Action == SyncAction::Delete && item->SkipReason.empty() && item->FileSize > 0) {
-      deleted[{item->FileSize, item->CRC}].push_back(item.get());
+      deleted[{item->FileSize, item->CRC.str()}].push_back(item.get());
     }
   }
   if (deleted.empty()) return;
   std::set<const SyncClass*> consumed;
   for (const SyncClass* copy : added) {
-    auto it = deleted.find({copy->FileSize, copy->CRC});
+    auto it = deleted.find({copy->FileSize, copy->CRC.str()});
     if (it == deleted.end() || it->second.empty() || !copy->SkipReason.empty()) continue;
     SyncClass* from = it->second.front();
     it->second.pop_front();
@@ -172,9 +191,10 @@ std::string MassDeletionCause(size_t deletions, size_t target_files) {
 }
 
 void WithholdDeletions(SyncCollection& plan, const std::string& cause) {
+  const std::string reason = "not deleted: " + cause;
   for (const auto& item : plan) {
     if (item->Action == SyncAction::Delete && item->SkipReason.empty()) {
-      item->SkipReason = "not deleted: " + cause;
+      plan.Texts().Give(item->SkipReason, reason, true);
     }
   }
   plan.DeletionsWithheld = cause;
@@ -209,10 +229,11 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
     if (excluded.Covers(f.FileName)) continue;
     if (f.Tag != FileStatus::New) ++known_files;
     if (auto action = ActionFor(f.Tag, rules)) {
-      if (SyncClass* item = plan.Add(f.FileName, *action)) {
-        Place(*item, LastSize(f), f.CRC, f.FileModified.str(), roots, plan);
-        if (f.Tag == FileStatus::New && item->SkipReason.empty()) added.push_back(item);
-      }
+      // The working list holds each name once under the plan's rule.
+      SyncClass* item = options.names_from_state ? plan.AddNewNamed(f.FileName, *action)
+                                                 : plan.AddNew(f.FileName, *action);
+      Place(*item, LastSize(f), f.CRC, f.FileModified, roots, plan);
+      if (f.Tag == FileStatus::New && item->SkipReason.empty()) added.push_back(item);
     }
     sink.SetValue(counter);
   }
@@ -225,8 +246,9 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
     PairMoves(plan, added);
   }
   for (const auto& item : plan) {
-    if (item->SkipReason.empty() && options.left_out.count(item->FileName)) {
-      item->SkipReason = kLeftOutReason;
+    if (item->SkipReason.empty() && !options.left_out.empty() &&
+        options.left_out.count(item->FileName.str())) {
+      plan.Texts().Give(item->SkipReason, kLeftOutReason, true);
     }
   }
 
@@ -266,7 +288,7 @@ std::optional<SyncCollection> PrepareSyncPlan(const ProjectState& state, const S
       std::replace(relative.begin(), relative.end(), '\\', '/');
     auto st = target->Stat(relative);
     item->UpToDate = st && st->kind == EntryKind::File && st->size == item->FileSize &&
-                     ModifiedText(st->mtime_ns) == item->FileModified;
+                     item->FileModified == std::string_view(ModifiedText(st->mtime_ns));
   }
   return plan;
 }

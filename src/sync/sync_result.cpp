@@ -24,28 +24,99 @@ std::string_view SyncOutcomeWord(SyncOutcome outcome) {
   return "failed";
 }
 
-void SyncResult::Record(SyncLogEntry entry) {
-  switch (entry.outcome) {
+namespace {
+
+void Count(SyncResult& result, SyncOutcome outcome) {
+  switch (outcome) {
     case SyncOutcome::Copied:
-      ++copied;
+      ++result.copied;
       break;
     case SyncOutcome::Moved:
-      ++moved;
+      ++result.moved;
       break;
     case SyncOutcome::Deleted:
-      ++deleted;
+      ++result.deleted;
       break;
     case SyncOutcome::UpToDate:
-      ++up_to_date;
+      ++result.up_to_date;
       break;
     case SyncOutcome::Skipped:
-      ++skipped;
+      ++result.skipped;
       break;
     case SyncOutcome::Failed:
-      ++failed;
+      ++result.failed;
       break;
   }
+}
+
+}  // namespace
+
+SyncLogEntry SyncLog::operator[](size_t index) const {
+  const Row& row = rows_[index];
+  if (!row.item) return whole_[row.index];
+  const SyncClass& item = *row.item;
+  SyncLogEntry entry;
+  entry.action = static_cast<SyncAction>(row.action);
+  entry.outcome = static_cast<SyncOutcome>(row.outcome);
+  entry.reason = reasons_[row.index];
+  if (row.paths == SyncLogPaths::MovedFrom) {
+    entry.source = item.MovedFrom.str();
+    entry.target = item.MovedFromTarget.str();
+  } else {
+    entry.source = item.FileName.str();
+    entry.target = item.TargetFile.str();
+    if (row.paths == SyncLogPaths::Move) entry.moved_from = item.MovedFromTarget.str();
+  }
+  return entry;
+}
+
+void SyncLog::push_back(SyncLogEntry entry) {
+  Row row;
+  row.index = static_cast<uint32_t>(whole_.size());
+  row.action = static_cast<uint8_t>(entry.action);
+  row.outcome = static_cast<uint8_t>(entry.outcome);
+  whole_.push_back(std::move(entry));
+  rows_.push_back(row);
+}
+
+uint32_t SyncLog::ReasonIndex(std::string_view reason) {
+  if (reasons_.empty()) reasons_.emplace_back();
+  if (reason.empty()) return 0;
+  // Most outcomes share a handful of fixed reasons.
+  if (auto it = reason_index_.find(reason); it != reason_index_.end()) return it->second;
+  const auto index = static_cast<uint32_t>(reasons_.size());
+  reasons_.emplace_back(reason);
+  reason_index_.emplace(reasons_.back(), index);
+  return index;
+}
+
+void SyncLog::Add(const SyncClass& item, SyncLogPaths paths, SyncAction action, SyncOutcome outcome,
+                  std::string_view reason) {
+  Row row;
+  row.item = &item;
+  row.index = ReasonIndex(reason);
+  row.action = static_cast<uint8_t>(action);
+  row.outcome = static_cast<uint8_t>(outcome);
+  row.paths = paths;
+  rows_.push_back(row);
+}
+
+void SyncLog::KeepAlive(std::shared_ptr<const void> holder) {
+  for (const auto& kept : kept_alive_) {
+    if (kept == holder) return;
+  }
+  kept_alive_.push_back(std::move(holder));
+}
+
+void SyncResult::Record(SyncLogEntry entry) {
+  Count(*this, entry.outcome);
   actions.push_back(std::move(entry));
+}
+
+void SyncResult::Record(const SyncClass& item, SyncLogPaths paths, SyncAction action,
+                        SyncOutcome outcome, std::string_view reason) {
+  Count(*this, outcome);
+  actions.Add(item, paths, action, outcome, reason);
 }
 
 std::string SyncCountsLine(const SyncResult& result) {

@@ -2,14 +2,20 @@
 // run goes on and reported at its end (and in the command line's exit status).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/problem.h"
 #include "sync/sync_action.h"
+#include "sync/sync_class.h"
 
 namespace bw {
 
@@ -34,6 +40,96 @@ struct SyncLogEntry {
   std::string moved_from = {};  // a move: the target copy that was (or was to be) renamed
 };
 
+// Which paths of its plan action an outcome names: the action's source and target, the same with
+// the renamed target copy (a move), or the old file and target copy of a move (its deletion, when
+// the move fell back to a copy and a delete).
+enum class SyncLogPaths : uint8_t { Action, Move, MovedFrom };
+
+// The outcomes of a run in the order they were recorded. An outcome of a plan's action refers to
+// that action instead of copying its paths (a run over a million files would otherwise hold them
+// twice), and its reason is kept once for all outcomes that give it; each outcome reads as a
+// SyncLogEntry, made when it is read.
+class SyncLog {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = SyncLogEntry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = SyncLogEntry;
+
+    const_iterator() = default;
+    const_iterator(const SyncLog* log, size_t at) : log_(log), at_(at) {}
+    SyncLogEntry operator*() const { return (*log_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const SyncLog* log_ = nullptr;
+    size_t at_ = 0;
+  };
+
+  size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  void reserve(size_t count) { rows_.reserve(count); }
+  SyncLogEntry operator[](size_t index) const;
+  SyncLogEntry front() const { return (*this)[0]; }
+  SyncLogEntry back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, rows_.size()}; }
+
+  // An outcome given in full.
+  void push_back(SyncLogEntry entry);
+  // An outcome of `item`, an action of a plan whose KeepAlive this log holds.
+  void Add(const SyncClass& item, SyncLogPaths paths, SyncAction action, SyncOutcome outcome,
+           std::string_view reason);
+  // Keeps what the outcomes added by Add point at (a plan's actions) for the log's life.
+  void KeepAlive(std::shared_ptr<const void> holder);
+  // Removes every outcome `drop` is true for, keeping the order of the others; how many went.
+  template <typename Pred>
+  size_t EraseIf(Pred drop) {
+    std::vector<Row> kept;
+    kept.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (!drop((*this)[i])) kept.push_back(rows_[i]);
+    }
+    const size_t gone = rows_.size() - kept.size();
+    rows_ = std::move(kept);
+    return gone;
+  }
+
+ private:
+  struct Row {
+    const SyncClass* item = nullptr;  // null: the outcome is kept whole, at `index` of whole_
+    uint32_t index = 0;               // the reason's index in reasons_ (or in whole_)
+    // SyncAction and SyncOutcome in a byte each, so a row takes two words.
+    uint8_t action = 0;
+    uint8_t outcome = 0;
+    SyncLogPaths paths = SyncLogPaths::Action;
+  };
+  uint32_t ReasonIndex(std::string_view reason);
+  // Looks a reason up by its view, without making a string of it.
+  struct ReasonHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+
+  std::vector<Row> rows_;
+  std::vector<SyncLogEntry> whole_;
+  std::vector<std::string> reasons_;
+  std::unordered_map<std::string, uint32_t, ReasonHash, std::equal_to<>> reason_index_;
+  std::vector<std::shared_ptr<const void>> kept_alive_;
+};
+
 struct SyncResult {
   // Every action of the plan was visited (the executor's "true").
   bool completed = false;
@@ -42,7 +138,7 @@ struct SyncResult {
   std::optional<Problem> problem;
   // Not empty when the plan withheld every deletion: why (see kDeletionsWithheldMessage).
   std::string deletions_withheld;
-  std::vector<SyncLogEntry> actions;
+  SyncLog actions;
   int64_t copied = 0;
   int64_t moved = 0;
   int64_t deleted = 0;
@@ -51,6 +147,9 @@ struct SyncResult {
   int64_t failed = 0;
 
   void Record(SyncLogEntry entry);
+  // An outcome of the plan action `item` (see SyncLog::Add).
+  void Record(const SyncClass& item, SyncLogPaths paths, SyncAction action, SyncOutcome outcome,
+              std::string_view reason);
   // Every planned action was carried out or was not needed.
   bool AllDone() const { return !problem && !stopped && skipped == 0 && failed == 0; }
 };

@@ -26,10 +26,10 @@ namespace {
 // `result` without the actions the user unticked in the synchronisation dialog: no news to them.
 SyncResult WithoutLeftOut(const SyncResult& result) {
   SyncResult shown = result;
-  std::erase_if(shown.actions, [](const SyncLogEntry& entry) {
+  const size_t gone = shown.actions.EraseIf([](const SyncLogEntry& entry) {
     return entry.outcome == SyncOutcome::Skipped && entry.reason == kLeftOutReason;
   });
-  shown.skipped -= static_cast<int64_t>(result.actions.size() - shown.actions.size());
+  shown.skipped -= static_cast<int64_t>(gone);
   return shown;
 }
 

@@ -59,6 +59,65 @@ TEST(SyncCollection, OrderedKeyedAccess) {
   EXPECT_EQ(exact.RemotePath(), "/m");
 }
 
+// Actions added without a check of their key are still found by it, refuse a second action under
+// it, and a removal (one by one or by a rule) frees the key again.
+TEST(SyncCollection, KeysOfUncheckedActionsAndRemovals) {
+  SyncCollection plan(PathKeyPolicy(CaseRule::Insensitive), kWin);
+  SyncClass* a = plan.AddNew("C:\\d\\a", SyncAction::Copy);
+  SyncClass* b = plan.AddNew("C:\\d\\b", SyncAction::Delete);
+  EXPECT_EQ(plan.Item("c:\\D\\A"), a);
+  EXPECT_EQ(plan.Add("C:\\D\\B", SyncAction::Copy), nullptr);
+  SyncClass* c = plan.Add("C:\\d\\c", SyncAction::Copy);  // added after the keys were looked at
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(plan.Item("C:\\D\\C"), c);
+
+  // A name given after the action was added does not change its key.
+  b->FileName = "C:\\elsewhere";
+  EXPECT_EQ(plan.Item("C:\\d\\b"), b);
+  EXPECT_EQ(plan.Item("C:\\elsewhere"), nullptr);
+
+  plan.RemoveIf([](const SyncClass& item) { return item.Action == SyncAction::Delete; });
+  EXPECT_EQ(plan.Count(), 2u);
+  EXPECT_EQ(plan.Item(2), c);
+  EXPECT_EQ(plan.Item("C:\\d\\b"), nullptr);
+  EXPECT_EQ(plan.Item("C:\\d\\a"), a);
+  EXPECT_NE(plan.Add("c:\\d\\B", SyncAction::Copy), nullptr);
+  EXPECT_EQ(plan.Count(), 3u);
+
+  // A moved plan keeps its actions where they were.
+  SyncCollection moved = std::move(plan);
+  EXPECT_EQ(moved.Item(1), a);
+  EXPECT_EQ(moved.Item("C:\\D\\A")->FileName, "C:\\d\\a");
+}
+
+// Actions share one copy of a text given to many of them, and a text given to one never shows in
+// another.
+TEST(SyncCollection, SharedTextsStayApart) {
+  SyncCollection plan(PathKeyPolicy(CaseRule::Sensitive), kPosix);
+  SyncClass* a = plan.Add("/d/a", SyncAction::Copy);
+  SyncClass* b = plan.Add("/d/b", SyncAction::Copy);
+  plan.Texts().Give(a->TargetFolder, "/m/x/", true);
+  plan.Texts().Give(b->TargetFolder, "/m/x/", true);
+  plan.Texts().Give(a->TargetFile, "/m/x/a");
+  plan.Texts().Give(b->TargetFile, "/m/x/b");
+  plan.Texts().Give(b->SkipReason, "", true);
+  EXPECT_EQ(a->TargetFolder.data(), b->TargetFolder.data());
+  EXPECT_EQ(a->TargetFile, "/m/x/a");
+  EXPECT_EQ(b->TargetFile, "/m/x/b");
+  EXPECT_TRUE(b->SkipReason.empty());
+  // A text longer than a block of the plan's texts.
+  const std::string long_name = "/d/" + std::string(300000, 'n');
+  SyncClass* c = plan.Add(long_name, SyncAction::Copy);
+  SyncClass* d = plan.Add("/d/after", SyncAction::Copy);
+  EXPECT_EQ(c->FileName, long_name);
+  EXPECT_EQ(d->FileName, "/d/after");
+  EXPECT_EQ(a->FileName, "/d/a");
+  // A copy of an action owns its texts.
+  SyncClass copy = *a;
+  EXPECT_NE(copy.TargetFolder.data(), a->TargetFolder.data());
+  EXPECT_EQ(copy.TargetFolder, "/m/x/");
+}
+
 // A project state whose working list holds the given files with the given statuses.
 struct Entry {
   std::string path;
@@ -276,6 +335,79 @@ TEST(BuildSyncPlan, EmptyListGivesEmptyPlan) {
   auto plan = BuildSyncPlan(StateWith("/d", "/m", {}, kPosix), r, {.style = kPosix});
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->Count(), 0u);
+}
+
+// A failed action kept for a retry is planned once: not beside the same file's action from the
+// rules, and once for two kept actions of one file (in any letter case the list would not tell
+// apart).
+TEST(BuildSyncPlan, EachRetryIsPlannedOnce) {
+  struct Case {
+    const char* name;
+    std::vector<PendingSyncAction> pending;
+    std::vector<std::pair<SyncAction, std::string>> expected;
+  };
+  const Case cases[] = {
+      {"a deleted file the rules already delete",
+       {{true, "C:\\d\\del", 3, "1"}},
+       {{SyncAction::Delete, "C:\\d\\del"}, {SyncAction::Copy, "C:\\d\\new"}}},
+      {"the same file in another letter case",
+       {{true, "c:\\D\\DEL", 3, "1"}},
+       {{SyncAction::Delete, "C:\\d\\del"}, {SyncAction::Copy, "C:\\d\\new"}}},
+      {"a file gone from the list, kept twice",
+       {{true, "C:\\d\\gone", 5, "9"}, {true, "C:\\D\\GONE", 5, "9"}},
+       {{SyncAction::Delete, "C:\\d\\del"},
+        {SyncAction::Copy, "C:\\d\\new"},
+        {SyncAction::Delete, "C:\\d\\gone"}}},
+      {"a copy and a deletion of one unchanged file",
+       {{false, "C:\\d\\same", 3, "3"}, {true, "C:\\d\\same", 3, "3"}},
+       {{SyncAction::Delete, "C:\\d\\del"},
+        {SyncAction::Copy, "C:\\d\\new"},
+        {SyncAction::Copy, "C:\\d\\same"}}},
+  };
+  for (const Case& c : cases) {
+    ProjectState s = StateWith("C:\\d", "D:\\m",
+                               {{"C:\\d\\del", FileStatus::Deleted},
+                                {"C:\\d\\new", FileStatus::New},
+                                {"C:\\d\\same", FileStatus::Unchanged}},
+                               kWin);
+    s.record.PendingSync = c.pending;
+    SyncRules rules;
+    rules.SyncNew = true;
+    rules.SyncDelete = true;
+    auto plan = BuildSyncPlan(s, rules, {.style = kWin});
+    ASSERT_TRUE(plan) << c.name;
+    std::vector<std::pair<SyncAction, std::string>> got;
+    for (const auto& item : *plan) got.emplace_back(item->Action, item->FileName);
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+// A plan that borrows the working list's names reads exactly as one with copies of them, and
+// finds its actions by them.
+TEST(BuildSyncPlan, BorrowedNamesReadAsCopies) {
+  ProjectState s = StateWith("/d", "/m",
+                             {{"/d/del", FileStatus::Deleted},
+                              {"/d/sub/new", FileStatus::New},
+                              {"/d/same", FileStatus::Unchanged}},
+                             kPosix);
+  // A name the list owns rather than keeps in its blocks.
+  s.WorkingFiles.Item("/d/same")->FileName = std::string("/d/same");
+  SyncRules rules;
+  rules.SyncNew = rules.SyncDelete = rules.SyncAllNew = true;
+  auto copied = BuildSyncPlan(s, rules, {.style = kPosix});
+  auto borrowed = BuildSyncPlan(s, rules, {.style = kPosix, .names_from_state = true});
+  ASSERT_TRUE(copied && borrowed);
+  ASSERT_EQ(borrowed->Count(), 3u);
+  ASSERT_EQ(copied->Count(), borrowed->Count());
+  for (size_t i = 1; i <= copied->Count(); ++i) {
+    const SyncClass& a = *copied->Item(i);
+    const SyncClass& b = *borrowed->Item(i);
+    EXPECT_EQ(a.FileName, b.FileName);
+    EXPECT_EQ(a.TargetFile, b.TargetFile);
+    EXPECT_EQ(a.Action, b.Action);
+    EXPECT_EQ(borrowed->Item(b.FileName.view()), &b);
+  }
+  EXPECT_EQ(borrowed->Item(3)->FileName, "/d/same");
 }
 
 }  // namespace

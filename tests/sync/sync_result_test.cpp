@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "sync/sync_collection.h"
+
 namespace bw {
 namespace {
 
@@ -84,6 +90,83 @@ TEST(SyncSummary, NeedsTellingWhenSomethingWasNotDone) {
     if (c.withheld) result.deletions_withheld = "the watched folder is empty";
     EXPECT_EQ(SyncNeedsTelling(result), c.tell) << SyncOutcomeWord(c.outcome) << c.withheld;
   }
+}
+
+// The outcomes of a plan's actions read as the entries they stand for, in the order they were
+// recorded among outcomes given in full, after the plan itself is gone and in a copy of the
+// result; removing some keeps the order of the others.
+TEST(SyncLog, OutcomesOfAPlanReadAsTheirEntries) {
+  struct Case {
+    SyncLogPaths paths;
+    SyncAction action;
+    SyncOutcome outcome;
+    const char* reason;
+    SyncLogEntry expected;
+  };
+  const Case cases[] = {
+      {SyncLogPaths::Action,
+       SyncAction::Copy,
+       SyncOutcome::Copied,
+       "",
+       {SyncAction::Copy, "/d/new", "/m/new", SyncOutcome::Copied, ""}},
+      {SyncLogPaths::Move,
+       SyncAction::Move,
+       SyncOutcome::Moved,
+       "",
+       {SyncAction::Move, "/d/new", "/m/new", SyncOutcome::Moved, "", "/m/old"}},
+      // A move refused before it was tried names no renamed copy.
+      {SyncLogPaths::Action,
+       SyncAction::Move,
+       SyncOutcome::Skipped,
+       "left out",
+       {SyncAction::Move, "/d/new", "/m/new", SyncOutcome::Skipped, "left out"}},
+      {SyncLogPaths::MovedFrom,
+       SyncAction::Delete,
+       SyncOutcome::Failed,
+       "no access",
+       {SyncAction::Delete, "/d/old", "/m/old", SyncOutcome::Failed, "no access"}},
+      {SyncLogPaths::Action,
+       SyncAction::Copy,
+       SyncOutcome::UpToDate,
+       "left out",
+       {SyncAction::Copy, "/d/new", "/m/new", SyncOutcome::UpToDate, "left out"}},
+  };
+  const SyncLogEntry whole{SyncAction::Delete, "/d/x", "/m/x", SyncOutcome::Deleted, "gone to bin"};
+  SyncResult result;
+  {
+    SyncCollection plan(PathKeyPolicy(CaseRule::Sensitive), PathStyle::Posix);
+    SyncClass* item = plan.Add("/d/new", SyncAction::Move);
+    item->TargetFile = "/m/new";
+    item->MovedFrom = "/d/old";
+    item->MovedFromTarget = "/m/old";
+    result.actions.KeepAlive(plan.KeepAlive());
+    result.Record(whole);
+    for (const Case& c : cases) result.Record(*item, c.paths, c.action, c.outcome, c.reason);
+  }
+  auto same = [](const SyncLogEntry& a, const SyncLogEntry& b) {
+    EXPECT_EQ(a.action, b.action);
+    EXPECT_EQ(a.source, b.source);
+    EXPECT_EQ(a.target, b.target);
+    EXPECT_EQ(a.outcome, b.outcome);
+    EXPECT_EQ(a.reason, b.reason);
+    EXPECT_EQ(a.moved_from, b.moved_from);
+  };
+  ASSERT_EQ(result.actions.size(), std::size(cases) + 1);
+  same(result.actions[0], whole);
+  for (size_t i = 0; i < std::size(cases); ++i) same(result.actions[i + 1], cases[i].expected);
+  EXPECT_EQ(SyncCountsLine(result),
+            "copied 1, moved 1, deleted 1, up-to-date 1, skipped 1, failed 1");
+
+  SyncResult copy = result;
+  const size_t gone = copy.actions.EraseIf(
+      [](const SyncLogEntry& e) { return e.reason == "left out" || e.source == "/d/x"; });
+  EXPECT_EQ(gone, 3u);
+  std::vector<SyncLogEntry> kept(copy.actions.begin(), copy.actions.end());
+  ASSERT_EQ(kept.size(), 3u);
+  same(kept[0], cases[0].expected);
+  same(kept[1], cases[1].expected);
+  same(kept[2], cases[3].expected);
+  EXPECT_EQ(result.actions.size(), std::size(cases) + 1);  // the original keeps them all
 }
 
 }  // namespace
