@@ -183,7 +183,7 @@ TEST(FileCollection, ExtractSplitsInOrderAndBothSidesFindTheirRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FileCollection source(PathKeyPolicy(CaseRule::Sensitive));
+    FileCollection source{PathKeyPolicy(CaseRule::Sensitive)};
     for (int i = 0; i < 40; ++i) source.Add("/d/" + std::to_string(i), i, "AB", "t", true);
     if (c.removed >= 0) source.Remove("/d/" + std::to_string(c.removed));
     FileCollection taken =
