@@ -67,19 +67,17 @@ std::string Fingerprint::CrcText() const {
 
 namespace {
 
-constexpr char kChangedWhileRead[] = "the file changed while it was being read";
-
 // Fingerprints the files of one folder as FolderHandle::ReadWholeFiles reads them, into their
-// places in the stage's results: one running CRC per file of the batch.
+// places in a batch: one running CRC per file of the batch.
 class FingerprintSink : public WholeFileSink {
  public:
-  FingerprintSink(std::vector<Fingerprint>& results, std::vector<FileIdentity>& identities,
-                  std::atomic<int64_t>& bytes)
-      : results_(results), identities_(identities), bytes_(bytes) {}
+  explicit FingerprintSink(std::atomic<int64_t>& bytes) : bytes_(bytes) {}
 
-  // The next batch: `ids[k]` is where the k-th file's fingerprint goes.
-  void Start(const std::vector<uint32_t>& ids) {
+  // The next files: `ids[k]` is where the k-th file's fingerprint goes in `batch`, counted from
+  // its first.
+  void Start(const std::vector<uint32_t>& ids, PrintBatch& batch) {
     ids_ = &ids;
+    batch_ = &batch;
     crcs_.assign(ids.size(), 0xFFFFFFFFu);
   }
   // Progress learns the bytes read about every megabyte and at the end of each batch.
@@ -88,8 +86,6 @@ class FingerprintSink : public WholeFileSink {
     bytes_.fetch_add(unreported_, std::memory_order_relaxed);
     unreported_ = 0;
   }
-  // The system's reason for each Unreadable file of the batch, by its place in the results.
-  std::vector<std::pair<uint32_t, std::string>>& reasons() { return reasons_; }
 
   void Block(size_t index, const uint8_t* data, size_t size) override {
     crcs_[index] = Crc32UpdateFast(crcs_[index], data, size);
@@ -102,15 +98,15 @@ class FingerprintSink : public WholeFileSink {
   // state.
   void Done(size_t index, WholeRead end, const FileStat* status, const FsError& error) override {
     const uint32_t at = (*ids_)[index];
-    Fingerprint& fp = results_[at];
+    Fingerprint& fp = batch_->prints[at];
     if (status && status->kind == EntryKind::File) {
       fp.size = status->size;
       fp.mtime_ns = status->mtime_ns;
-      if (!identities_.empty()) identities_[at] = {status->device, status->inode};
+      if (!batch_->identities.empty()) batch_->identities[at] = {status->device, status->inode};
     }
     const auto unreadable = [&](std::string reason) {
       fp.outcome = ReadOutcome::Unreadable;
-      reasons_.emplace_back(at, std::move(reason));
+      batch_->reasons.emplace_back(batch_->first + at, std::move(reason));
     };
     switch (end) {
       case WholeRead::Read:
@@ -146,12 +142,10 @@ class FingerprintSink : public WholeFileSink {
   }
 
  private:
-  std::vector<Fingerprint>& results_;
-  std::vector<FileIdentity>& identities_;
   std::atomic<int64_t>& bytes_;
   const std::vector<uint32_t>* ids_ = nullptr;
+  PrintBatch* batch_ = nullptr;
   std::vector<uint32_t> crcs_;
-  std::vector<std::pair<uint32_t, std::string>> reasons_;
   int64_t unreported_ = 0;
 };
 
@@ -408,24 +402,28 @@ std::vector<FolderBatch> BatchByFolder(const PathList& paths,
 
 }  // namespace
 
-// Results are indexed like `matched`, so what follows runs in the walk's order whatever the
-// number of threads; the calling thread reports progress meanwhile.
-std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
-                                             const std::vector<uint32_t>& matched,
-                                             bool include_null, unsigned threads,
-                                             const StopToken& stop, ProgressSink& progress,
-                                             int64_t& bytes_read, bool background,
-                                             const std::vector<bool>* trusted) {
-  Fingerprints out;
-  std::vector<Fingerprint>& results = out.prints;
-  results.resize(matched.size());
-  if (trusted) out.identities.resize(matched.size());
+// The batches are handed over in the walk's order, so what follows runs in that order whatever
+// the number of threads; the calling thread takes them and reports progress meanwhile.
+bool FingerprintInOrder(const CheckRoot& root, const PathList& paths,
+                        const std::vector<uint32_t>& matched, bool include_null, unsigned threads,
+                        const StopToken& stop, ProgressSink& progress, int64_t& bytes_read,
+                        bool background, const std::vector<bool>* trusted,
+                        const std::function<bool(PrintBatch&)>& take) {
   const std::vector<FolderBatch> batches = BatchByFolder(paths, matched);
+  // A worker fills a batch's slot, then marks it ready; the calling thread takes the ready ones
+  // in order and empties them.
+  struct Slot {
+    PrintBatch batch;
+    std::atomic<bool> ready{false};
+  };
+  std::vector<Slot> slots(batches.size());
   std::atomic<size_t> next{0};
+  std::atomic<size_t> wanted{0};  // the slot the calling thread waits for
   std::atomic<size_t> done{0};
   std::atomic<int64_t> bytes{0};
+  std::atomic<bool> abandoned{false};
   std::mutex mutex;
-  std::condition_variable finished;
+  std::condition_variable wake;
 
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(1, batches.size())));
@@ -435,93 +433,208 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
     workers.emplace_back([&] {
       // The workers end with the stage, so their CPU priority need not come back.
       if (background) LowerThreadPriority(true);
-      FingerprintSink sink(results, out.identities, bytes);
+      FingerprintSink sink(bytes);
       std::vector<std::string_view> names;
       std::vector<uint32_t> ids;
       const std::span<uint8_t> buffer = ThreadReadBuffer();
       for (;;) {
         const size_t b = next.fetch_add(1, std::memory_order_relaxed);
-        if (b >= batches.size() || stop.Requested()) break;
-        const FolderBatch& batch = batches[b];
+        if (b >= batches.size() || stop.Requested() || abandoned.load(std::memory_order_relaxed)) {
+          break;
+        }
+        const FolderBatch& run = batches[b];
+        PrintBatch& batch = slots[b].batch;
+        batch.first = run.first;
+        batch.prints.resize(run.end - run.first);
+        if (trusted) batch.identities.resize(run.end - run.first);
         names.clear();
         ids.clear();
-        const std::string_view folder = root.FolderOf(paths, batch.folder);
-        for (uint32_t i = batch.first; i < batch.end; ++i) {
+        const std::string_view folder = root.FolderOf(paths, run.folder);
+        for (uint32_t i = run.first; i < run.end; ++i) {
           if (trusted && (*trusted)[i]) {
-            results[i].outcome = ReadOutcome::Trusted;
+            batch.prints[i - run.first].outcome = ReadOutcome::Trusted;
             continue;
           }
           names.push_back(paths.Name(matched[i]));
-          ids.push_back(i);
+          ids.push_back(i - run.first);
         }
         if (!names.empty()) {
-          sink.Start(ids);
+          sink.Start(ids, batch);
           root.folder().ReadWholeFiles(folder, names, !include_null, buffer, &stop, sink);
           sink.Flush();
         }
-        if (!sink.reasons().empty()) {
+        done.fetch_add(run.end - run.first, std::memory_order_relaxed);
+        // Both in one total order with the calling thread's store of `wanted` and its look at
+        // `ready`, so one of the two always sees the other and no wake-up is lost.
+        slots[b].ready.store(true);
+        if (b == wanted.load()) {
           std::lock_guard<std::mutex> lock(mutex);
-          for (auto& [at, reason] : sink.reasons()) out.reasons.emplace(at, std::move(reason));
-          sink.reasons().clear();
+          wake.notify_all();
         }
-        done.fetch_add(batch.end - batch.first, std::memory_order_relaxed);
       }
       std::lock_guard<std::mutex> lock(mutex);
-      if (--running == 0) finished.notify_all();
+      if (--running == 0) wake.notify_all();
     });
   }
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
-      size_t d = done.load(std::memory_order_relaxed);
-      progress.SetValue(static_cast<int64_t>(d));
-      if (d < matched.size()) progress.SetFile(paths.Path(matched[d]));
-      progress.SetDone(static_cast<int64_t>(d), bytes.load(std::memory_order_relaxed));
+
+  size_t taken = 0;
+  const auto take_ready = [&] {
+    while (taken < slots.size() && !abandoned.load(std::memory_order_relaxed) &&
+           slots[taken].ready.load(std::memory_order_acquire)) {
+      if (!take(slots[taken].batch)) abandoned.store(true, std::memory_order_relaxed);
+      slots[taken].batch = PrintBatch();
+      ++taken;
+      wanted.store(taken);
     }
-    progress.SetValue(static_cast<int64_t>(done.load()));
-    progress.SetDone(static_cast<int64_t>(done.load()), bytes.load());
+  };
+  const auto report = [&] {
+    const size_t d = done.load(std::memory_order_relaxed);
+    progress.SetValue(static_cast<int64_t>(d));
+    if (d < matched.size()) progress.SetFile(paths.Path(matched[d]));
+    progress.SetDone(static_cast<int64_t>(d), bytes.load(std::memory_order_relaxed));
+  };
+  {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kReportEvery = std::chrono::milliseconds(100);
+    auto report_at = Clock::now() + kReportEvery;
+    std::unique_lock<std::mutex> lock(mutex);
+    while (running > 0) {
+      wake.wait_until(lock, report_at, [&] {
+        const size_t w = wanted.load();
+        return running == 0 || (w < slots.size() && slots[w].ready.load());
+      });
+      lock.unlock();
+      take_ready();
+      if (Clock::now() >= report_at) {
+        report();
+        report_at = Clock::now() + kReportEvery;
+      }
+      lock.lock();
+    }
   }
   for (auto& w : workers) w.join();
+  take_ready();
+  progress.SetValue(static_cast<int64_t>(done.load()));
+  progress.SetDone(static_cast<int64_t>(done.load()), bytes.load());
   bytes_read = bytes.load();
-  if (stop.Requested()) return std::nullopt;
+  return !stop.Requested() && !abandoned.load() && taken == slots.size();
+}
+
+std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
+                                             const std::vector<uint32_t>& matched,
+                                             bool include_null, unsigned threads,
+                                             const StopToken& stop, ProgressSink& progress,
+                                             int64_t& bytes_read, bool background,
+                                             const std::vector<bool>* trusted) {
+  Fingerprints out;
+  out.prints.resize(matched.size());
+  if (trusted) out.identities.resize(matched.size());
+  const bool read = FingerprintInOrder(root, paths, matched, include_null, threads, stop, progress,
+                                       bytes_read, background, trusted, [&](PrintBatch& batch) {
+                                         std::copy(batch.prints.begin(), batch.prints.end(),
+                                                   out.prints.begin() + batch.first);
+                                         std::copy(batch.identities.begin(), batch.identities.end(),
+                                                   out.identities.begin() + batch.first);
+                                         for (auto& [at, reason] : batch.reasons)
+                                           out.reasons.emplace(at, std::move(reason));
+                                         return true;
+                                       });
+  if (!read) return std::nullopt;
   return out;
 }
 
 namespace {
 
-// The comparison proper, on a working list that starts as the baseline's examined records.
-std::optional<Comparison> CompareWorking(FileCollection working_start, const WalkOutcome& walk,
-                                         const std::vector<uint32_t>& matched,
-                                         const Fingerprints& fingerprints, bool check_double,
-                                         const StopToken& stop, int64_t quick_before_ns) {
-  const bool quick = quick_before_ns > 0;
-  const PathList& paths = walk.paths;
-  const std::vector<Fingerprint>& prints = fingerprints.prints;
-  Comparison out{std::move(working_start), {}, {}};
-  FileCollection& working = out.working;
+constexpr char kChangedWhileRead[] = "the file changed while it was being read";
+
+// A record the check saw but could not fingerprint keeps the state it had: it exists, it was
+// looked at (so a save does not look again by path), and nothing about it changed. Its quick
+// re-check data goes: whatever it is now is read next time.
+void KeepLastState(FileClass& w) {
+  w.DoExist = true;
+  w.IsDirty = true;
+  w.HasQuick = false;
+}
+
+}  // namespace
+
+BaselineComparer::BaselineComparer(FileCollection working, const WalkOutcome& walk,
+                                   const std::vector<uint32_t>& matched, bool check_double,
+                                   int64_t quick_before_ns)
+    : walk_(walk),
+      matched_(matched),
+      check_double_(check_double),
+      quick_before_ns_(quick_before_ns),
+      out_{std::move(working), {}, {}} {
   // Room for every file found, which is room for the records already there unless files were
   // added: no headroom on top, since at a million records it would double the index.
-  working.Reserve(std::max(working.Count(), matched.size()));
+  out_.working.Reserve(std::max(out_.working.Count(), matched.size()));
   // Every file noted at most once: room for all at once, rather than a doubling that briefly
   // holds the list one and a half times.
-  if (check_double) out.candidates.Reserve(matched.size());
+  if (check_double) out_.candidates.Reserve(matched.size());
   for (const FolderFailure& folder : walk.unread)
-    out.errors.push_back({folder.folder, folder.reason});
-  // A record the check saw but could not fingerprint keeps the state it had: it exists, it was
-  // looked at (so a save does not look again by path), and nothing about it changed.
-  // Its quick re-check data goes: whatever it is now is read next time.
-  const auto keep = [](FileClass& w) {
-    w.DoExist = true;
-    w.IsDirty = true;
-    w.HasQuick = false;
-  };
-  std::string path;  // one buffer for every path, so no file costs an allocation
-  for (size_t i = 0; i < matched.size(); ++i) {
-    if (stop.Requested()) return std::nullopt;
-    paths.Path(matched[i], path);
-    const Fingerprint& fp = prints[i];
+    out_.errors.push_back({folder.folder, folder.reason});
+}
+
+BaselineComparer::BaselineComparer(const FileCollection& baseline, CheckScope& scope,
+                                   const WalkOutcome& walk, const std::vector<uint32_t>& matched,
+                                   bool check_double, int64_t quick_before_ns)
+    : BaselineComparer(
+          [&] {
+            const bool quick = quick_before_ns > 0;
+            FileCollection working(baseline.policy());
+            working.Reserve(std::max(baseline.Count(), matched.size()));
+            for (const FileClass& b : baseline) {
+              if (!scope.Examines(b.FileName)) continue;
+              FileClass* w = working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
+              // A quick re-check keeps the data for the files it trusts; what it reads gets
+              // them anew.
+              if (w && quick) {
+                w->HasQuick = b.HasQuick;
+                w->SetQuick(b.Quick());
+              }
+            }
+            return working;
+          }(),
+          walk, matched, check_double, quick_before_ns) {}
+
+BaselineComparer::BaselineComparer(FileCollection&& baseline, CheckScope& scope,
+                                   const WalkOutcome& walk, const std::vector<uint32_t>& matched,
+                                   bool check_double, int64_t quick_before_ns)
+    : BaselineComparer(
+          [&] {
+            const bool quick = quick_before_ns > 0;
+            FileCollection working =
+                baseline.Extract([&](const FileClass& b) { return scope.Examines(b.FileName); });
+            // Each record as the copy above makes it: the fingerprint, nothing found or
+            // examined yet.
+            for (FileClass& w : working) {
+              w.IsDirty = false;
+              w.Tag = FileStatus::None;
+              w.IsNew = false;
+              w.DoExist = false;
+              w.ClearOldFile();
+              if (!quick) {
+                w.HasQuick = false;
+                w.SetQuick({});
+              }
+            }
+            return working;
+          }(),
+          walk, matched, check_double, quick_before_ns) {}
+
+bool BaselineComparer::Take(const PrintBatch& batch, const StopToken& stop) {
+  const bool quick = quick_before_ns_ > 0;
+  const PathList& paths = walk_.paths;
+  FileCollection& working = out_.working;
+  std::string& path = path_;
+  for (size_t k = 0; k < batch.prints.size(); ++k) {
+    if (stop.Requested()) return false;
+    const size_t i = batch.first + k;
+    paths.Path(matched_[i], path);
+    const Fingerprint& fp = batch.prints[k];
     if (fp.outcome == ReadOutcome::Vanished) continue;
-    if (fp.outcome == ReadOutcome::Stopped) return std::nullopt;
+    if (fp.outcome == ReadOutcome::Stopped) return false;
     if (fp.outcome == ReadOutcome::SkippedEmpty) {
       working.Remove(path);  // there, but no longer examined
       continue;
@@ -529,11 +642,11 @@ std::optional<Comparison> CompareWorking(FileCollection working_start, const Wal
     FileClass* w = working.Item(path);
     if (fp.outcome == ReadOutcome::Trusted) {
       if (w) {  // TrustUnchanged trusts baseline records only; the check keeps this one as it is
-        if (check_double) {
+        if (check_double_) {
           if (auto value = w->CRC.number()) {
-            out.candidates.Note(*value, matched[i]);
+            out_.candidates.Note(*value, matched_[i]);
           } else {
-            out.candidates.Note(w->CRC.str(), matched[i]);
+            out_.candidates.Note(w->CRC.str(), matched_[i]);
           }
         }
         w->DoExist = true;
@@ -545,17 +658,19 @@ std::optional<Comparison> CompareWorking(FileCollection working_start, const Wal
     if (fp.outcome == ReadOutcome::Unstable || fp.outcome == ReadOutcome::Unreadable) {
       std::string reason = kChangedWhileRead;
       if (fp.outcome == ReadOutcome::Unreadable) {
-        const auto found = fingerprints.reasons.find(static_cast<uint32_t>(i));
-        reason = found != fingerprints.reasons.end() ? found->second : std::string();
+        const auto found =
+            std::find_if(batch.reasons.begin(), batch.reasons.end(),
+                         [&](const std::pair<uint32_t, std::string>& r) { return r.first == i; });
+        reason = found != batch.reasons.end() ? found->second : std::string();
       }
-      out.errors.push_back({path, std::move(reason)});
-      if (w) keep(*w);
+      out_.errors.push_back({path, std::move(reason)});
+      if (w) KeepLastState(*w);
       continue;
     }
     // An empty file's text "0" is the text of the value 0.
     const uint32_t crc_value = fp.has_crc ? fp.crc : 0;
     CrcStamp crc = CrcStamp::OfNumber(crc_value);
-    if (check_double) out.candidates.Note(crc_value, matched[i]);
+    if (check_double_) out_.candidates.Note(crc_value, matched_[i]);
     if (w) {
       if (w->FileSize != fp.size || w->CRC != crc) {
         w->CopyToOld();
@@ -574,18 +689,23 @@ std::optional<Comparison> CompareWorking(FileCollection working_start, const Wal
     }
     w->IsDirty = true;
     // The fingerprint may be trusted later only when any write after this read moves the time.
-    w->HasQuick = quick && fp.mtime_ns < quick_before_ns && i < fingerprints.identities.size();
+    w->HasQuick = quick && fp.mtime_ns < quick_before_ns_ && k < batch.identities.size();
     if (w->HasQuick) {
-      const FileIdentity& id = fingerprints.identities[i];
+      const FileIdentity& id = batch.identities[k];
       w->SetQuick({fp.mtime_ns, id.device, id.inode});
     }
   }
-  if (!walk.unread.empty()) {
+  return true;
+}
+
+std::optional<Comparison> BaselineComparer::Finish(const StopToken& stop) {
+  FileCollection& working = out_.working;
+  if (!walk_.unread.empty()) {
     // Nothing below an unread folder was seen: what the baseline lists there is not missing.
     const PathKeyPolicy& policy = working.policy();
     std::unordered_set<std::string_view, PathKeyHash, PathKeyEqual> unread(
-        walk.unread.size() * 2, PathKeyHash{policy}, PathKeyEqual{policy});
-    for (const FolderFailure& folder : walk.unread) unread.insert(folder.folder);
+        walk_.unread.size() * 2, PathKeyHash{policy}, PathKeyEqual{policy});
+    for (const FolderFailure& folder : walk_.unread) unread.insert(folder.folder);
     constexpr char kSep = Separator(NativePathStyle());
     for (FileClass& w : working) {
       if (w.DoExist) continue;
@@ -594,61 +714,14 @@ std::optional<Comparison> CompareWorking(FileCollection working_start, const Wal
            sep = folder.rfind(kSep)) {
         folder = folder.substr(0, sep);
         if (unread.count(folder)) {
-          keep(w);
+          KeepLastState(w);
           break;
         }
       }
     }
   }
   if (stop.Requested()) return std::nullopt;
-  return out;
-}
-
-}  // namespace
-
-std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, CheckScope& scope,
-                                              const WalkOutcome& walk,
-                                              const std::vector<uint32_t>& matched,
-                                              const Fingerprints& prints, bool check_double,
-                                              const StopToken& stop, int64_t quick_before_ns) {
-  const bool quick = quick_before_ns > 0;
-  FileCollection working(baseline.policy());
-  working.Reserve(std::max(baseline.Count(), matched.size()));
-  for (const FileClass& b : baseline) {
-    if (!scope.Examines(b.FileName)) continue;
-    FileClass* w = working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
-    // A quick re-check keeps the data for the files it trusts; what it reads gets them anew.
-    if (w && quick) {
-      w->HasQuick = b.HasQuick;
-      w->SetQuick(b.Quick());
-    }
-  }
-  return CompareWorking(std::move(working), walk, matched, prints, check_double, stop,
-                        quick_before_ns);
-}
-
-std::optional<Comparison> CompareWithBaseline(FileCollection&& baseline, CheckScope& scope,
-                                              const WalkOutcome& walk,
-                                              const std::vector<uint32_t>& matched,
-                                              const Fingerprints& prints, bool check_double,
-                                              const StopToken& stop, int64_t quick_before_ns) {
-  const bool quick = quick_before_ns > 0;
-  FileCollection working =
-      baseline.Extract([&](const FileClass& b) { return scope.Examines(b.FileName); });
-  // Each record as the copy above makes it: the fingerprint, nothing found or examined yet.
-  for (FileClass& w : working) {
-    w.IsDirty = false;
-    w.Tag = FileStatus::None;
-    w.IsNew = false;
-    w.DoExist = false;
-    w.ClearOldFile();
-    if (!quick) {
-      w.HasQuick = false;
-      w.SetQuick({});
-    }
-  }
-  return CompareWorking(std::move(working), walk, matched, prints, check_double, stop,
-                        quick_before_ns);
+  return std::move(out_);
 }
 
 void DuplicateCandidates::Note(std::string_view crc, uint32_t path_index) {
@@ -807,24 +880,30 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   // What the listing told of each file has served: only the paths are needed from here on.
   walk.sizes = {};
   walk.listed = {};
-  auto prints =
-      FingerprintFiles(root, walk.paths, matched, settings.include_null, env.threads, stop,
-                       progress, result.bytes_read, env.background, quick ? &trusted : nullptr);
-  if (!prints) return stopped();
-  trusted = {};
 
   CheckScope scope(record, state.BaselineFiles.policy());
   // A time within a second of the start may still be the time of a write after the read.
   constexpr int64_t kOneSecond = 1'000'000'000;
   const int64_t quick_before = quick ? std::max<int64_t>(1, start_ns - kOneSecond) : 0;
   const size_t baseline_count = state.BaselineFiles.Count();
-  auto compared = env.release_baseline
-                      ? CompareWithBaseline(std::move(state.BaselineFiles), scope, walk, matched,
-                                            *prints, settings.check_double, stop, quick_before)
-                      : CompareWithBaseline(state.BaselineFiles, scope, walk, matched, *prints,
-                                            settings.check_double, stop, quick_before);
+  // The comparison takes each batch of fingerprints as it is read, so they are never all held.
+  std::optional<BaselineComparer> comparer;
+  if (env.release_baseline) {
+    comparer.emplace(std::move(state.BaselineFiles), scope, walk, matched, settings.check_double,
+                     quick_before);
+  } else {
+    comparer.emplace(state.BaselineFiles, scope, walk, matched, settings.check_double,
+                     quick_before);
+  }
+  const bool read =
+      FingerprintInOrder(root, walk.paths, matched, settings.include_null, env.threads, stop,
+                         progress, result.bytes_read, env.background, quick ? &trusted : nullptr,
+                         [&](const PrintBatch& batch) { return comparer->Take(batch, stop); });
+  if (!read) return stopped();
+  trusted = {};
+  auto compared = comparer->Finish(stop);
+  comparer.reset();
   if (!compared) return stopped();
-  prints.reset();
   const size_t baseline_taken = baseline_count - state.BaselineFiles.Count();
 
   DuplicateOutcome duplicates;

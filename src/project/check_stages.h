@@ -227,12 +227,30 @@ struct Fingerprints {
   std::map<uint32_t, std::string> reasons;
 };
 
-// Stage 2: the fingerprint of each matched path, read through `root`, indexed like `matched`, on
-// `threads` workers (0: one per core), each at the lowest I/O and CPU priority when `background`.
-// The workers take the files folder by folder, each folder's through FolderHandle::ReadWholeFiles.
-// A path `trusted` marks is not opened (outcome Trusted); with `trusted` (a quick re-check) the
-// identity of each file read is kept too.
-// nullopt when stopped.
+// One run of fingerprints as the fingerprinting hands them over: those of `matched[first]` and
+// the files after it, in order, with their identities (a quick re-check only) and the system's
+// reason for each Unreadable one, by its index in `matched`.
+struct PrintBatch {
+  uint32_t first = 0;
+  std::vector<Fingerprint> prints;
+  std::vector<FileIdentity> identities;
+  std::vector<std::pair<uint32_t, std::string>> reasons;
+};
+
+// Stage 2: the fingerprint of each matched path, read through `root`, on `threads` workers (0: one
+// per core), each at the lowest I/O and CPU priority when `background`. The workers take the files
+// folder by folder, each folder's through FolderHandle::ReadWholeFiles. A path `trusted` marks is
+// not opened (outcome Trusted); with `trusted` (a quick re-check) the identity of each file read
+// is kept too. `take` gets the batches on the calling thread in the walk's order, each as soon as
+// it and every one before it are read, while the workers read on: the fingerprints of a million
+// files are never all held at once. False from `take` ends the stage as a stop does.
+// False when stopped.
+bool FingerprintInOrder(const CheckRoot& root, const PathList& paths,
+                        const std::vector<uint32_t>& matched, bool include_null, unsigned threads,
+                        const StopToken& stop, ProgressSink& progress, int64_t& bytes_read,
+                        bool background, const std::vector<bool>* trusted,
+                        const std::function<bool(PrintBatch&)>& take);
+// The same, every fingerprint at once, indexed like `matched`. nullopt when stopped.
 std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
                                              const std::vector<uint32_t>& matched,
                                              bool include_null, unsigned threads,
@@ -282,18 +300,36 @@ struct Comparison {
   DuplicateCandidates candidates;  // empty unless asked for
   std::vector<CheckError> errors;  // the unread folders first, then the files in the walk's order
 };
-std::optional<Comparison> CompareWithBaseline(const FileCollection& baseline, CheckScope& scope,
-                                              const WalkOutcome& walk,
-                                              const std::vector<uint32_t>& matched,
-                                              const Fingerprints& prints, bool check_double,
-                                              const StopToken& stop, int64_t quick_before_ns = 0);
-// The same, taking the records it examines out of `baseline` instead of copying them; the records
-// the selection leaves out stay there.
-std::optional<Comparison> CompareWithBaseline(FileCollection&& baseline, CheckScope& scope,
-                                              const WalkOutcome& walk,
-                                              const std::vector<uint32_t>& matched,
-                                              const Fingerprints& prints, bool check_double,
-                                              const StopToken& stop, int64_t quick_before_ns = 0);
+// The comparison takes the fingerprints batch by batch, in the walk's order, as the fingerprinting
+// hands them over (FingerprintInOrder), and lets each go once matched.
+class BaselineComparer {
+ public:
+  BaselineComparer(const FileCollection& baseline, CheckScope& scope, const WalkOutcome& walk,
+                   const std::vector<uint32_t>& matched, bool check_double,
+                   int64_t quick_before_ns = 0);
+  // The same, taking the records it examines out of `baseline` instead of copying them; the
+  // records the selection leaves out stay there.
+  BaselineComparer(FileCollection&& baseline, CheckScope& scope, const WalkOutcome& walk,
+                   const std::vector<uint32_t>& matched, bool check_double,
+                   int64_t quick_before_ns = 0);
+
+  // The next batch; false when stopped.
+  bool Take(const PrintBatch& batch, const StopToken& stop);
+  // The result once every batch is taken; nullopt when stopped.
+  std::optional<Comparison> Finish(const StopToken& stop);
+
+ private:
+  BaselineComparer(FileCollection working, const WalkOutcome& walk,
+                   const std::vector<uint32_t>& matched, bool check_double,
+                   int64_t quick_before_ns);
+
+  const WalkOutcome& walk_;
+  const std::vector<uint32_t>& matched_;
+  bool check_double_;
+  int64_t quick_before_ns_;
+  Comparison out_;
+  std::string path_;  // one buffer for every path, so no file costs an allocation
+};
 
 // Stage 4: within each set of files sharing a CRC text, only files of equal size and equal bytes
 // (read through `root`) form a group. Groups come largest waste first (a file's size times the

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "project/cls_crc.h"
+#include "support/faulty_file_system.h"
 #include "support/temp_tree.h"
 
 namespace bw {
@@ -102,6 +106,67 @@ TEST(WalkProjectFolder, KeepsSizesOnlyWhereAskedFor) {
       EXPECT_EQ(walk.paths.Name(i), below.substr(sep == std::string::npos ? 0 : sep + 1));
     }
     EXPECT_EQ(walk.SizeOf(walk.paths.size()), -1);
+  }
+}
+
+// The fingerprints reach the comparison in the walk's order, batch after batch with nothing left
+// out, even when the first folder is read last; false from the taker ends the stage.
+TEST(FingerprintInOrder, HandsEveryBatchOverInTheWalksOrder) {
+  test::TempTree t;
+  for (int d = 0; d < 4; ++d) {
+    for (int f = 0; f < 70; ++f) {  // more than one batch per folder
+      t.Write("d" + std::to_string(d) + "/f" + std::to_string(f), std::to_string(d * 1000 + f));
+    }
+  }
+  test::FaultyFileSystem fs;
+  std::string slow_folder = "-";  // the folder read first, made the slowest
+  fs.before_operation = [&](std::string_view op, const std::string& path) {
+    if (op == "read" && path.starts_with(slow_folder)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  std::unique_ptr<FolderHandle> folder = fs.OpenFolderRoot(t.root(), nullptr);
+  ASSERT_TRUE(folder);
+  const CheckRoot root(*folder);
+  ProjectDefinition record;
+  record.Path = t.root();
+  record.IncludeSubfolders = true;
+  record.AllFiles = true;
+  StopToken stop;
+  const WalkOutcome walk =
+      WalkProjectFolder(fs, root, record, stop, NullProgress(), false, false, 1);
+  ASSERT_TRUE(walk.completed);
+  const std::vector<uint32_t> matched = MatchFileTypes(walk.paths, record);
+  ASSERT_EQ(matched.size(), 280u);
+  slow_folder = walk.paths.Folder(walk.paths.FolderOf(matched.front()));
+  for (const size_t stop_after : {size_t{0}, size_t{2}}) {
+    SCOPED_TRACE(stop_after);
+    std::vector<uint32_t> firsts;
+    size_t expected_first = 0;
+    int64_t bytes = 0;
+    const bool read = FingerprintInOrder(
+        root, walk.paths, matched, true, 3, stop, NullProgress(), bytes, false, nullptr,
+        [&](PrintBatch& batch) {
+          EXPECT_EQ(batch.first, expected_first);
+          expected_first = batch.first + batch.prints.size();
+          for (size_t k = 0; k < batch.prints.size(); ++k) {
+            const std::string path = walk.paths.Path(matched[batch.first + k]);
+            const std::string text = t.Read(path.substr(t.root().size() + 1));
+            EXPECT_EQ(batch.prints[k].outcome, ReadOutcome::Ok) << path;
+            EXPECT_EQ(batch.prints[k].crc, static_cast<uint32_t>(clsCRC().CalculateString(text)))
+                << path;
+          }
+          firsts.push_back(batch.first);
+          return stop_after == 0 || firsts.size() < stop_after;
+        });
+    if (stop_after == 0) {
+      EXPECT_TRUE(read);
+      EXPECT_EQ(expected_first, matched.size());
+      EXPECT_GT(firsts.size(), 4u);
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(firsts.size(), stop_after);
+    }
   }
 }
 
