@@ -274,14 +274,16 @@ bool CheckScope::Examines(std::string_view path) {
 void PathList::AddFolder(std::string_view folder) {
   folder_texts_.append(folder);
   folder_ends_.push_back(static_cast<uint32_t>(folder_texts_.size()));
-  ++folders_;
+  folder_firsts_.push_back(static_cast<uint32_t>(name_ends_.size()));
 }
 
 void PathList::Add(std::string_view path) {
   constexpr char kSep = Separator(NativePathStyle());
   const size_t sep = path.rfind(kSep);
   const std::string_view folder = path.substr(0, sep == std::string_view::npos ? 0 : sep + 1);
-  if (folders_ == 0 || Folder(folders_ - 1) != folder) AddFolder(folder);
+  if (folder_ends_.empty() || Folder(static_cast<uint32_t>(folder_ends_.size() - 1)) != folder) {
+    AddFolder(folder);
+  }
   AddName(path.substr(folder.size()));
 }
 

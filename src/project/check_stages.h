@@ -40,23 +40,27 @@ class PathList {
   // A file of the folder added last.
   void AddName(std::string_view name) {
     names_.append(name);
-    files_.push_back({static_cast<uint32_t>(names_.size()), folders_});
+    name_ends_.push_back(static_cast<uint32_t>(names_.size()));
   }
   // A file by its full path: its folder is the text up to its last separator, shared with the
   // file added before when that lies in the same folder.
   void Add(std::string_view path);
   void Reserve(size_t files, size_t name_bytes) {
-    files_.reserve(files);
+    name_ends_.reserve(files);
     names_.reserve(name_bytes);
   }
 
-  size_t size() const { return files_.size(); }
+  size_t size() const { return name_ends_.size(); }
   std::string_view Name(size_t i) const {
-    const uint32_t start = i == 0 ? 0 : files_[i - 1].name_end;
-    return std::string_view(names_).substr(start, files_[i].name_end - start);
+    const uint32_t start = i == 0 ? 0 : name_ends_[i - 1];
+    return std::string_view(names_).substr(start, name_ends_[i] - start);
   }
-  // Which folder the file lies in: files of one folder listed together share it.
-  uint32_t FolderOf(size_t i) const { return files_[i].folder - 1; }
+  // Which folder the file lies in: files of one folder listed together share it. The last
+  // folder whose files begin at or before it (a folder without files begins where the next does).
+  uint32_t FolderOf(size_t i) const {
+    const auto after = std::upper_bound(folder_firsts_.begin(), folder_firsts_.end(), i);
+    return static_cast<uint32_t>(after - folder_firsts_.begin()) - 1;
+  }
   // A folder's full path with its trailing separator.
   std::string_view Folder(uint32_t folder) const {
     const uint32_t start = folder == 0 ? 0 : folder_ends_[folder - 1];
@@ -75,15 +79,13 @@ class PathList {
   }
 
  private:
-  struct File {
-    uint32_t name_end;  // in names_; the name starts where the one before ends
-    uint32_t folder;    // 1 + its index in folder_ends_
-  };
+  // Four bytes a file: where its name ends in names_ (it starts where the one before ends); its
+  // folder follows from where each folder's files begin, as a folder's files lie together.
   std::string names_;
-  std::vector<File> files_;
+  std::vector<uint32_t> name_ends_;
   std::string folder_texts_;
   std::vector<uint32_t> folder_ends_;
-  uint32_t folders_ = 0;
+  std::vector<uint32_t> folder_firsts_;  // the index of each folder's first file
 };
 
 // The watched folder, opened once for the whole check. The walk lists, the fingerprinting reads

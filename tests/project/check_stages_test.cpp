@@ -55,6 +55,7 @@ TEST(PathList, GivesBackEachPathWithItsNameAndSharedFolder) {
 TEST(PathList, NamesAddedToAFolderLieInIt) {
   PathList list;
   list.Reserve(4, 8);
+  list.AddFolder("/w/none/");  // folders without files, first and last too
   list.AddFolder("/w/");
   list.AddName("a");
   list.AddName("bb");
@@ -62,6 +63,7 @@ TEST(PathList, NamesAddedToAFolderLieInIt) {
   list.AddFolder("/w/other/");  // a folder without files
   list.AddName("c");
   list.AddName("");
+  list.AddFolder("/w/last/");
   const std::vector<std::string> expected = {"/w/a", "/w/bb", "/w/other/c", "/w/other/"};
   ASSERT_EQ(list.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list.Path(i), expected[i]);
