@@ -55,27 +55,38 @@ class RecordName {
     Clear();
     bits_ = reinterpret_cast<uintptr_t>(laid);
   }
-  // The bytes Lay writes for `text`: its length, then its characters, then padding to an even
-  // size so that the next text starts at an even address.
+  // The bytes Lay writes for `text`: its length (one byte below 255, else 255 and four bytes),
+  // then its characters, then padding to an even size so that the next text starts at an even
+  // address. A path almost always takes the one byte: a million of them save 3 MB.
   static size_t LaidSize(std::string_view text) {
-    return (sizeof(uint32_t) + text.size() + 1) & ~size_t{1};
+    return (HeaderSize(text.size()) + text.size() + 1) & ~size_t{1};
   }
   static void Lay(std::string_view text, char* at) {
-    const uint32_t size = static_cast<uint32_t>(text.size());
-    std::memcpy(at, &size, sizeof size);
-    if (!text.empty()) std::memcpy(at + sizeof size, text.data(), text.size());
+    const size_t header = HeaderSize(text.size());
+    if (header == 1) {
+      at[0] = static_cast<char>(static_cast<unsigned char>(text.size()));
+    } else {
+      const uint32_t size = static_cast<uint32_t>(text.size());
+      at[0] = static_cast<char>(kLongSize);
+      std::memcpy(at + 1, &size, sizeof size);
+    }
+    if (!text.empty()) std::memcpy(at + header, text.data(), text.size());
   }
 
   // The text laid out in a collection's blocks this name points at; null when it owns its text
   // or is empty.
   const char* LaidText() const { return Owned() ? nullptr : Text(); }
+  // Where this name's text is laid out, in a collection's blocks or its own; null when empty.
+  const char* LaidForm() const { return Text(); }
 
   std::string_view view() const {
     const char* at = Text();
     if (!at) return {};
+    const unsigned char first = static_cast<unsigned char>(at[0]);
+    if (first != kLongSize) return {at + 1, first};
     uint32_t size = 0;
-    std::memcpy(&size, at, sizeof size);
-    return {at + sizeof size, size};
+    std::memcpy(&size, at + 1, sizeof size);
+    return {at + 1 + sizeof size, size};
   }
   operator std::string_view() const { return view(); }  // NOLINT
   operator std::string() const { return str(); }        // NOLINT
@@ -119,6 +130,9 @@ class RecordName {
   }
 
  private:
+  static constexpr unsigned char kLongSize = 255;  // the first byte of a long text's length
+  static size_t HeaderSize(size_t size) { return size < kLongSize ? 1 : 1 + sizeof(uint32_t); }
+
   // Owned texts are laid out the same way in their own block; the low bit tells them apart
   // (laid texts start at even addresses, blocks are aligned).
   bool Owned() const { return (bits_ & 1) != 0; }

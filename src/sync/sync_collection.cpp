@@ -26,8 +26,8 @@ SyncClass* SyncCollection::AddNew(std::string_view file_name, SyncAction action)
 }
 
 SyncClass* SyncCollection::AddNewNamed(const RecordName& file_name, SyncAction action) {
-  // A name's text is laid out as the plan's own are: its length just before its characters.
-  return Append(file_name.empty() ? nullptr : file_name.data() - sizeof(uint32_t), action);
+  // A name's text is laid out as the plan's own are.
+  return Append(file_name.empty() ? nullptr : file_name.LaidForm(), action);
 }
 
 SyncCollection::KeyTable& SyncCollection::Keys() const {

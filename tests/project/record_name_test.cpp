@@ -18,6 +18,9 @@ TEST(RecordName, EveryTextReadsBackWhetherLaidOrOwned) {
                                           "ab",
                                           "/d/file.txt",
                                           std::string(1, '\0'),
+                                          std::string(254, 'x'),
+                                          std::string(255, 'y'),
+                                          std::string(256, 'z'),
                                           std::string(70000, 'x'),
                                           "Ärger & Co/日本"};
   for (const std::string& text : texts) {
