@@ -332,11 +332,12 @@ WalkOutcome WalkProjectFolder(FileSystem& /*fs*/, const CheckRoot& root,
   return outcome;
 }
 
-int64_t ExpectedBytes(const WalkOutcome& walk, const std::vector<uint32_t>& matched,
+int64_t ExpectedBytes(const WalkOutcome& walk, const MatchedFiles& matched,
                       const FileCollection& baseline) {
   int64_t total = 0;
   std::string path;
-  for (uint32_t i : matched) {
+  for (size_t k = 0; k < matched.size(); ++k) {
+    const uint32_t i = matched[k];
     if (const int64_t size = walk.SizeOf(i); size >= 0) {
       total += size;
     } else if (const FileClass* known = baseline.Item(walk.paths.Path(i, path))) {
@@ -346,18 +347,20 @@ int64_t ExpectedBytes(const WalkOutcome& walk, const std::vector<uint32_t>& matc
   return total;
 }
 
-std::vector<uint32_t> MatchFileTypes(const PathList& paths, const ProjectDefinition& record) {
+MatchedFiles MatchFileTypes(const PathList& paths, const ProjectDefinition& record) {
+  if (record.AllFiles) return MatchedFiles::All(paths.size());
   TypeMatcher types(record);
   std::vector<uint32_t> matched;
   matched.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
     if (types.Matches(paths.Name(i))) matched.push_back(static_cast<uint32_t>(i));
   }
-  return matched;
+  if (matched.size() == paths.size()) return MatchedFiles::All(paths.size());
+  return MatchedFiles(std::move(matched));
 }
 
 std::vector<bool> TrustUnchanged(const FileCollection& baseline, const WalkOutcome& walk,
-                                 const std::vector<uint32_t>& matched, bool include_null) {
+                                 const MatchedFiles& matched, bool include_null) {
   std::vector<bool> trusted(matched.size(), false);
   std::string buffer;
   for (size_t i = 0; i < matched.size(); ++i) {
@@ -388,8 +391,7 @@ struct FolderBatch {
 
 // The walk reports a folder's files one after another, so each folder's files form runs. A large
 // folder is cut into several batches, so the threads share it.
-std::vector<FolderBatch> BatchByFolder(const PathList& paths,
-                                       const std::vector<uint32_t>& matched) {
+std::vector<FolderBatch> BatchByFolder(const PathList& paths, const MatchedFiles& matched) {
   constexpr uint32_t kMaxBatch = 64;
   std::vector<FolderBatch> batches;
   for (uint32_t i = 0; i < matched.size(); ++i) {
@@ -406,10 +408,10 @@ std::vector<FolderBatch> BatchByFolder(const PathList& paths,
 
 // The batches are handed over in the walk's order, so what follows runs in that order whatever
 // the number of threads; the calling thread takes them and reports progress meanwhile.
-bool FingerprintInOrder(const CheckRoot& root, const PathList& paths,
-                        const std::vector<uint32_t>& matched, bool include_null, unsigned threads,
-                        const StopToken& stop, ProgressSink& progress, int64_t& bytes_read,
-                        bool background, const std::vector<bool>* trusted,
+bool FingerprintInOrder(const CheckRoot& root, const PathList& paths, const MatchedFiles& matched,
+                        bool include_null, unsigned threads, const StopToken& stop,
+                        ProgressSink& progress, int64_t& bytes_read, bool background,
+                        const std::vector<bool>* trusted,
                         const std::function<bool(PrintBatch&)>& take) {
   const std::vector<FolderBatch> batches = BatchByFolder(paths, matched);
   // A worker fills a batch's slot, then marks it ready; the calling thread takes the ready ones
@@ -523,11 +525,10 @@ bool FingerprintInOrder(const CheckRoot& root, const PathList& paths,
 }
 
 std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
-                                             const std::vector<uint32_t>& matched,
-                                             bool include_null, unsigned threads,
-                                             const StopToken& stop, ProgressSink& progress,
-                                             int64_t& bytes_read, bool background,
-                                             const std::vector<bool>* trusted) {
+                                             const MatchedFiles& matched, bool include_null,
+                                             unsigned threads, const StopToken& stop,
+                                             ProgressSink& progress, int64_t& bytes_read,
+                                             bool background, const std::vector<bool>* trusted) {
   Fingerprints out;
   out.prints.resize(matched.size());
   if (trusted) out.identities.resize(matched.size());
@@ -561,7 +562,7 @@ void KeepLastState(FileClass& w) {
 }  // namespace
 
 BaselineComparer::BaselineComparer(FileCollection working, const WalkOutcome& walk,
-                                   const std::vector<uint32_t>& matched, bool check_double,
+                                   const MatchedFiles& matched, bool check_double,
                                    int64_t quick_before_ns)
     : walk_(walk),
       matched_(matched),
@@ -579,7 +580,7 @@ BaselineComparer::BaselineComparer(FileCollection working, const WalkOutcome& wa
 }
 
 BaselineComparer::BaselineComparer(const FileCollection& baseline, CheckScope& scope,
-                                   const WalkOutcome& walk, const std::vector<uint32_t>& matched,
+                                   const WalkOutcome& walk, const MatchedFiles& matched,
                                    bool check_double, int64_t quick_before_ns)
     : BaselineComparer(
           [&] {
@@ -601,7 +602,7 @@ BaselineComparer::BaselineComparer(const FileCollection& baseline, CheckScope& s
           walk, matched, check_double, quick_before_ns) {}
 
 BaselineComparer::BaselineComparer(FileCollection&& baseline, CheckScope& scope,
-                                   const WalkOutcome& walk, const std::vector<uint32_t>& matched,
+                                   const WalkOutcome& walk, const MatchedFiles& matched,
                                    bool check_double, int64_t quick_before_ns)
     : BaselineComparer(
           [&] {
@@ -863,7 +864,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   }
 
   // Only files of the project's types are read, each once, on every core.
-  std::vector<uint32_t> matched = MatchFileTypes(walk.paths, record);
+  MatchedFiles matched = MatchFileTypes(walk.paths, record);
   std::vector<bool> trusted;
   int64_t trusted_bytes = 0;
   if (quick) {

@@ -141,9 +141,34 @@ WalkOutcome WalkProjectFolder(FileSystem& fs, const CheckRoot& root,
                               ProgressSink& progress, bool list_sizes = false,
                               bool with_status = false, unsigned threads = 0);
 
+// The found files a check reads, by their index in the walk's paths, in the walk's order. When
+// every file found is read (all files are watched, or each is of a watched type) no list is kept:
+// the i-th is the i-th path, which saves four bytes a file.
+class MatchedFiles {
+ public:
+  MatchedFiles() = default;
+  explicit MatchedFiles(std::vector<uint32_t> list)
+      : list_(std::move(list)), count_(list_.size()) {}
+  static MatchedFiles All(size_t count) {
+    MatchedFiles all;
+    all.all_ = true;
+    all.count_ = count;
+    return all;
+  }
+  uint32_t operator[](size_t i) const { return all_ ? static_cast<uint32_t>(i) : list_[i]; }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  uint32_t front() const { return (*this)[0]; }
+
+ private:
+  std::vector<uint32_t> list_;
+  size_t count_ = 0;
+  bool all_ = false;
+};
+
 // What the fingerprint stage expects to read, for the progress shown: each matched file's length
 // as listed, or else as the baseline holds it (a file known to neither counts 0).
-int64_t ExpectedBytes(const WalkOutcome& walk, const std::vector<uint32_t>& matched,
+int64_t ExpectedBytes(const WalkOutcome& walk, const MatchedFiles& matched,
                       const FileCollection& baseline);
 
 // The file types of a project as the check matches them: entries as their CaseKey, compared
@@ -180,7 +205,7 @@ class CheckScope {
 };
 
 // The indexes of the paths whose type the project watches, in the walk's order.
-std::vector<uint32_t> MatchFileTypes(const PathList& paths, const ProjectDefinition& record);
+MatchedFiles MatchFileTypes(const PathList& paths, const ProjectDefinition& record);
 
 // Stage 1b, for a quick re-check only: which matched files keep their baseline fingerprint
 // without being read (indexed like `matched`). A file is trusted when its baseline record holds
@@ -188,7 +213,7 @@ std::vector<uint32_t> MatchFileTypes(const PathList& paths, const ProjectDefinit
 // and the walk listed it with the same size, last-write time and identity; anything else, a
 // file replaced by another of the same size and time included, is read.
 std::vector<bool> TrustUnchanged(const FileCollection& baseline, const WalkOutcome& walk,
-                                 const std::vector<uint32_t>& matched, bool include_null);
+                                 const MatchedFiles& matched, bool include_null);
 
 // How reading one file ended. Vanished only when the system said it does not exist; every other
 // failure is Unreadable and keeps the file's last state. Trusted: not read, by TrustUnchanged.
@@ -247,17 +272,17 @@ struct PrintBatch {
 // it and every one before it are read, while the workers read on: the fingerprints of a million
 // files are never all held at once. False from `take` ends the stage as a stop does.
 // False when stopped.
-bool FingerprintInOrder(const CheckRoot& root, const PathList& paths,
-                        const std::vector<uint32_t>& matched, bool include_null, unsigned threads,
-                        const StopToken& stop, ProgressSink& progress, int64_t& bytes_read,
-                        bool background, const std::vector<bool>* trusted,
+bool FingerprintInOrder(const CheckRoot& root, const PathList& paths, const MatchedFiles& matched,
+                        bool include_null, unsigned threads, const StopToken& stop,
+                        ProgressSink& progress, int64_t& bytes_read, bool background,
+                        const std::vector<bool>* trusted,
                         const std::function<bool(PrintBatch&)>& take);
 // The same, every fingerprint at once, indexed like `matched`. nullopt when stopped.
 std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathList& paths,
-                                             const std::vector<uint32_t>& matched,
-                                             bool include_null, unsigned threads,
-                                             const StopToken& stop, ProgressSink& progress,
-                                             int64_t& bytes_read, bool background = false,
+                                             const MatchedFiles& matched, bool include_null,
+                                             unsigned threads, const StopToken& stop,
+                                             ProgressSink& progress, int64_t& bytes_read,
+                                             bool background = false,
                                              const std::vector<bool>* trusted = nullptr);
 
 // The files a check found to share a CRC text, the candidates for duplicates: a few numbers per
@@ -307,13 +332,11 @@ struct Comparison {
 class BaselineComparer {
  public:
   BaselineComparer(const FileCollection& baseline, CheckScope& scope, const WalkOutcome& walk,
-                   const std::vector<uint32_t>& matched, bool check_double,
-                   int64_t quick_before_ns = 0);
+                   const MatchedFiles& matched, bool check_double, int64_t quick_before_ns = 0);
   // The same, taking the records it examines out of `baseline` instead of copying them; the
   // records the selection leaves out stay there.
   BaselineComparer(FileCollection&& baseline, CheckScope& scope, const WalkOutcome& walk,
-                   const std::vector<uint32_t>& matched, bool check_double,
-                   int64_t quick_before_ns = 0);
+                   const MatchedFiles& matched, bool check_double, int64_t quick_before_ns = 0);
 
   // The next batch; false when stopped.
   bool Take(const PrintBatch& batch, const StopToken& stop);
@@ -321,12 +344,11 @@ class BaselineComparer {
   std::optional<Comparison> Finish(const StopToken& stop);
 
  private:
-  BaselineComparer(FileCollection working, const WalkOutcome& walk,
-                   const std::vector<uint32_t>& matched, bool check_double,
-                   int64_t quick_before_ns);
+  BaselineComparer(FileCollection working, const WalkOutcome& walk, const MatchedFiles& matched,
+                   bool check_double, int64_t quick_before_ns);
 
   const WalkOutcome& walk_;
-  const std::vector<uint32_t>& matched_;
+  const MatchedFiles& matched_;
   bool check_double_;
   int64_t quick_before_ns_;
   Comparison out_;

@@ -155,8 +155,8 @@ PartialCheckResult CheckPaths(ProjectState& state, const std::vector<std::string
     to_read.Add(prefix + candidates[i]);
   }
   ProgressSink& progress = env.progress ? *env.progress : NullProgress();
-  auto prints = FingerprintFiles(root, to_read, matched, settings.include_null, 1, env.stop,
-                                 progress, result.bytes_read);
+  auto prints = FingerprintFiles(root, to_read, MatchedFiles(matched), settings.include_null, 1,
+                                 env.stop, progress, result.bytes_read);
   if (!prints || env.stop.Requested()) {
     result.stopped = true;
     return result;

@@ -72,6 +72,32 @@ TEST(PathList, NamesAddedToAFolderLieInIt) {
   EXPECT_EQ(list.Folder(list.FolderOf(2)), "/w/other/");
 }
 
+// The files a check reads, in the walk's order, whether every file is read or only some.
+TEST(MatchFileTypes, GivesTheIndexesOfTheWatchedTypes) {
+  PathList paths;
+  for (const char* p : {"/w/a.txt", "/w/b.JPG", "/w/c", "/w/d/e.txt"}) paths.Add(p);
+  struct Case {
+    bool all_files;
+    const char* types;
+    std::vector<uint32_t> expected;
+  };
+  const Case cases[] = {
+      {true, "", {0, 1, 2, 3}},      {false, "txt", {0, 3}}, {false, "jpg", {1}},
+      {false, "TXT;jpg", {0, 1, 3}}, {false, "doc", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.types);
+    ProjectDefinition record;
+    record.AllFiles = c.all_files;
+    record.FileTypes = c.types;
+    const MatchedFiles matched = MatchFileTypes(paths, record);
+    std::vector<uint32_t> got;
+    for (size_t i = 0; i < matched.size(); ++i) got.push_back(matched[i]);
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(matched.empty(), c.expected.empty());
+  }
+}
+
 // Which of the listing's lengths the walk keeps depends on what the caller asked for; a size is
 // -1 where it did not look.
 TEST(WalkProjectFolder, KeepsSizesOnlyWhereAskedFor) {
@@ -138,7 +164,7 @@ TEST(FingerprintInOrder, HandsEveryBatchOverInTheWalksOrder) {
   const WalkOutcome walk =
       WalkProjectFolder(fs, root, record, stop, NullProgress(), false, false, 1);
   ASSERT_TRUE(walk.completed);
-  const std::vector<uint32_t> matched = MatchFileTypes(walk.paths, record);
+  const MatchedFiles matched = MatchFileTypes(walk.paths, record);
   ASSERT_EQ(matched.size(), 280u);
   slow_folder = walk.paths.Folder(walk.paths.FolderOf(matched.front()));
   for (const size_t stop_after : {size_t{0}, size_t{2}}) {
