@@ -137,6 +137,10 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
     return;
   }
   PrintCheckErrors(run.result, ctx);
+  // What the check lists for a view and its duplicate groups are not synchronised: at a million
+  // files they would take room the plan needs.
+  run.result.rows = {};
+  run.state.DuplicateGroups = {};
   // Files the check could not read were not synchronised either: that needs attention.
   const ExitStatus done = run.result.errors.empty() ? ExitStatus::Success : ExitStatus::Attention;
   const ProjectDefinition& record = run.state.record;
