@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -338,6 +340,57 @@ TEST_P(WholeReadsTest, AFileThatCannotBeOpenedKeepsItsReason) {
   }
   ::chmod(tree.Path("locked").c_str(), 0644);
   ::chmod(tree.Path("locked-empty").c_str(), 0644);
+}
+
+// A ring that fails for good, at whatever moment of a batch, never ends the program: every file
+// is still told of once, as the plain calls tell it (one in flight goes on where it was, one whose
+// open was never answered is opened again), no descriptor stays open, and the thread goes on
+// reading. Each moment breaks a thread of its own: a thread's ring stays broken.
+TEST(BrokenRing, EveryFileIsStillToldOfOnce) {
+  if (!RingWholeReadsAvailable()) GTEST_SKIP() << "this build or kernel has no io_uring";
+  OrderedFolder folder;
+  for (unsigned i = 0; i < 50; ++i) {
+    folder.Add("f" + std::to_string(i), Pattern(100 + i * 997, i));
+    if (i % 12 == 5) folder.Add("large" + std::to_string(i), Pattern(300000, 500 + i));
+    if (i == 20) folder.Add("empty", "");
+    if (i == 30) folder.Add("gone", "");
+  }
+  FolderHandle* root = folder.Open();
+  ASSERT_NE(root, nullptr);
+  std::filesystem::remove(folder.tree().Path("gone"));
+  const std::vector<std::string_view>& names = folder.names();
+  test::FaultyFileSystem generic_fs;
+  auto generic = generic_fs.OpenFolderRoot(folder.tree().root());
+  ASSERT_NE(generic, nullptr);
+  // The ring fails before it takes the calls waiting in it, or after it has taken them.
+  for (bool submitted : {false, true}) {
+    for (size_t buffer_size : {size_t{8192}, size_t{65536}, size_t{1} << 18}) {
+      std::vector<uint8_t> buffer(buffer_size);
+      Recorder slow(names.size());
+      generic->ReadWholeFiles("", names, false, buffer, nullptr, slow);
+      // Waits from the batch's first to its last fail, each in a batch of its own (the early ones
+      // all, later ones more sparsely: a wait among many is much like its neighbours).
+      int after = 0;
+      for (bool failed = true; failed; after += after / 2 + 1) {
+        SCOPED_TRACE(std::to_string(buffer_size) + (submitted ? ", submitted" : "") +
+                     ", failing wait " + std::to_string(after));
+        const size_t descriptors = OpenDescriptors();
+        Recorder broken(names.size()), later(names.size());
+        std::thread reader([&] {
+          FailRingWait(after, EBADFD, submitted);
+          root->ReadWholeFiles("", names, false, buffer, nullptr, broken);
+          failed = !RingWaitFailurePending();
+          FailRingWait(-1, 0, false);
+          root->ReadWholeFiles("", names, false, buffer, nullptr, later);
+        });
+        reader.join();
+        EXPECT_EQ(broken.lines, slow.lines);
+        EXPECT_EQ(later.lines, slow.lines);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+      }
+      EXPECT_GT(after, 3) << "too few waits to break the ring with files in flight";
+    }
+  }
 }
 
 }  // namespace
