@@ -221,6 +221,19 @@ class FileSystem {
 // The host's real file system.
 FileSystem& RealFileSystem();
 
+// How much of a file ReadFileInPieces hands over at a time.
+inline constexpr size_t kFilePieceSize = size_t{256} << 10;
+
+// Reads the file `path` from its start to its end, handing `take` a piece of at most
+// kFilePieceSize bytes at a time, so a reader of a large file never needs it whole; `take`
+// returns false to stop early, which is no failure. `sized`, when given, first learns the open
+// file's length (a caller that keeps every piece makes room once). False when the file cannot be
+// opened (`why`: the system's reason) or a read fails (`why`: "read failed").
+bool ReadFileInPieces(FileSystem& fs, const std::string& path,
+                      const std::function<bool(std::string_view piece)>& take,
+                      std::string* why = nullptr,
+                      const std::function<void(int64_t size)>& sized = {});
+
 // Reads a whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(FileSystem& fs, const std::string& path,
                                          std::string* why = nullptr);

@@ -942,23 +942,4 @@ FileSystem& RealFileSystem() {
   return fs;
 }
 
-std::optional<std::string> ReadWholeFile(FileSystem& fs, const std::string& path,
-                                         std::string* why) {
-  auto reader = fs.OpenRead(path, why);
-  if (!reader) return std::nullopt;
-  std::string out;
-  if (auto st = reader->Stat(); st && st->size > 0) out.reserve(static_cast<size_t>(st->size));
-  uint8_t buffer[1 << 16];
-  for (;;) {
-    int64_t n = reader->Read(buffer, sizeof buffer);
-    if (n < 0) {
-      if (why) *why = "read failed";
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
-  }
-  return out;
-}
-
 }  // namespace bw

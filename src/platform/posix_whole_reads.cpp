@@ -16,9 +16,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 #endif
@@ -30,6 +27,12 @@ namespace {
 constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
 
 std::atomic<bool> g_plain{false};
+
+// Tests' way to break a ring: how many waits on a ring still succeed before one fails (-1: none
+// will), with which error, and whether what waits to be submitted reaches the kernel first.
+std::atomic<int> g_failing_wait{-1};
+std::atomic<int> g_failing_error{0};
+std::atomic<bool> g_failing_submitted{false};
 
 // The three steps every file takes, whichever way its calls are made: how a failed open ends,
 // what the open file's status decides, and the second look once it has been read.
@@ -105,11 +108,11 @@ void NoteSecondBlock(int fd, int& reads) {
   if (++reads == 2) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-// The open regular file `fd`, whose status was `st`, read from its start to its end one call at a
-// time and reported; the caller closes it.
+// The open regular file `fd`, whose status was `st`, read from `got` (the bytes already told) to
+// its end one call at a time and reported; the caller closes it.
 void ReadOpened(int fd, const struct stat& st, size_t index, std::span<uint8_t> buffer,
-                const StopToken* stop, WholeFileSink& sink) {
-  int64_t got = 0;
+                const StopToken* stop, WholeFileSink& sink, int64_t got = 0) {
+  if (got > 0 && ::lseek(fd, got, SEEK_SET) != got) return EndCut(st, index, sink);
   int reads = 0;
   while (got < st.st_size) {
     if (stop && stop->Requested()) return EndStopped(st, index, sink);
@@ -136,10 +139,11 @@ void ReadOneAt(int dir, const char* name, size_t index, bool skip_empty, std::sp
   ::close(fd);
 }
 
-void ReadPlain(int dir, std::span<const std::string_view> names, bool skip_empty,
+// The files `names` from the one at `first` on.
+void ReadPlain(int dir, std::span<const std::string_view> names, size_t first, bool skip_empty,
                std::span<uint8_t> buffer, const StopToken* stop, WholeFileSink& sink) {
   std::string name;
-  for (size_t i = 0; i < names.size(); ++i) {
+  for (size_t i = first; i < names.size(); ++i) {
     if (stop && stop->Requested()) return;
     name.assign(names[i]);
     ReadOneAt(dir, name.c_str(), i, skip_empty, buffer, stop, sink);
@@ -213,12 +217,20 @@ class WholeReadRing {
   void Close(Slot& slot);
   // Reads the files set aside one after another in the whole `buffer`, and closes them.
   void ReadSetAside(std::span<uint8_t> buffer, const StopToken* stop, WholeFileSink& sink);
+  // The ring failed for good: takes it apart and reads what the call still owes with plain calls,
+  // from the file at `next` on.
+  void Abandon(int dir, std::span<const std::string_view> names, size_t next, bool skip_empty,
+               std::span<uint8_t> buffer, const StopToken* stop, WholeFileSink& sink);
+  // Closes the descriptors whose close waits in the ring unsubmitted.
+  void CloseUnsubmitted();
+  // Closes the descriptors opened for this thread whose answers wait in the ring untaken.
+  void CloseUntakenOpens();
   // Takes one call's result for the file of `slot`.
   void Advance(Slot& slot, int result, int dir, bool skip_empty, const StopToken* stop,
                WholeFileSink& sink);
 
   io_uring ring_{};
-  bool ready_ = false;
+  bool ready_ = false;  // false once taken apart: the thread then makes plain calls
   std::vector<Slot> slots_;
   std::vector<SetAside> set_aside_;
   size_t pending_ = 0;  // calls handed to the ring whose result has not been taken
@@ -276,7 +288,16 @@ WholeReadRing* WholeReadRing::ForThisThread() {
       ring = std::move(made);
     }
   }
-  return ring.get();
+  return ring && ring->ready_ ? ring.get() : nullptr;
+}
+
+// Hands the ring what waits in it and waits for one answer, or fails as FailRingWait asked.
+int SubmitAndWait(io_uring& ring) {
+  if (g_failing_wait.load(std::memory_order_relaxed) >= 0 && g_failing_wait.fetch_sub(1) == 0) {
+    if (g_failing_submitted.load()) ::io_uring_submit(&ring);
+    return -g_failing_error.load();
+  }
+  return ::io_uring_submit_and_wait(&ring, 1);
 }
 
 io_uring_sqe* WholeReadRing::NextEntry() {
@@ -401,11 +422,9 @@ void WholeReadRing::ReadFiles(int dir, std::span<const std::string_view> names, 
       continue;
     }
     if (pending_ == 0) break;
-    const int submitted = ::io_uring_submit_and_wait(&ring_, 1);
+    const int submitted = SubmitAndWait(ring_);
     if (submitted < 0 && submitted != -EINTR && submitted != -EAGAIN && submitted != -EBUSY) {
-      // The ring itself is broken: nothing in flight could ever be reported, or its files closed.
-      std::fprintf(stderr, "io_uring_submit_and_wait: %s\n", std::strerror(-submitted));
-      std::abort();
+      return Abandon(dir, names, next, skip_empty, buffer, stop, sink);
     }
     io_uring_cqe* cqe;
     unsigned head;
@@ -433,12 +452,80 @@ void WholeReadRing::ReadSetAside(std::span<uint8_t> buffer, const StopToken* sto
   set_aside_.clear();
 }
 
+// No answer can be counted on from a broken ring, so no file may wait for one: each file in
+// flight goes on with plain calls from where it was (the blocks it told are not told again), an
+// open whose answer never came is made again. Every file begun is still told of once, and no file
+// is taken for vanished or unchanged because its ring failed.
+void WholeReadRing::Abandon(int dir, std::span<const std::string_view> names, size_t next,
+                            bool skip_empty, std::span<uint8_t> buffer, const StopToken* stop,
+                            WholeFileSink& sink) {
+  CloseUnsubmitted();
+  // Waits until the kernel does nothing more for this ring: a read it finished later would land
+  // in the buffer the plain calls use. A kernel before 6.0 cannot be waited for so; closing the
+  // ring cancels what it has not begun.
+  io_uring_sync_cancel_reg cancel{};
+  cancel.flags = IORING_ASYNC_CANCEL_ANY;
+  cancel.timeout.tv_sec = -1;
+  cancel.timeout.tv_nsec = -1;
+  ::io_uring_register_sync_cancel(&ring_, &cancel);
+  CloseUntakenOpens();
+  ::io_uring_queue_exit(&ring_);
+  ready_ = false;
+  pending_ = 0;
+  for (Slot& slot : slots_) {
+    if (slot.step == Step::Opening) {
+      ReadOneAt(dir, slot.name.c_str(), slot.index, skip_empty, buffer, stop, sink);
+    } else if (slot.step == Step::Reading) {
+      ReadOpened(slot.fd, slot.st, slot.index, buffer, stop, sink, slot.got);
+      ::close(slot.fd);
+    }
+    slot.step = Step::Free;
+    slot.fd = -1;
+  }
+  ReadSetAside(buffer, stop, sink);
+  // A stop begins no further file, as it would have in the ring.
+  ReadPlain(dir, names, next, skip_empty, buffer, stop, sink);
+}
+
+void WholeReadRing::CloseUnsubmitted() {
+  // The kernel takes entries from its head on; those after it it never saw. liburing lays each
+  // entry at its position unless the ring has an array to say where.
+  io_uring_sq& sq = ring_.sq;
+  for (unsigned at = io_uring_smp_load_acquire(sq.khead); at != sq.sqe_tail; ++at) {
+    const unsigned i = sq.array ? sq.array[at & sq.ring_mask] : at & sq.ring_mask;
+    const io_uring_sqe& sqe = sq.sqes[i];
+    if (sqe.opcode == IORING_OP_CLOSE && sqe.user_data == kCloseTag) ::close(sqe.fd);
+  }
+}
+
+void WholeReadRing::CloseUntakenOpens() {
+  // Where the ring still answers, its last answers are fetched (and nothing is submitted);
+  // where it does not, an open it finished leaves a descriptor no answer will ever name.
+  ::io_uring_get_events(&ring_);
+  io_uring_cqe* cqe;
+  unsigned head;
+  io_uring_for_each_cqe(&ring_, head, cqe) {
+    const uint64_t tag = ::io_uring_cqe_get_data64(cqe);
+    if (tag != kCloseTag && slots_[tag].step == Step::Opening && cqe->res >= 0) ::close(cqe->res);
+  }
+}
+
 #endif  // BW_HAVE_LIBURING
 
 }  // namespace
 
 void UsePlainWholeReads(bool plain) {
   g_plain.store(plain, std::memory_order_relaxed);
+}
+
+void FailRingWait(int after, int error, bool submitted) {
+  g_failing_error.store(error);
+  g_failing_submitted.store(submitted);
+  g_failing_wait.store(after);
+}
+
+bool RingWaitFailurePending() {
+  return g_failing_wait.load() >= 0;
 }
 
 bool RingWholeReadsAvailable() {
@@ -459,7 +546,7 @@ void ReadFilesAt(int dir, std::span<const std::string_view> names, bool skip_emp
     }
   }
 #endif
-  ReadPlain(dir, names, skip_empty, buffer, stop, sink);
+  ReadPlain(dir, names, 0, skip_empty, buffer, stop, sink);
 }
 
 }  // namespace bw

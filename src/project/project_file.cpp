@@ -766,19 +766,12 @@ ProjectFileOutcome ReadProjectFile(std::string path, ProjectFileHost& host, File
   }
   LoadedProject loaded;
   loaded.files = FileCollection();
-  auto file = fs.OpenRead(path, &why);
-  if (!file) return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", why}};
   // Read piece by piece: the text of a large project is never held whole beside its records.
   ProjectTextReader reader(loaded.files, loaded.record);
-  std::vector<char> buffer(size_t{1} << 18);
-  for (;;) {
-    const int64_t n = file->Read(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size());
-    if (n < 0) {
-      return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", "read failed"}};
-    }
-    if (n == 0 || !reader.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
+  const auto feed = [&reader](std::string_view piece) { return reader.Feed(piece); };
+  if (!ReadFileInPieces(fs, path, feed, &why)) {
+    return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", why}};
   }
-  file.reset();
   if (!reader.Finish(&why)) {
     return {ProjectFileStatus::Failed, {"TXT_NOT_VALID_FILE", path, "read", why}};
   }

@@ -4,9 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/posix_whole_reads.h"
@@ -57,6 +64,38 @@ std::string Pattern(size_t length, unsigned seed) {
   }
   return out;
 }
+
+// A temporary folder of files in the order a case reads them, opened on the host.
+class OrderedFolder {
+ public:
+  void Add(std::string name, std::string bytes) {
+    order_.push_back(name);
+    bytes_[std::move(name)] = std::move(bytes);
+  }
+  // `count` ten-byte files "f0", "f1", ..., no two alike.
+  void AddSmall(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) Add("f" + std::to_string(i), Pattern(10, i));
+  }
+  // Writes the files out and opens the folder (null when it cannot be).
+  FolderHandle* Open() {
+    tree_.emplace(bytes_);
+    names_.assign(order_.begin(), order_.end());
+    root_ = RealFileSystem().OpenFolderRoot(tree_->root());
+    return root_.get();
+  }
+
+  const std::vector<std::string_view>& names() const { return names_; }
+  const std::string& NameAt(size_t i) const { return order_[i]; }
+  const std::string& BytesAt(size_t i) const { return bytes_.at(order_[i]); }
+  const TempTree& tree() const { return *tree_; }
+
+ private:
+  std::map<std::string, std::string> bytes_;
+  std::vector<std::string> order_;
+  std::vector<std::string_view> names_;
+  std::optional<TempTree> tree_;
+  std::unique_ptr<FolderHandle> root_;
+};
 
 enum class Way { Plain, Ring };
 
@@ -154,16 +193,12 @@ TEST_P(WholeReadsTest, AFileWrittenToWhileReadIsChanged) {
 // A stop ends the file being read (Stopped, no further block) and begins no other file; what was
 // begun is told once.
 TEST_P(WholeReadsTest, AStopEndsTheFileReadAndBeginsNoOther) {
-  std::map<std::string, std::string> files{{"big", Pattern(100000, 7)}};
-  std::vector<std::string> owned{"big"};
-  for (unsigned i = 0; i < 60; ++i) {
-    owned.push_back("f" + std::to_string(i));
-    files[owned.back()] = Pattern(10, i);
-  }
-  TempTree tree(files);
-  auto root = RealFileSystem().OpenFolderRoot(tree.root());
+  OrderedFolder folder;
+  folder.Add("big", Pattern(100000, 7));
+  folder.AddSmall(60);
+  FolderHandle* root = folder.Open();
   ASSERT_NE(root, nullptr);
-  const std::vector<std::string_view> names(owned.begin(), owned.end());
+  const std::vector<std::string_view>& names = folder.names();
   std::vector<uint8_t> buffer(size_t{1} << 16);  // the big file takes several blocks either way
   StopToken stop;
   Recorder sink(names.size());
@@ -175,7 +210,7 @@ TEST_P(WholeReadsTest, AStopEndsTheFileReadAndBeginsNoOther) {
   EXPECT_EQ(sink.lines.back(), "") << "a file begun after the stop";
   for (size_t i = 1; i < names.size(); ++i) {
     if (sink.lines[i].empty()) continue;
-    EXPECT_EQ(sink.lines[i], "0 kind 0 size 10 '' " + files[owned[i]]) << owned[i];
+    EXPECT_EQ(sink.lines[i], "0 kind 0 size 10 '' " + folder.BytesAt(i)) << folder.NameAt(i);
   }
 }
 
@@ -190,24 +225,18 @@ size_t OpenDescriptors() {
 // small) are read whole and in order, a write to one while it is read makes it Changed, and no
 // descriptor is left open, whatever the buffer.
 TEST_P(WholeReadsTest, LargeFilesAmongSmallOnesAreReadWhole) {
-  std::map<std::string, std::string> files;
-  std::vector<std::string> owned;
+  OrderedFolder folder;
   for (unsigned i = 0; i < 40; ++i) {
-    owned.push_back("f" + std::to_string(i));
-    files[owned.back()] = Pattern(100 + i * 300, i);
-    if (i % 10 == 1) {
-      owned.push_back("large" + std::to_string(i));
-      files[owned.back()] = Pattern(150000 + i * 20000, 1000 + i);
-    }
+    folder.Add("f" + std::to_string(i), Pattern(100 + i * 300, i));
+    if (i % 10 == 1) folder.Add("large" + std::to_string(i), Pattern(150000 + i * 20000, 1000 + i));
   }
-  const std::vector<std::string_view> names(owned.begin(), owned.end());
-  const size_t grows =
-      static_cast<size_t>(std::find(owned.begin(), owned.end(), "large21") - owned.begin());
-  TempTree tree(files);
-  auto root = RealFileSystem().OpenFolderRoot(tree.root());
+  FolderHandle* root = folder.Open();
   ASSERT_NE(root, nullptr);
+  const std::vector<std::string_view>& names = folder.names();
+  const size_t grows =
+      static_cast<size_t>(std::find(names.begin(), names.end(), "large21") - names.begin());
   test::FaultyFileSystem generic_fs;
-  auto generic = generic_fs.OpenFolderRoot(tree.root());
+  auto generic = generic_fs.OpenFolderRoot(folder.tree().root());
   ASSERT_NE(generic, nullptr);
   for (size_t buffer_size : {size_t{8192}, size_t{65536}, size_t{1} << 18}) {
     SCOPED_TRACE(buffer_size);
@@ -222,16 +251,16 @@ TEST_P(WholeReadsTest, LargeFilesAmongSmallOnesAreReadWhole) {
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_EQ(fast.lines, slow.lines);
     for (size_t i = 0; i < names.size(); ++i) {
-      EXPECT_EQ(fast.lines[i], "0 kind 0 size " + std::to_string(files[owned[i]].size()) + " '' " +
-                                   files[owned[i]])
-          << owned[i];
+      const std::string& bytes = folder.BytesAt(i);
+      EXPECT_EQ(fast.lines[i], "0 kind 0 size " + std::to_string(bytes.size()) + " '' " + bytes)
+          << folder.NameAt(i);
     }
 
     Recorder changed(names.size());
     size_t blocks = 0;
     changed.on_block = [&](size_t index) {
       if (index == grows && ++blocks == 2) {
-        std::ofstream(tree.Path(owned[grows]), std::ios::app) << "more";
+        std::ofstream(folder.tree().Path(folder.NameAt(grows)), std::ios::app) << "more";
       }
     };
     root->ReadWholeFiles("", names, false, buffer, nullptr, changed);
@@ -241,30 +270,22 @@ TEST_P(WholeReadsTest, LargeFilesAmongSmallOnesAreReadWhole) {
       if (i == grows) {
         EXPECT_EQ(changed.lines[i].substr(0, 22), "7 kind 0 size 570000 '");
       } else {
-        EXPECT_EQ(changed.lines[i], fast.lines[i]) << owned[i];
+        EXPECT_EQ(changed.lines[i], fast.lines[i]) << folder.NameAt(i);
       }
     }
-    tree.Write(owned[grows], files[owned[grows]]);
+    folder.tree().Write(folder.NameAt(grows), folder.BytesAt(grows));
   }
 }
 
 // A stop while small files are read still tells of every large file already opened (read whole
 // before the stop, or Stopped), begins nothing after it, and leaves no descriptor open.
 TEST_P(WholeReadsTest, AStopAmongSmallFilesTellsOfTheLargeOnesBegun) {
-  std::map<std::string, std::string> files;
-  std::vector<std::string> owned;
-  for (unsigned i = 0; i < 8; ++i) {
-    owned.push_back("large" + std::to_string(i));
-    files[owned.back()] = Pattern(200000, 50 + i);
-  }
-  for (unsigned i = 0; i < 60; ++i) {
-    owned.push_back("f" + std::to_string(i));
-    files[owned.back()] = Pattern(10, i);
-  }
-  TempTree tree(files);
-  auto root = RealFileSystem().OpenFolderRoot(tree.root());
+  OrderedFolder folder;
+  for (unsigned i = 0; i < 8; ++i) folder.Add("large" + std::to_string(i), Pattern(200000, 50 + i));
+  folder.AddSmall(60);
+  FolderHandle* root = folder.Open();
   ASSERT_NE(root, nullptr);
-  const std::vector<std::string_view> names(owned.begin(), owned.end());
+  const std::vector<std::string_view>& names = folder.names();
   std::vector<uint8_t> buffer(size_t{1} << 16);
   Recorder first(names.size());
   root->ReadWholeFiles("", names, false, buffer, nullptr, first);
@@ -280,7 +301,7 @@ TEST_P(WholeReadsTest, AStopAmongSmallFilesTellsOfTheLargeOnesBegun) {
   // A Stopped file's bytes are what it got before the stop: a beginning of it.
   const auto told_of = [&](size_t i) {
     const std::string& line = sink.lines[i];
-    const std::string& bytes = files[owned[i]];
+    const std::string& bytes = folder.BytesAt(i);
     const std::string size = "kind 0 size " + std::to_string(bytes.size()) + " '' ";
     if (line == "0 " + size + bytes) return true;
     if (line.rfind("8 " + size, 0) != 0) return false;
@@ -319,6 +340,57 @@ TEST_P(WholeReadsTest, AFileThatCannotBeOpenedKeepsItsReason) {
   }
   ::chmod(tree.Path("locked").c_str(), 0644);
   ::chmod(tree.Path("locked-empty").c_str(), 0644);
+}
+
+// A ring that fails for good, at whatever moment of a batch, never ends the program: every file
+// is still told of once, as the plain calls tell it (one in flight goes on where it was, one whose
+// open was never answered is opened again), no descriptor stays open, and the thread goes on
+// reading. Each moment breaks a thread of its own: a thread's ring stays broken.
+TEST(BrokenRing, EveryFileIsStillToldOfOnce) {
+  if (!RingWholeReadsAvailable()) GTEST_SKIP() << "this build or kernel has no io_uring";
+  OrderedFolder folder;
+  for (unsigned i = 0; i < 50; ++i) {
+    folder.Add("f" + std::to_string(i), Pattern(100 + i * 997, i));
+    if (i % 12 == 5) folder.Add("large" + std::to_string(i), Pattern(300000, 500 + i));
+    if (i == 20) folder.Add("empty", "");
+    if (i == 30) folder.Add("gone", "");
+  }
+  FolderHandle* root = folder.Open();
+  ASSERT_NE(root, nullptr);
+  std::filesystem::remove(folder.tree().Path("gone"));
+  const std::vector<std::string_view>& names = folder.names();
+  test::FaultyFileSystem generic_fs;
+  auto generic = generic_fs.OpenFolderRoot(folder.tree().root());
+  ASSERT_NE(generic, nullptr);
+  // The ring fails before it takes the calls waiting in it, or after it has taken them.
+  for (bool submitted : {false, true}) {
+    for (size_t buffer_size : {size_t{8192}, size_t{65536}, size_t{1} << 18}) {
+      std::vector<uint8_t> buffer(buffer_size);
+      Recorder slow(names.size());
+      generic->ReadWholeFiles("", names, false, buffer, nullptr, slow);
+      // Waits from the batch's first to its last fail, each in a batch of its own (the early ones
+      // all, later ones more sparsely: a wait among many is much like its neighbours).
+      int after = 0;
+      for (bool failed = true; failed; after += after / 2 + 1) {
+        SCOPED_TRACE(std::to_string(buffer_size) + (submitted ? ", submitted" : "") +
+                     ", failing wait " + std::to_string(after));
+        const size_t descriptors = OpenDescriptors();
+        Recorder broken(names.size()), later(names.size());
+        std::thread reader([&] {
+          FailRingWait(after, EBADFD, submitted);
+          root->ReadWholeFiles("", names, false, buffer, nullptr, broken);
+          failed = !RingWaitFailurePending();
+          FailRingWait(-1, 0, false);
+          root->ReadWholeFiles("", names, false, buffer, nullptr, later);
+        });
+        reader.join();
+        EXPECT_EQ(broken.lines, slow.lines);
+        EXPECT_EQ(later.lines, slow.lines);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+      }
+      EXPECT_GT(after, 3) << "too few waits to break the ring with files in flight";
+    }
+  }
 }
 
 }  // namespace
