@@ -804,7 +804,7 @@ std::optional<DuplicateOutcome> GroupDuplicates(const CheckRoot& root,
     FileHolder* holder = out.groups.Add(group.key, group.files.front());
     if (!holder) continue;
     for (size_t k = 1; k < group.files.size(); ++k) {
-      holder->SubFiles().Add(group.files[k], group.files[k]);
+      holder->SubFiles().Add(group.files[k]);
     }
     out.files += static_cast<int64_t>(group.files.size());
   }

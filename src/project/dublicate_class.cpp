@@ -2,12 +2,12 @@
 
 namespace bw {
 
-FileHolder* DublicateClass::Add(const std::string& key, const std::string& file_name) {
+FileHolder* DublicateClass::Add(std::string key, std::string file_name) {
   if (!key.empty() && by_key_.count(key)) return nullptr;
   auto holder = std::make_shared<FileHolder>();
-  holder->Key = key;
-  holder->FileName = file_name;
   if (!key.empty()) by_key_.emplace(key, holders_.size());
+  holder->Key = std::move(key);
+  holder->FileName = std::move(file_name);
   holders_.push_back(std::move(holder));
   return holders_.back().get();
 }

@@ -17,7 +17,7 @@ class DublicateClass {
 
   // Creates a holder and inserts it under `key` (without a key when `key` is empty, so it can
   // only be reached by position). Returns null and changes nothing when the key is taken.
-  FileHolder* Add(const std::string& key, const std::string& file_name);
+  FileHolder* Add(std::string key, std::string file_name);
   FileHolder* Item(std::string_view key) const;
   // 1-based position; null when out of range.
   FileHolder* Item(size_t position) const;

@@ -9,7 +9,7 @@ TEST(DublicateClass, GroupsByKeyInOrderOfForming) {
   DublicateClass groups;
   FileHolder* a = groups.Add("1A2B", "/d/first");
   ASSERT_NE(a, nullptr);
-  a->SubFiles().Add("/d/second", "/d/second");
+  a->SubFiles().Add("/d/second");
   ASSERT_NE(groups.Add("FF", "/d/x"), nullptr);
   EXPECT_EQ(groups.Add("1A2B", "/d/other"), nullptr);  // a key is one group
   EXPECT_EQ(groups.Count(), 2u);
