@@ -160,7 +160,7 @@ class ContentComparer {
 
   // Different as well when either file cannot be read to the end. `a` and `b` are paths the walk
   // reported; both are opened below the root.
-  Verdict Compare(const std::string& a, const std::string& b) {
+  Verdict Compare(std::string_view a, std::string_view b) {
     auto ra = root_.folder().OpenRead(root_.RelativeOf(a));
     auto rb = root_.folder().OpenRead(root_.RelativeOf(b));
     if (!ra || !rb) return Verdict::Different;
@@ -191,33 +191,36 @@ class ContentComparer {
   std::vector<uint8_t> a_, b_;
 };
 
-// Files of one CRC text split into groups of truly equal contents: equal size, then equal bytes.
-// A CRC-32 is not proof; with a hundred thousand files an accidental pair is likely. nullopt when
-// stopped.
-std::optional<std::vector<std::vector<std::string>>> SplitByContents(
-    ContentComparer& compare, const std::vector<std::string>& members,
-    const FileCollection& files) {
-  std::vector<std::vector<std::string>> groups;
-  std::vector<int64_t> group_sizes;
-  for (const auto& path : members) {
-    const FileClass* record = files.Item(path);
+// Files of one CRC text, each by its place in `paths`, split into groups of truly equal contents:
+// equal size, then equal bytes. A CRC-32 is not proof; with a hundred thousand files an
+// accidental pair is likely. Each group keeps the order of `members`. nullopt when stopped.
+struct SameContents {
+  int64_t size = 0;
+  std::vector<uint32_t> places;
+};
+std::optional<std::vector<SameContents>> SplitByContents(ContentComparer& compare,
+                                                         const std::vector<uint32_t>& members,
+                                                         const PathList& paths,
+                                                         const FileCollection& files) {
+  std::vector<SameContents> groups;
+  std::string path, first;  // made anew for each look, so no member's path is kept
+  for (uint32_t place : members) {
+    const FileClass* record = files.Item(paths.Path(place, path));
     if (!record) continue;
     const int64_t size = record->FileSize;
     bool placed = false;
     for (size_t g = 0; g < groups.size() && !placed; ++g) {
-      if (group_sizes[g] != size) continue;
-      const auto verdict =
-          size == 0 ? ContentComparer::Verdict::Same : compare.Compare(groups[g].front(), path);
+      if (groups[g].size != size) continue;
+      const auto verdict = size == 0
+                               ? ContentComparer::Verdict::Same
+                               : compare.Compare(paths.Path(groups[g].places.front(), first), path);
       if (verdict == ContentComparer::Verdict::Stopped) return std::nullopt;
       if (verdict == ContentComparer::Verdict::Same) {
-        groups[g].push_back(path);
+        groups[g].places.push_back(place);
         placed = true;
       }
     }
-    if (!placed) {
-      groups.push_back({path});
-      group_sizes.push_back(size);
-    }
+    if (!placed) groups.push_back({size, {place}});
   }
   return groups;
 }
@@ -737,62 +740,168 @@ void DuplicateCandidates::Note(std::string_view crc, uint32_t path_index) {
     odd_texts_.emplace_back(crc);
     found = odd_index_.emplace(std::string(crc), static_cast<uint32_t>(odd_texts_.size())).first;
   }
-  entries_.push_back({found->second, 0, path_index});
+  odd_notes_.emplace_back(static_cast<uint32_t>(crcs_.size()), found->second);
+  crcs_.push_back(0);
+  Place(path_index);
+}
+
+void DuplicateCandidates::Place(uint32_t path_index) {
+  if (in_order_ && (crcs_.size() == 1 || path_index > last_)) {
+    const size_t word = path_index / 64;
+    if (word >= noted_.size()) noted_.resize(word + 1);
+    noted_[word] |= uint64_t{1} << (path_index % 64);
+    last_ = path_index;
+    return;
+  }
+  if (in_order_) {        // the bits can no longer tell the order: every note keeps its index
+    at_ = PathIndexes();  // of the notes before this one
+    at_.reserve(crcs_.capacity());
+    noted_ = {};
+    in_order_ = false;
+  }
+  at_.push_back(path_index);
+}
+
+std::vector<uint32_t> DuplicateCandidates::PathIndexes() const {
+  if (!in_order_) return at_;
+  std::vector<uint32_t> out;
+  out.reserve(crcs_.size());
+  for (size_t word = 0; word < noted_.size(); ++word) {
+    for (uint64_t bits = noted_[word]; bits != 0; bits &= bits - 1) {
+      out.push_back(static_cast<uint32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+    }
+  }
+  return out;
+}
+
+SharedCandidates DuplicateCandidates::TakeShared(const PathList& paths) {
+  SharedCandidates out;
+  // The numbers more than one note holds, found on a sorted copy: the notes keep their order, which
+  // is what ties each to its path.
+  std::vector<uint32_t> shared;
+  {
+    std::vector<uint32_t> sorted;
+    sorted.reserve(crcs_.size() - odd_notes_.size());
+    size_t odd = 0;
+    for (size_t k = 0; k < crcs_.size(); ++k) {
+      if (odd < odd_notes_.size() && odd_notes_[odd].first == k) {
+        ++odd;
+      } else {
+        sorted.push_back(crcs_[k]);
+      }
+    }
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i) {
+      if (sorted[i] == sorted[i - 1] && (shared.empty() || shared.back() != sorted[i])) {
+        shared.push_back(sorted[i]);
+      }
+    }
+  }
+  std::vector<uint32_t> odd_counts(odd_texts_.size(), 0);
+  for (const auto& note : odd_notes_) ++odd_counts[note.second - 1];
+
+  // The notes that share their key, at first with their path index as their place.
+  std::vector<SharedCandidates::Entry> kept;
+  {
+    // The path of each note: the next bit set, or its own index once the notes came out of order.
+    size_t word = 0;
+    uint64_t bits = noted_.empty() ? 0 : noted_[0];
+    const auto path_index = [&](size_t k) -> uint32_t {
+      if (!in_order_) return at_[k];
+      while (bits == 0) bits = noted_[++word];
+      const uint32_t at =
+          static_cast<uint32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+      bits &= bits - 1;
+      return at;
+    };
+    size_t odd = 0;
+    for (size_t k = 0; k < crcs_.size(); ++k) {
+      const uint32_t at = path_index(k);
+      CandidateKey key{0, crcs_[k]};
+      if (odd < odd_notes_.size() && odd_notes_[odd].first == k)
+        key = {odd_notes_[odd++].second, 0};
+      const bool is_shared = key.odd ? odd_counts[key.odd - 1] > 1
+                                     : std::binary_search(shared.begin(), shared.end(), key.crc);
+      if (is_shared) kept.push_back({key, at});
+    }
+  }
+  const bool in_order = in_order_;
+  out.odd_texts_ = std::move(odd_texts_);
+  *this = DuplicateCandidates();
+  if (!in_order) {
+    std::sort(kept.begin(), kept.end(),
+              [](const auto& a, const auto& b) { return a.place < b.place; });
+  }
+  // Each kept file's path, in the walk's order: its place there keeps that order.
+  size_t name_bytes = 0;
+  for (const auto& entry : kept) name_bytes += paths.Name(entry.place).size();
+  out.paths_.Reserve(kept.size(), name_bytes);
+  std::string path;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    out.paths_.Add(paths.Path(kept[i].place, path));
+    kept[i].place = static_cast<uint32_t>(i);
+  }
+  std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+    return a.key == b.key ? a.place < b.place : a.key < b.key;
+  });
+  out.entries_ = std::move(kept);
+  return out;
+}
+
+std::string SharedCandidates::KeyText(CandidateKey key) const {
+  return key.odd ? odd_texts_[key.odd - 1] : CrcNumberText(key.crc);
 }
 
 std::optional<DuplicateOutcome> GroupDuplicates(const CheckRoot& root,
-                                                DuplicateCandidates& candidates,
-                                                const PathList& paths,
+                                                const SharedCandidates& candidates,
                                                 const FileCollection& working,
                                                 const StopToken& stop, ProgressSink& progress) {
   DuplicateOutcome out;
   if (candidates.empty()) return out;
+  // A group is numbers until the groups are in order: its files are places in the candidates'
+  // paths, and the texts are made once, for the groups that are kept.
   struct Group {
-    std::string key;
-    std::vector<std::string> files;
     uint64_t waste = 0;
-    uint32_t first = 0;  // path index of the first file
+    uint32_t first = 0;  // place of the first file, which is the walk's order
+    CandidateKey key;
+    uint32_t part = 0;   // 1 for the first group of its key
+    uint32_t begin = 0;  // its files in `files`
+    uint32_t end = 0;
   };
   std::vector<Group> groups;
-  bool announced = false;
+  std::vector<uint32_t> files;  // the files of every group, group after group
+  progress.AddTask("TXT_DUPLICATED_FILES2");
   bool stopped = false;
   ContentComparer compare(root, stop);
-  std::vector<std::string> members;
-  candidates.ForEachShared([&](const std::string& crc, const std::vector<uint32_t>& run) {
+  const PathList& paths = candidates.paths();
+  candidates.ForEachRun([&](CandidateKey key, const std::vector<uint32_t>& run) {
     if (stopped) return;
-    if (!announced) {
-      progress.AddTask("TXT_DUPLICATED_FILES2");
-      announced = true;
-    }
     if (stop.Requested()) {
       stopped = true;
       return;
     }
-    members.clear();
-    for (uint32_t at : run) members.push_back(paths.Path(at));
-    auto split = SplitByContents(compare, members, working);
+    auto split = SplitByContents(compare, run, paths, working);
     if (!split) {
       stopped = true;
       return;
     }
-    int part = 0;
-    size_t taken = 0;
-    for (auto& same : *split) {
-      if (same.size() < 2) continue;
+    uint32_t part = 0;
+    for (const SameContents& same : *split) {
+      if (same.places.size() < 2) continue;
       Group group;
-      group.key = crc;
-      if (++part > 1) group.key += "-" + std::to_string(part);
-      const FileClass* record = working.Item(same.front());
-      const uint64_t size =
-          record ? static_cast<uint64_t>(std::max<int64_t>(record->FileSize, 0)) : 0;
-      if (__builtin_mul_overflow(size, static_cast<uint64_t>(same.size() - 1), &group.waste)) {
+      group.key = key;
+      group.part = ++part;
+      const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(same.size, 0));
+      if (__builtin_mul_overflow(size, static_cast<uint64_t>(same.places.size() - 1),
+                                 &group.waste)) {
         group.waste = UINT64_MAX;
       }
       // The split keeps the run's order, so the first file of a group is its earliest in the walk.
-      while (taken < run.size() && std::string_view(members[taken]) != same.front()) ++taken;
-      group.first = taken < run.size() ? run[taken] : 0;
-      group.files = std::move(same);
-      groups.push_back(std::move(group));
+      group.first = same.places.front();
+      group.begin = static_cast<uint32_t>(files.size());
+      files.insert(files.end(), same.places.begin(), same.places.end());
+      group.end = static_cast<uint32_t>(files.size());
+      groups.push_back(group);
     }
   });
   if (stopped) return std::nullopt;
@@ -800,13 +909,16 @@ std::optional<DuplicateOutcome> GroupDuplicates(const CheckRoot& root,
     if (a.waste != b.waste) return a.waste > b.waste;
     return a.first < b.first;
   });
-  for (Group& group : groups) {
-    FileHolder* holder = out.groups.Add(group.key, group.files.front());
+  for (const Group& group : groups) {
+    std::string key = candidates.KeyText(group.key);
+    if (group.part > 1) key += "-" + std::to_string(group.part);
+    FileHolder* holder = out.groups.Add(std::move(key), paths.Path(files[group.begin]));
     if (!holder) continue;
-    for (size_t k = 1; k < group.files.size(); ++k) {
-      holder->SubFiles().Add(group.files[k]);
+    holder->SubFiles().Reserve(group.end - group.begin - 1);
+    for (uint32_t k = group.begin + 1; k < group.end; ++k) {
+      holder->SubFiles().Add(paths.Path(files[k]));
     }
-    out.files += static_cast<int64_t>(group.files.size());
+    out.files += static_cast<int64_t>(group.end - group.begin);
   }
   return out;
 }
@@ -907,19 +1019,21 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   auto compared = comparer->Finish(stop);
   comparer.reset();
   if (!compared) return stopped();
+  matched = {};
   const size_t baseline_taken = baseline_count - state.BaselineFiles.Count();
 
+  // The duplicate candidates keep the paths of the files that share a CRC; the paths found have
+  // served then, and the grouping runs without them.
+  SharedCandidates shared;
+  if (settings.check_double) shared = compared->candidates.TakeShared(walk.paths);
+  walk.paths = {};
   DuplicateOutcome duplicates;
   if (settings.check_double) {
-    auto grouped =
-        GroupDuplicates(root, compared->candidates, walk.paths, compared->working, stop, progress);
+    auto grouped = GroupDuplicates(root, shared, compared->working, stop, progress);
     if (!grouped) return stopped();
     duplicates = std::move(*grouped);
   }
-  // The paths found have served; what follows needs only the records.
-  walk.paths = {};
-  matched = {};
-  compared->candidates = {};
+  shared = {};
 
   // The last moment a stop is heard: from here on the new result replaces the old one, and the
   // report describes a completed check.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -285,31 +286,79 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
                                              bool background = false,
                                              const std::vector<bool>* trusted = nullptr);
 
-// The files a check found to share a CRC text, the candidates for duplicates: a few numbers per
-// file, sorted into groups only when the grouping runs. Texts in the check's own form (upper-case
-// hexadecimal without leading zeros) are held as their number; any other text (a stored file may
-// hold one) gets a number of its own, so equal texts and only they share a key.
+// What a duplicate candidate is grouped by: its CRC text, as the number of a text in the check's
+// own form (upper-case hexadecimal without leading zeros) or as the number the candidates gave an
+// odd text (a stored file may hold one), so that equal texts and only they share a key.
+struct CandidateKey {
+  uint32_t odd = 0;  // 0: the text is that of `crc`; else 1 + the index of its text
+  uint32_t crc = 0;
+  bool operator==(const CandidateKey&) const = default;
+  bool operator<(const CandidateKey& other) const {
+    return odd != other.odd ? odd < other.odd : crc < other.crc;
+  }
+};
+
+// The candidates that share their key with at least one other, each with its path: all the
+// grouping needs, so the walk's paths can go before it. A file's place in `paths()` keeps the
+// walk's order.
+class SharedCandidates {
+ public:
+  bool empty() const { return entries_.empty(); }
+  size_t size() const { return entries_.size(); }
+  const PathList& paths() const { return paths_; }
+  std::string KeyText(CandidateKey key) const;
+
+  // `emit(key, places)` once per set of files sharing a key: the sets in the order of the key,
+  // the places (in `paths()`) of each in the walk's order.
+  template <typename Emit>
+  void ForEachRun(Emit&& emit) const;
+
+ private:
+  friend class DuplicateCandidates;
+  struct Entry {
+    CandidateKey key;
+    uint32_t place;
+  };
+  std::vector<Entry> entries_;  // by key, then place
+  std::vector<std::string> odd_texts_;
+  PathList paths_;
+};
+
+// The files a check found with a CRC text, the candidates for duplicates. The comparison notes
+// every file it finds, so a note costs four bytes: the CRC as a number, and which path it was
+// told by a bit per path while the notes come in the walk's order (as the comparison gives
+// them; notes out of order are kept too, with their path index). Texts that are not in the
+// check's own form get a number of their own.
 class DuplicateCandidates {
  public:
   // The file at `path_index` (of the walk's paths) has the CRC text `crc`.
   void Note(std::string_view crc, uint32_t path_index);
   // The same, for a CRC read by this check (text Fingerprint::CrcText).
-  void Note(uint32_t crc, uint32_t path_index) { entries_.push_back({0, crc, path_index}); }
-  bool empty() const { return entries_.empty(); }
-  void Reserve(size_t files) { entries_.reserve(files); }
+  void Note(uint32_t crc, uint32_t path_index) {
+    crcs_.push_back(crc);
+    Place(path_index);
+  }
+  bool empty() const { return crcs_.empty(); }
+  void Reserve(size_t files) { crcs_.reserve(files); }
 
-  // The candidates that share a key with another one: each run in the walk's order, the runs in
-  // the order of the key. `emit(crc_text, path_indexes)` is called once per run.
-  template <typename Emit>
-  void ForEachShared(Emit&& emit);
+  // The candidates that share a key with another one, with their paths copied from `paths`;
+  // this list is left empty and gives its room back.
+  SharedCandidates TakeShared(const PathList& paths);
 
  private:
-  struct Entry {
-    uint32_t odd;  // 0: the text is that of `crc`; else 1 + its index in odd_texts_
-    uint32_t crc;
-    uint32_t path_index;
-  };
-  std::vector<Entry> entries_;
+  void Place(uint32_t path_index);
+  // The path index of every note, in the order of the notes.
+  std::vector<uint32_t> PathIndexes() const;
+
+  std::vector<uint32_t> crcs_;  // the CRC, or for an odd text its number (see odd_notes_)
+  // While the notes come in the walk's order: bit i set when path i was noted.
+  std::vector<uint64_t> noted_;
+  uint32_t last_ = 0;  // the path index noted last
+  // Once a note came out of order: the path index of every note, in the order of the notes.
+  std::vector<uint32_t> at_;
+  bool in_order_ = true;
+  // The notes of odd texts: (the note's position, 1 + the index of its text), by position.
+  std::vector<std::pair<uint32_t, uint32_t>> odd_notes_;
   std::vector<std::string> odd_texts_;
   std::map<std::string, uint32_t, std::less<>> odd_index_;
 };
@@ -358,37 +407,24 @@ class BaselineComparer {
 // Stage 4: within each set of files sharing a CRC text, only files of equal size and equal bytes
 // (read through `root`) form a group. Groups come largest waste first (a file's size times the
 // number of its copies beyond the first), equal waste in the walk's order of their first files.
-// `candidates` is used up.
 struct DuplicateOutcome {
   DublicateClass groups;
   int64_t files = 0;  // files that belong to a group
 };
 std::optional<DuplicateOutcome> GroupDuplicates(const CheckRoot& root,
-                                                DuplicateCandidates& candidates,
-                                                const PathList& paths,
+                                                const SharedCandidates& candidates,
                                                 const FileCollection& working,
                                                 const StopToken& stop, ProgressSink& progress);
 
 template <typename Emit>
-void DuplicateCandidates::ForEachShared(Emit&& emit) {
-  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    if (a.odd != b.odd) return a.odd < b.odd;
-    if (a.crc != b.crc) return a.crc < b.crc;
-    return a.path_index < b.path_index;
-  });
+void SharedCandidates::ForEachRun(Emit&& emit) const {
   std::vector<uint32_t> run;
   for (size_t i = 0; i < entries_.size();) {
     size_t end = i + 1;
-    while (end < entries_.size() && entries_[end].odd == entries_[i].odd &&
-           entries_[end].crc == entries_[i].crc) {
-      ++end;
-    }
-    if (end - i > 1) {
-      run.clear();
-      for (size_t k = i; k < end; ++k) run.push_back(entries_[k].path_index);
-      const Entry& e = entries_[i];
-      emit(e.odd ? odd_texts_[e.odd - 1] : CrcNumberText(e.crc), run);
-    }
+    while (end < entries_.size() && entries_[end].key == entries_[i].key) ++end;
+    run.clear();
+    for (size_t k = i; k < end; ++k) run.push_back(entries_[k].place);
+    emit(entries_[i].key, run);
     i = end;
   }
 }
