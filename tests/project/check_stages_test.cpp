@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -195,6 +196,90 @@ TEST(FingerprintInOrder, HandsEveryBatchOverInTheWalksOrder) {
       EXPECT_FALSE(read);
       EXPECT_EQ(firsts.size(), stop_after);
     }
+  }
+}
+
+// The candidates noted during the comparison come back as the sets of files sharing a CRC text,
+// each with its path and in the walk's order, whatever order the notes came in; a file alone
+// with its text is dropped.
+TEST(DuplicateCandidates, TakeSharedKeepsTheFilesThatShareATextInTheWalksOrder) {
+  struct Note {
+    const char* crc;  // as a check would store it; "" for a number noted as such
+    uint32_t number;
+    uint32_t path_index;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Note> notes;
+    // Each set: its key text, then its paths in the walk's order.
+    std::vector<std::vector<std::string>> sets;
+  };
+  // Paths far apart, so the notes span several words of any bit set.
+  PathList paths;
+  for (uint32_t i = 0; i < 300; ++i)
+    paths.Add("/w/d" + std::to_string(i / 7) + "/f" + std::to_string(i));
+  const auto path = [&](uint32_t i) { return paths.Path(i); };
+  const Case cases[] = {
+      {"nothing noted", {}, {}},
+      {"no text shared", {{"", 1, 0}, {"", 2, 5}, {"7", 0, 9}}, {}},
+      {"numbers in the walk's order",
+       {{"", 0xAB, 3},
+        {"", 0x10, 63},
+        {"", 0xAB, 64},
+        {"", 0x10, 65},
+        {"", 5, 66},
+        {"", 0xAB, 299}},
+       {{"10", path(63), path(65)}, {"AB", path(3), path(64), path(299)}}},
+      {"a stored text in the check's form is its number",
+       {{"", 0xFF, 1}, {"FF", 0, 2}, {"0", 0, 3}, {"", 0, 4}},
+       {{"0", path(3), path(4)}, {"FF", path(1), path(2)}}},
+      {"odd texts share only with the same text",
+       {{"00FF", 0, 10}, {"", 0xFF, 11}, {"00FF", 0, 12}, {"ff", 0, 13}, {"x", 0, 14}},
+       {{"00FF", path(10), path(12)}}},
+      {"notes out of the walk's order",
+       {{"", 9, 200},
+        {"", 9, 7},
+        {"", 4, 100},
+        {"odd", 0, 50},
+        {"", 9, 130},
+        {"", 4, 1},
+        {"odd", 0, 2}},
+       {{"4", path(1), path(100)},
+        {"9", path(7), path(130), path(200)},
+        {"odd", path(2), path(50)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DuplicateCandidates candidates;
+    candidates.Reserve(c.notes.size());
+    for (const Note& n : c.notes) {
+      if (*n.crc) {
+        candidates.Note(std::string_view(n.crc), n.path_index);
+      } else {
+        candidates.Note(n.number, n.path_index);
+      }
+    }
+    const SharedCandidates shared = candidates.TakeShared(paths);
+    EXPECT_TRUE(candidates.empty());
+    std::vector<std::vector<std::string>> sets;
+    std::vector<uint32_t> places;
+    shared.ForEachRun([&](CandidateKey key, const std::vector<uint32_t>& run) {
+      std::vector<std::string> set = {shared.KeyText(key)};
+      for (uint32_t place : run) {
+        set.push_back(shared.paths().Path(place));
+        places.push_back(place);
+      }
+      sets.push_back(std::move(set));
+    });
+    // Numbers come in the order of their value, odd texts after them in the order they came.
+    EXPECT_EQ(sets, c.sets);
+    // A file's place tells the walk's order among all the sets.
+    std::vector<std::string> by_place(shared.paths().size());
+    for (uint32_t place : places) by_place[place] = shared.paths().Path(place);
+    EXPECT_TRUE(std::is_sorted(by_place.begin(), by_place.end(), [&](const auto& a, const auto& b) {
+      return std::stoi(a.substr(a.rfind('f') + 1)) < std::stoi(b.substr(b.rfind('f') + 1));
+    }));
+    EXPECT_EQ(places.size(), shared.size());
   }
 }
 
