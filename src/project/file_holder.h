@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,11 @@ class SubFileList {
   // Walks the files as pointers, so a reader writes `sub->Value` whichever way it holds them.
   class const_iterator {
    public:
+    using iterator_category = std::input_iterator_tag;  // it gives pointers, not references
     using value_type = const SubFile*;
     using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = const SubFile*;
     const_iterator() = default;
     explicit const_iterator(const SubFile* at) : at_(at) {}
     const SubFile* operator*() const { return at_; }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace bw {
 namespace {
 
@@ -43,6 +46,24 @@ TEST(DublicateClass, RemoveKeepsKeysOfTheRest) {
   groups.Remove(size_t{1});
   EXPECT_EQ(groups.Item("B"), nullptr);
   EXPECT_EQ(groups.Item("C")->FileName, "/c");
+}
+
+// The other files of a group read in the order they were added, by 1-based position or by
+// walking them, as the views and the command line read them.
+TEST(DublicateClass, SubFilesReadInTheOrderAdded) {
+  FileHolder holder;
+  const std::vector<std::string> paths = {"/d/b", "/d/a", "/d/c"};
+  for (const std::string& p : paths) holder.SubFiles().Add(p);
+  std::vector<std::string> walked;
+  for (const auto& sub : holder.SubFiles()) walked.push_back(sub->Value);
+  EXPECT_EQ(walked, paths);
+  ASSERT_EQ(holder.SubFiles().Count(), 3u);
+  for (size_t i = 1; i <= paths.size(); ++i) {
+    ASSERT_NE(holder.SubFiles().Item(i), nullptr);
+    EXPECT_EQ(holder.SubFiles().Item(i)->Value, paths[i - 1]);
+  }
+  EXPECT_EQ(holder.SubFiles().Item(size_t{0}), nullptr);
+  EXPECT_EQ(holder.SubFiles().Item(size_t{4}), nullptr);
 }
 
 }  // namespace
