@@ -1,6 +1,7 @@
 #include "project/check_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -768,7 +769,7 @@ std::vector<uint32_t> DuplicateCandidates::PathIndexes() const {
   out.reserve(crcs_.size());
   for (size_t word = 0; word < noted_.size(); ++word) {
     for (uint64_t bits = noted_[word]; bits != 0; bits &= bits - 1) {
-      out.push_back(static_cast<uint32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+      out.push_back(static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits))));
     }
   }
   return out;
@@ -810,7 +811,7 @@ SharedCandidates DuplicateCandidates::TakeShared(const PathList& paths) {
       if (!in_order_) return at_[k];
       while (bits == 0) bits = noted_[++word];
       const uint32_t at =
-          static_cast<uint32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+          static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
       bits &= bits - 1;
       return at;
     };
