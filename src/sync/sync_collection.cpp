@@ -1,19 +1,117 @@
 #include "sync/sync_collection.h"
 
 #include <cstdint>
+#include <string>
+
+#include "platform/path_text.h"
 
 namespace bw {
+namespace {
+
+// Points `name` at the text `from` points at in a plan's (or a list's) blocks; a copy when it
+// owns its text.
+void PointAtSame(RecordName& name, const RecordName& from) {
+  if (const char* laid = from.LaidText()) {
+    name.PointAt(laid);
+  } else {
+    name = from;
+  }
+}
+
+}  // namespace
 
 SyncCollection::SyncCollection(PathKeyPolicy policy, PathStyle style)
     : policy_(policy), style_(style), store_(std::make_shared<Store>()) {}
 
 SyncClass* SyncCollection::Append(const char* laid, SyncAction action) {
   SyncClass& item = store_->actions.emplace_back();
-  item.Action = action;
-  if (laid) item.FileName.PointAt(laid);
-  items_.emplace_back(&item, laid);
+  item.SetAction(action);
+  if (laid) item.name_.PointAt(laid);
+  items_.emplace_back(&item);
   if (keys_ && laid) keys_->emplace(items_.back().key(), &item);
   return &item;
+}
+
+const SyncPlace* SyncCollection::PlaceFor(std::string_view folder) const {
+  Store& store = *store_;
+  // Actions come folder by folder, as a rule: the last folder is found without a look-up.
+  if (store.last_place && store.last_place->folder.view() == folder) return store.last_place;
+  const SyncPlace* place = nullptr;
+  if (auto it = store.place_of.find(folder); it != store.place_of.end()) {
+    place = it->second;
+  } else {
+    SyncPlace& made = store.places.emplace_back();
+    made.style = style_;
+    store.texts.Give(made.folder, folder);
+    std::string start(folder);
+    start += Separator(style_);
+    store.texts.Give(made.file_start, CollapseSeparators(start, style_));
+    store.place_of.emplace(made.folder.view(), &made);
+    place = &made;
+  }
+  store.last_place = place;
+  return place;
+}
+
+void SyncCollection::PlaceIn(SyncClass& item, std::string_view folder) const {
+  item.set_place(PlaceFor(folder));
+}
+
+void SyncCollection::SetTarget(SyncClass& item, std::string_view folder,
+                               std::string_view file) const {
+  const SyncPlace* shared = PlaceFor(folder);
+  const std::string name = FileNamePart(item.name_, style_);
+  if (file.size() == shared->file_start.size() + name.size() &&
+      file.starts_with(shared->file_start.view()) && file.ends_with(name)) {
+    item.set_place(shared);
+    return;
+  }
+  SyncPlace& own = store_->places.emplace_back();
+  own.style = style_;
+  own.whole = true;
+  PointAtSame(own.folder, shared->folder);
+  store_->texts.Give(own.file_start, file);
+  item.set_place(&own);
+}
+
+void SyncCollection::SetSkipReason(SyncClass& item, std::string_view reason) const {
+  Store& store = *store_;
+  if (item.extra_ &&
+      (!item.extra_->moved_from.empty() || !item.extra_->moved_from_target.file_start.empty())) {
+    // A move keeps its old file with the reason.
+    SyncExtra& extra = store.extras.emplace_back();
+    store.texts.Give(extra.skip_reason, reason, true);
+    PointAtSame(extra.moved_from, item.extra_->moved_from);
+    extra.moved_from_target.style = style_;
+    extra.moved_from_target.whole = true;
+    PointAtSame(extra.moved_from_target.file_start, item.extra_->moved_from_target.file_start);
+    item.extra_ = &extra;
+    return;
+  }
+  if (reason.empty()) {
+    item.extra_ = nullptr;
+    return;
+  }
+  if (auto it = store.reason_extra.find(reason); it != store.reason_extra.end()) {
+    item.extra_ = it->second;
+    return;
+  }
+  SyncExtra& extra = store.extras.emplace_back();
+  store.texts.Give(extra.skip_reason, reason, true);
+  store.reason_extra.emplace(extra.skip_reason.view(), &extra);
+  item.extra_ = &extra;
+}
+
+void SyncCollection::SetMove(SyncClass& item, std::string_view from,
+                             std::string_view from_target) const {
+  Store& store = *store_;
+  SyncExtra& extra = store.extras.emplace_back();
+  if (item.extra_) PointAtSame(extra.skip_reason, item.extra_->skip_reason);
+  store.texts.Give(extra.moved_from, from);
+  extra.moved_from_target.style = style_;
+  extra.moved_from_target.whole = true;
+  store.texts.Give(extra.moved_from_target.file_start, from_target);
+  item.extra_ = &extra;
 }
 
 SyncClass* SyncCollection::Add(std::string_view file_name, SyncAction action) {

@@ -22,23 +22,16 @@ namespace bw {
 class SyncItemPtr {
  public:
   SyncItemPtr() = default;
-  // `key`: the name laid out by SyncTexts, or null for none.
-  SyncItemPtr(SyncClass* item, const char* key) : item_(item), key_(key) {}
+  explicit SyncItemPtr(SyncClass* item) : item_(item) {}
   SyncClass* get() const { return item_; }
   SyncClass* operator->() const { return item_; }
   SyncClass& operator*() const { return *item_; }
   explicit operator bool() const { return item_ != nullptr; }
-  // The name the action was added under (its FileName then), in the plan's texts.
-  std::string_view key() const {
-    if (!key_) return {};
-    RecordName name;
-    name.PointAt(key_);
-    return name.view();
-  }
+  // The name the action was added under: a plan's action keeps its name.
+  std::string_view key() const { return item_ ? item_->FileName().view() : std::string_view(); }
 
  private:
   SyncClass* item_ = nullptr;
-  const char* key_ = nullptr;
 };
 
 class SyncCollection {
@@ -92,6 +85,20 @@ class SyncCollection {
 
   // Where the plan keeps the texts of its actions; an action's names may point here.
   SyncTexts& Texts() const { return store_->texts; }
+
+  // Places `item` in the target folder `folder` (ending with a separator, or empty): its target
+  // file is that folder, a separator and its file name, with any pair of separators made one.
+  // The folder is kept once for all actions placed in it.
+  void PlaceIn(SyncClass& item, std::string_view folder) const;
+  // Gives `item` the target folder and file as they are; shared with the folder's other actions
+  // when the file is where PlaceIn would put it.
+  void SetTarget(SyncClass& item, std::string_view folder, std::string_view file) const;
+  // Not empty: the action is reported with this reason and never carried out. A reason is kept
+  // once for all actions that give it.
+  void SetSkipReason(SyncClass& item, std::string_view reason) const;
+  // Makes `item` the move of the deleted file `from` whose target copy `from_target` is renamed
+  // to its target file (the action itself is set apart, SetAction).
+  void SetMove(SyncClass& item, std::string_view from, std::string_view from_target) const;
   // Keeps the actions and their texts alive for as long as the holder needs them (the outcomes
   // of a run point at them), even after this plan is gone.
   std::shared_ptr<const void> KeepAlive() const { return store_; }
@@ -116,10 +123,18 @@ class SyncCollection {
     Store& operator=(const Store&) = delete;
     std::deque<SyncClass> actions;
     SyncTexts texts;
+    // The target folders by their text, the one placed last, and places of one file each.
+    std::deque<SyncPlace> places;
+    std::unordered_map<std::string_view, const SyncPlace*> place_of;
+    const SyncPlace* last_place = nullptr;
+    // The extras of actions; one per reason for the actions that carry nothing else.
+    std::deque<SyncExtra> extras;
+    std::unordered_map<std::string_view, const SyncExtra*> reason_extra;
   };
   using KeyTable = std::unordered_map<std::string_view, SyncClass*, PathKeyHash, PathKeyEqual>;
 
   SyncClass* Append(const char* laid, SyncAction action);
+  const SyncPlace* PlaceFor(std::string_view folder) const;
   // The table of keys, made on the first look-up by key: a plan built from a working list never
   // needs one.
   KeyTable& Keys() const;

@@ -194,7 +194,7 @@ class Executor {
     // check stays silent while the target's drive is away, and a repeated copy of everything
     // into an up-to-date target costs no walk of either tree.
     const bool acts = std::any_of(plan_.begin(), plan_.end(), [](const auto& item) {
-      return item->SkipReason.empty() && !item->UpToDate;
+      return item->SkipReason().empty() && !item->UpToDate();
     });
     if (acts) {
       if (auto problem = OpenRoots()) {
@@ -213,7 +213,7 @@ class Executor {
     progress_.SetValue(0);
     int64_t copy_bytes = 0;
     for (const auto& item : plan_) {
-      if (IsCopy(item->Action)) copy_bytes += item->FileSize;
+      if (IsCopy(item->Action())) copy_bytes += item->FileSize();
     }
     progress_.SetTotals(static_cast<int64_t>(plan_.Count()), copy_bytes);
     result.actions.reserve(plan_.Count());  // one outcome per action, but for a move undone
@@ -273,29 +273,31 @@ class Executor {
   // Carries out `item`, or, for a copy the workers can take, makes it ready and hands it to them;
   // its outcomes go into `slot`.
   void Carry(const SyncClass& item, Slot& slot, SyncResult& result) {
-    Outcome entry{&item, SyncLogPaths::Action, item.Action, SyncOutcome::Skipped, {}};
-    if (!item.SkipReason.empty()) {
-      entry.reason = item.SkipReason.str();
-    } else if (!roots_.HoldsSource(item.FileName)) {
+    Outcome entry{&item, SyncLogPaths::Action, item.Action(), SyncOutcome::Skipped, {}};
+    // Made once: a target path is made each time it is read.
+    const std::string target_file = item.TargetFile();
+    if (!item.SkipReason().empty()) {
+      entry.reason = item.SkipReason().str();
+    } else if (!roots_.HoldsSource(item.FileName())) {
       entry.reason = kOutsideSourceFolder;
-    } else if (!roots_.HoldsTarget(item.TargetFile) ||
-               !roots_.HoldsTarget(item.TargetFolder.str() + Separator(plan_.style()) + "x")) {
+    } else if (!roots_.HoldsTarget(target_file) ||
+               !roots_.HoldsTarget(item.TargetFolder().str() + Separator(plan_.style()) + "x")) {
       entry.reason = kOutsideTargetFolder;
-    } else if (item.UpToDate) {
+    } else if (item.UpToDate()) {
       Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
     } else {
-      const std::string source = RelativeTo(item.FileName, roots_.source(), plan_.style());
-      const std::string target = RelativeTo(item.TargetFile, roots_.target(), plan_.style());
+      const std::string source = RelativeTo(item.FileName(), roots_.source(), plan_.style());
+      const std::string target = RelativeTo(target_file, roots_.target(), plan_.style());
       if (InVersionsFolder(target)) {
         entry.reason = kInVersionsFolder;
-      } else if (item.Action == SyncAction::Move) {
+      } else if (item.Action() == SyncAction::Move) {
         WaitFor(target, result);
-        if (roots_.HoldsTarget(item.MovedFromTarget)) {
-          WaitFor(RelativeTo(item.MovedFromTarget, roots_.target(), plan_.style()), result);
+        if (roots_.HoldsTarget(item.MovedFromTarget())) {
+          WaitFor(RelativeTo(item.MovedFromTarget(), roots_.target(), plan_.style()), result);
         }
         Move(item, source, target, slot.entries);
         return;
-      } else if (IsCopy(item.Action)) {
+      } else if (IsCopy(item.Action())) {
         WaitFor(target, result);
         slot.entries.push_back(std::move(entry));
         Copy(item, source, target, slot.entries.back(), &slot);
@@ -357,7 +359,7 @@ class Executor {
     }
     ++counter_;
     progress_.SetValue(counter_);
-    if (IsCopy(slot.item->Action)) bytes_done_ += slot.item->FileSize;
+    if (IsCopy(slot.item->Action())) bytes_done_ += slot.item->FileSize();
     progress_.SetDone(counter_, bytes_done_);
   }
 
@@ -492,18 +494,18 @@ class Executor {
       Set(entry, SyncOutcome::UpToDate, kNotOlder);
       return;
     }
-    progress_.SetAction("TXT_COPYFILES", item.FileName);
+    progress_.SetAction("TXT_COPYFILES", item.FileName());
     // The question is asked where its label promises: before a newer target is overwritten. An
     // identical target needs neither the question nor the copy.
     if (rules_.SyncWarning && existing && existing->kind == EntryKind::File &&
         TargetIsNewer(*existing, source) && target_->OpenRead(target)) {
       const std::optional<std::string> crc =
-          existing->size == item.FileSize ? TargetCrcText(target) : std::nullopt;
-      if (crc && item.CRC == *crc) {
+          existing->size == item.FileSize() ? TargetCrcText(target) : std::nullopt;
+      if (crc && item.CRC() == *crc) {
         Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
         return;
       }
-      if (!Agreed(kOverwriteQuestion, item.TargetFile, kOverwriteRefusals, entry)) return;
+      if (!Agreed(kOverwriteQuestion, item.TargetFile(), kOverwriteRefusals, entry)) return;
     }
     CopyJob job;
     job.item = &item;
@@ -535,9 +537,9 @@ class Executor {
     if (job.source_folder && job.target_folder) {
       // The source looked at once, through the file the copy reads.
       CopyExpectation expected;
-      expected.size = item.FileSize;
+      expected.size = item.FileSize();
       expected.same_time = [&item](int64_t mtime_ns) {
-        return item.FileModified == std::string_view(ModifiedText(mtime_ns));
+        return item.FileModified() == std::string_view(ModifiedText(mtime_ns));
       };
       switch (job.target_folder->CopyCheckedFrom(*job.source_folder, job.source_name,
                                                  job.target_name, expected, &error, hook)) {
@@ -576,14 +578,15 @@ class Executor {
             std::vector<Outcome>& result) {
     Outcome entry{&item, SyncLogPaths::Move, SyncAction::Move, SyncOutcome::Skipped, {}};
     const bool old_inside =
-        roots_.HoldsSource(item.MovedFrom) && roots_.HoldsTarget(item.MovedFromTarget);
+        roots_.HoldsSource(item.MovedFrom()) && roots_.HoldsTarget(item.MovedFromTarget());
     if (!old_inside) {
       entry.reason = kOutsideTargetFolder;
       result.push_back(std::move(entry));
       return;
     }
-    const std::string old_source = RelativeTo(item.MovedFrom, roots_.source(), plan_.style());
-    const std::string old_target = RelativeTo(item.MovedFromTarget, roots_.target(), plan_.style());
+    const std::string old_source = RelativeTo(item.MovedFrom(), roots_.source(), plan_.style());
+    const std::string old_target =
+        RelativeTo(item.MovedFromTarget(), roots_.target(), plan_.style());
     if (InVersionsFolder(old_target)) {
       entry.reason = kInVersionsFolder;
       result.push_back(std::move(entry));
@@ -593,7 +596,7 @@ class Executor {
       result.push_back(std::move(entry));
       return;
     }
-    progress_.SetAction("TXT_COPYFILES", item.FileName);
+    progress_.SetAction("TXT_COPYFILES", item.FileName());
     if (!SourceAsChecked(item, source, entry)) {
       result.push_back(std::move(entry));
       return;
@@ -605,7 +608,7 @@ class Executor {
     const bool name_free = !free && error.missing;
     auto old_copy = target_->Stat(old_target);
     if (old_gone && name_free && old_copy && old_copy->kind == EntryKind::File &&
-        old_copy->size == item.FileSize && SameBytes(old_target, source) &&
+        old_copy->size == item.FileSize() && SameBytes(old_target, source) &&
         target_->MoveTo(old_target, *target_, target, &error)) {
       Set(entry, SyncOutcome::Moved, {});
       result.push_back(std::move(entry));
@@ -613,15 +616,11 @@ class Executor {
     }
     // Copy and delete, each with its own checks and questions.
     SyncClass copy = item;
-    copy.Action = SyncAction::Copy;
+    copy.SetAction(SyncAction::Copy);
     Outcome copied{&item, SyncLogPaths::Action, SyncAction::Copy, SyncOutcome::Skipped, {}};
     Copy(copy, source, target, copied);
     result.push_back(std::move(copied));
-    SyncClass gone = item;
-    gone.Action = SyncAction::Delete;
-    gone.FileName = item.MovedFrom;
-    gone.TargetFile = item.MovedFromTarget;
-    gone.FileModified = ModifiedStamp();
+    const SyncClass gone = item.MovedAway();
     Outcome deleted{&item, SyncLogPaths::MovedFrom, SyncAction::Delete, SyncOutcome::Skipped, {}};
     Delete(gone, old_source, old_target, deleted);
     result.push_back(std::move(deleted));
@@ -663,7 +662,7 @@ class Executor {
 
   void Delete(const SyncClass& item, const std::string& source, const std::string& target,
               Outcome& entry) {
-    progress_.SetAction("TXT_DELETFILES", item.FileName);
+    progress_.SetAction("TXT_DELETFILES", item.FileName());
     FsError error;
     auto existing = target_->Stat(target, &error);
     if (!existing) {
@@ -683,9 +682,9 @@ class Executor {
     }
     // Asked only for a target written after the file was last seen in the watched folder (the
     // time the list holds for it); unknown when the list no longer holds it.
-    if (rules_.SyncWarning &&
-        (item.FileModified.empty() || ModifiedText(existing->mtime_ns) > item.FileModified.str())) {
-      if (!Agreed(kDeleteQuestion, item.TargetFile, kDeleteRefusals, entry)) return;
+    if (rules_.SyncWarning && (item.FileModified().empty() ||
+                               ModifiedText(existing->mtime_ns) > item.FileModified().str())) {
+      if (!Agreed(kDeleteQuestion, item.TargetFile(), kDeleteRefusals, entry)) return;
     }
     // The copy may be the only one left of a file that came back since the check. A source that
     // cannot be looked at may be there too: only "does not exist" lets the deletion go ahead.
@@ -754,20 +753,20 @@ class Executor {
       Set(entry, SyncOutcome::Skipped, kSourceGone);
       return false;
     }
-    if (st->size != item.FileSize) {
+    if (st->size != item.FileSize()) {
       Set(entry, SyncOutcome::Skipped, kSourceChanged);
       return false;
     }
     // An unchanged time means an unchanged file; a moved one may only be a touch, which the
     // CRC settles.
-    if (item.FileModified == std::string_view(ModifiedText(st->mtime_ns))) return true;
+    if (item.FileModified() == std::string_view(ModifiedText(st->mtime_ns))) return true;
     auto crc = SourceCrcText(source, error);
     if (!crc) {
       Set(entry, error.missing ? SyncOutcome::Skipped : SyncOutcome::Failed,
           error.missing ? std::string(kSourceGone) : "the source: " + error.reason);
       return false;
     }
-    if (!(item.CRC == *crc)) {
+    if (!(item.CRC() == *crc)) {
       Set(entry, SyncOutcome::Skipped, kSourceChanged);
       return false;
     }

@@ -77,13 +77,10 @@ class ExcludedSources {
 }  // namespace
 
 void SetTargetPath(SyncClass& item, const SyncRoots& roots, const SyncCollection& plan) {
-  const PathStyle style = plan.style();
-  const std::string folder =
-      plan.ParsePath(item.getRemotePath(roots.source(), roots.target(), style));
-  // A folder holds many files: its text is kept once for them all.
-  plan.Texts().Give(item.TargetFolder, folder, true);
-  plan.Texts().Give(item.TargetFile,
-                    CollapseSeparators(folder + Separator(style) + item.getFileName(style), style));
+  // A folder holds many files: it is kept once for them all, and each target path is made from
+  // it when read.
+  plan.PlaceIn(item,
+               plan.ParsePath(item.getRemotePath(roots.source(), roots.target(), plan.style())));
 }
 
 namespace {
@@ -92,16 +89,14 @@ namespace {
 // refuses it, if any.
 void Place(SyncClass& item, int64_t size, const CrcStamp& crc, const ModifiedStamp& modified,
            const SyncRoots& roots, const SyncCollection& plan) {
-  item.FileSize = size;
-  item.CRC = crc;
-  item.FileModified = modified;
+  item.SetSource(size, crc, modified);
   SetTargetPath(item, roots, plan);
-  if (!roots.HoldsSource(item.FileName)) {
-    plan.Texts().Give(item.SkipReason, kOutsideSourceFolder, true);
-  } else if (!roots.HoldsTarget(item.TargetFile)) {
+  if (!roots.HoldsSource(item.FileName())) {
+    plan.SetSkipReason(item, kOutsideSourceFolder);
+  } else if (!roots.HoldsTarget(item.TargetFile())) {
     // A textual swap can land elsewhere, e.g. a share target whose leading pair of separators was
     // collapsed.
-    plan.Texts().Give(item.SkipReason, kOutsideTargetFolder, true);
+    plan.SetSkipReason(item, kOutsideTargetFolder);
   }
 }
 
@@ -142,7 +137,7 @@ void AddPending(const ProjectState& state, const SyncRules& rules, const SyncRoo
       item = plan.AddNew(pending.file, SyncAction::Copy);
       Place(*item, f->FileSize, f->CRC, f->FileModified, roots, plan);
     }
-    if (!pending.file.empty()) taken.insert(item->FileName.view());
+    if (!pending.file.empty()) taken.insert(item->FileName().view());
   }
 }
 
@@ -151,21 +146,21 @@ void AddPending(const ProjectState& state, const SyncRules& rules, const SyncRoo
 void PairMoves(SyncCollection& plan, const std::vector<const SyncClass*>& added) {
   std::map<std::pair<int64_t, std::string>, std::deque<SyncClass*>> deleted;
   for (const auto& item : plan) {
-    if (item->Action == SyncAction::Delete && item->SkipReason.empty() && item->FileSize > 0) {
-      deleted[{item->FileSize, item->CRC.str()}].push_back(item.get());
+    if (item->Action() == SyncAction::Delete && item->SkipReason().empty() &&
+        item->FileSize() > 0) {
+      deleted[{item->FileSize(), item->CRC().str()}].push_back(item.get());
     }
   }
   if (deleted.empty()) return;
   std::set<const SyncClass*> consumed;
   for (const SyncClass* copy : added) {
-    auto it = deleted.find({copy->FileSize, copy->CRC.str()});
-    if (it == deleted.end() || it->second.empty() || !copy->SkipReason.empty()) continue;
+    auto it = deleted.find({copy->FileSize(), copy->CRC().str()});
+    if (it == deleted.end() || it->second.empty() || !copy->SkipReason().empty()) continue;
     SyncClass* from = it->second.front();
     it->second.pop_front();
     auto* move = const_cast<SyncClass*>(copy);
-    move->Action = SyncAction::Move;
-    move->MovedFrom = from->FileName;
-    move->MovedFromTarget = from->TargetFile;
+    move->SetAction(SyncAction::Move);
+    plan.SetMove(*move, from->FileName(), from->TargetFile());
     consumed.insert(from);
   }
   if (!consumed.empty()) {
@@ -176,7 +171,7 @@ void PairMoves(SyncCollection& plan, const std::vector<const SyncClass*>& added)
 size_t CountDeletions(const SyncCollection& plan) {
   size_t count = 0;
   for (const auto& item : plan) {
-    if (item->Action == SyncAction::Delete && item->SkipReason.empty()) ++count;
+    if (item->Action() == SyncAction::Delete && item->SkipReason().empty()) ++count;
   }
   return count;
 }
@@ -193,8 +188,8 @@ std::string MassDeletionCause(size_t deletions, size_t target_files) {
 void WithholdDeletions(SyncCollection& plan, const std::string& cause) {
   const std::string reason = "not deleted: " + cause;
   for (const auto& item : plan) {
-    if (item->Action == SyncAction::Delete && item->SkipReason.empty()) {
-      plan.Texts().Give(item->SkipReason, reason, true);
+    if (item->Action() == SyncAction::Delete && item->SkipReason().empty()) {
+      plan.SetSkipReason(*item, reason);
     }
   }
   plan.DeletionsWithheld = cause;
@@ -233,7 +228,7 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
       SyncClass* item = options.names_from_state ? plan.AddNewNamed(f.FileName, *action)
                                                  : plan.AddNew(f.FileName, *action);
       Place(*item, LastSize(f), f.CRC, f.FileModified, roots, plan);
-      if (f.Tag == FileStatus::New && item->SkipReason.empty()) added.push_back(item);
+      if (f.Tag == FileStatus::New && item->SkipReason().empty()) added.push_back(item);
     }
     sink.SetValue(counter);
   }
@@ -246,9 +241,9 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
     PairMoves(plan, added);
   }
   for (const auto& item : plan) {
-    if (item->SkipReason.empty() && !options.left_out.empty() &&
-        options.left_out.count(item->FileName.str())) {
-      plan.Texts().Give(item->SkipReason, kLeftOutReason, true);
+    if (item->SkipReason().empty() && !options.left_out.empty() &&
+        options.left_out.count(item->FileName().str())) {
+      plan.SetSkipReason(*item, kLeftOutReason);
     }
   }
 
@@ -271,7 +266,7 @@ std::optional<SyncCollection> PrepareSyncPlan(const ProjectState& state, const S
   std::optional<SyncCollection> plan = BuildSyncPlan(state, rules, options, progress, stop);
   if (!plan) return plan;
   const bool any = std::any_of(plan->begin(), plan->end(), [](const auto& item) {
-    return item->Action == SyncAction::CopyUnchanged && item->SkipReason.empty();
+    return item->Action() == SyncAction::CopyUnchanged && item->SkipReason().empty();
   });
   if (!any) return plan;
   // Only what is there can be up to date: a target folder that cannot be opened marks nothing,
@@ -281,14 +276,15 @@ std::optional<SyncCollection> PrepareSyncPlan(const ProjectState& state, const S
   const SyncRoots roots(plan->SourceRoot, plan->TargetRoot, plan->style());
   for (const auto& item : *plan) {
     if (stop && stop->Requested()) return std::nullopt;
-    if (item->Action != SyncAction::CopyUnchanged || !item->SkipReason.empty()) continue;
-    if (!roots.HoldsTarget(item->TargetFile)) continue;
-    std::string relative = item->TargetFile.substr(roots.target().size() + 1);
+    if (item->Action() != SyncAction::CopyUnchanged || !item->SkipReason().empty()) continue;
+    const std::string target_file = item->TargetFile();
+    if (!roots.HoldsTarget(target_file)) continue;
+    std::string relative = target_file.substr(roots.target().size() + 1);
     if (plan->style() == PathStyle::Windows)
       std::replace(relative.begin(), relative.end(), '\\', '/');
     auto st = target->Stat(relative);
-    item->UpToDate = st && st->kind == EntryKind::File && st->size == item->FileSize &&
-                     item->FileModified == std::string_view(ModifiedText(st->mtime_ns));
+    item->SetUpToDate(st && st->kind == EntryKind::File && st->size == item->FileSize() &&
+                      item->FileModified() == std::string_view(ModifiedText(st->mtime_ns)));
   }
   return plan;
 }

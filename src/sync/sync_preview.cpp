@@ -8,18 +8,18 @@ namespace bw {
 SyncPreview CountPlan(const SyncCollection& plan) {
   SyncPreview preview;
   for (const auto& item : plan) {
-    if (!item->SkipReason.empty()) {
+    if (!item->SkipReason().empty()) {
       ++preview.refused;
-    } else if (item->UpToDate) {
+    } else if (item->UpToDate()) {
       ++preview.up_to_date;
-    } else if (item->Action == SyncAction::Move) {
+    } else if (item->Action() == SyncAction::Move) {
       ++preview.moves;
-    } else if (IsCopy(item->Action)) {
+    } else if (IsCopy(item->Action())) {
       ++preview.copies;
-      preview.copy_bytes += item->FileSize;
+      preview.copy_bytes += item->FileSize();
     } else {
       ++preview.deletions;
-      preview.delete_bytes += item->FileSize;
+      preview.delete_bytes += item->FileSize();
     }
   }
   return preview;

@@ -60,12 +60,12 @@ SyncLogEntry SyncLog::operator[](size_t index) const {
   entry.outcome = static_cast<SyncOutcome>(row.outcome);
   entry.reason = reasons_[row.index];
   if (row.paths == SyncLogPaths::MovedFrom) {
-    entry.source = item.MovedFrom.str();
-    entry.target = item.MovedFromTarget.str();
+    entry.source = item.MovedFrom().str();
+    entry.target = item.MovedFromTarget();
   } else {
-    entry.source = item.FileName.str();
-    entry.target = item.TargetFile.str();
-    if (row.paths == SyncLogPaths::Move) entry.moved_from = item.MovedFromTarget.str();
+    entry.source = item.FileName().str();
+    entry.target = item.TargetFile();
+    if (row.paths == SyncLogPaths::Move) entry.moved_from = item.MovedFromTarget();
   }
   return entry;
 }

@@ -5,12 +5,10 @@
 // hold the arena through a shared pointer.
 #pragma once
 
-#include <cstddef>
-#include <memory>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
+#include "project/laid_texts.h"
 #include "project/record_name.h"
 
 namespace bw {
@@ -18,23 +16,7 @@ namespace bw {
 class SyncTexts {
  public:
   // A laid copy of `text`, for RecordName::PointAt.
-  const char* Lay(std::string_view text) {
-    const size_t size = RecordName::LaidSize(text);
-    if (blocks_.empty() || size > kBlock - used_) {
-      // An outsized text gets a block of its own, and the current block stays in use.
-      if (size > kBlock / 4) {
-        big_.push_back(std::make_unique<char[]>(size));
-        RecordName::Lay(text, big_.back().get());
-        return big_.back().get();
-      }
-      blocks_.push_back(std::make_unique<char[]>(kBlock));
-      used_ = 0;
-    }
-    char* at = blocks_.back().get() + used_;
-    RecordName::Lay(text, at);
-    used_ += size;
-    return at;
-  }
+  const char* Lay(std::string_view text) { return laid_.Lay(text); }
 
   // The same, but a text laid before through here is handed out again instead of a copy.
   const char* Shared(std::string_view text) {
@@ -61,11 +43,7 @@ class SyncTexts {
     return name.view();
   }
 
-  // Blocks are allocated by new[], so they start at an even address, as PointAt needs.
-  static constexpr size_t kBlock = size_t{1} << 18;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::vector<std::unique_ptr<char[]>> big_;
-  size_t used_ = 0;
+  LaidTexts laid_;
   std::unordered_map<std::string_view, const char*> shared_;
 };
 

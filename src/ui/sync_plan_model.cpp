@@ -15,7 +15,7 @@ QString Text(const char* key) {
 }
 
 QString ActionText(const SyncClass& item) {
-  switch (item.Action) {
+  switch (item.Action()) {
     case SyncAction::Copy:
       return Text("TXT_SYNC_ACT_COPY");
     case SyncAction::CopyUnchanged:
@@ -56,11 +56,11 @@ const SyncClass* SyncPlanModel::Action(int row) const {
 
 bool SyncPlanModel::Actionable(int row) const {
   const SyncClass* item = Action(row);
-  return item && item->SkipReason.empty() && !item->UpToDate;
+  return item && item->SkipReason().empty() && !item->UpToDate();
 }
 
 bool SyncPlanModel::Ticked(int row) const {
-  return Actionable(row) && !unticked_.count(Action(row)->FileName);
+  return Actionable(row) && !unticked_.count(Action(row)->FileName());
 }
 
 void SyncPlanModel::SetRowsTicked(const std::vector<int>& rows, bool ticked) {
@@ -69,9 +69,9 @@ void SyncPlanModel::SetRowsTicked(const std::vector<int>& rows, bool ticked) {
   for (int row : rows) {
     if (!Actionable(row) || Ticked(row) == ticked) continue;
     if (ticked) {
-      unticked_.erase(Action(row)->FileName);
+      unticked_.erase(Action(row)->FileName());
     } else {
-      unticked_.insert(Action(row)->FileName);
+      unticked_.insert(Action(row)->FileName());
     }
     first = std::min(first, row);
     last = std::max(last, row);
@@ -90,7 +90,7 @@ void SyncPlanModel::SetAllTicked(bool ticked) {
 std::set<std::string> SyncPlanModel::LeftOut() const {
   std::set<std::string> left_out;
   for (int row = 0; row < rowCount(); ++row) {
-    if (Actionable(row) && !Ticked(row)) left_out.insert(Action(row)->FileName);
+    if (Actionable(row) && !Ticked(row)) left_out.insert(Action(row)->FileName());
   }
   return left_out;
 }
@@ -101,15 +101,15 @@ SyncPreview SyncPlanModel::Counts() const {
   // Only what the user unticked differs from the plan's own counts.
   for (const std::string& name : unticked_) {
     const SyncClass* item = preview_->plan ? preview_->plan->Item(name) : nullptr;
-    if (!item || !item->SkipReason.empty() || item->UpToDate) continue;
-    if (item->Action == SyncAction::Move) {
+    if (!item || !item->SkipReason().empty() || item->UpToDate()) continue;
+    if (item->Action() == SyncAction::Move) {
       --counts.moves;
-    } else if (IsCopy(item->Action)) {
+    } else if (IsCopy(item->Action())) {
       --counts.copies;
-      counts.copy_bytes -= item->FileSize;
+      counts.copy_bytes -= item->FileSize();
     } else {
       --counts.deletions;
-      counts.delete_bytes -= item->FileSize;
+      counts.delete_bytes -= item->FileSize();
     }
     ++counts.refused;
   }
@@ -127,10 +127,10 @@ QString SyncPlanModel::Relative(const std::string& path) const {
 }
 
 QString SyncPlanModel::FileText(const SyncClass& item) const {
-  if (item.Action == SyncAction::Move) {
-    return Relative(item.MovedFrom) + QStringLiteral(" -> ") + Relative(item.FileName);
+  if (item.Action() == SyncAction::Move) {
+    return Relative(item.MovedFrom()) + QStringLiteral(" -> ") + Relative(item.FileName());
   }
-  return Relative(item.FileName);
+  return Relative(item.FileName());
 }
 
 int SyncPlanModel::rowCount(const QModelIndex& parent) const {
@@ -156,14 +156,14 @@ QVariant SyncPlanModel::data(const QModelIndex& index, int role) const {
     case kAction:
       return ActionText(*item);
     case kFile:
-      return role == Qt::ToolTipRole ? QString::fromStdString(item->FileName) : FileText(*item);
+      return role == Qt::ToolTipRole ? QString::fromStdString(item->FileName()) : FileText(*item);
     case kSize:
       // A move renames the target copy: no bytes are written.
-      if (item->Action == SyncAction::Move) return {};
-      return QString::fromStdString(SizeText(item->FileSize));
+      if (item->Action() == SyncAction::Move) return {};
+      return QString::fromStdString(SizeText(item->FileSize()));
     case kNote:
-      if (!item->SkipReason.empty()) return QString::fromStdString(item->SkipReason);
-      if (item->UpToDate) return Text("TXT_SYNC_UPTODATE");
+      if (!item->SkipReason().empty()) return QString::fromStdString(item->SkipReason());
+      if (item->UpToDate()) return Text("TXT_SYNC_UPTODATE");
       return {};
   }
   return {};

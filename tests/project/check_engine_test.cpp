@@ -1111,7 +1111,7 @@ TEST(CheckSync, ExcludedPathsAreNeitherReadNorReportedNorSynchronised) {
   auto after = BuildSyncPlan(s, rules);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->Count(), 3u);
-  for (const auto& item : *after) EXPECT_EQ(item->Action, SyncAction::CopyUnchanged);
+  for (const auto& item : *after) EXPECT_EQ(item->Action(), SyncAction::CopyUnchanged);
 }
 
 // A check nobody waits for reads at idle I/O priority on every thread that reads, and fingerprints

@@ -776,8 +776,7 @@ TEST_F(SyncFixture, NothingOutsideTheTwoFoldersIsTouched) {
   plan.SourceRoot = t.Path("data");
   plan.TargetRoot = t.Path("mirror");
   SyncClass* bad = plan.Add(D("a"), SyncAction::Delete);
-  bad->TargetFolder = t.root() + "/";
-  bad->TargetFile = t.Path("victim.txt");
+  plan.SetTarget(*bad, t.root() + "/", t.Path("victim.txt"));
   SyncResult direct = SyncExecutor(plan, rules, Env());
   ASSERT_EQ(direct.actions.size(), 1u);
   EXPECT_EQ(direct.actions[0].outcome, SyncOutcome::Skipped);
@@ -1112,7 +1111,7 @@ TEST_F(SyncFixture, DryRunEqualsTheRealRun) {
   using Step = std::tuple<SyncAction, std::string, std::string>;
   std::vector<Step> planned;
   for (const auto& item : *plan)
-    planned.emplace_back(item->Action, item->FileName, item->TargetFile);
+    planned.emplace_back(item->Action(), item->FileName(), item->TargetFile());
   SyncResult r = Sync();
   std::vector<Step> done;
   for (const auto& a : r.actions) done.emplace_back(a.action, a.source, a.target);
@@ -1228,8 +1227,8 @@ TEST_F(SyncFixture, MovesRenameTheTargetCopyOnlyWhenTheBytesAgree) {
     auto plan = BuildSyncPlan(f.state, f.rules);
     ASSERT_TRUE(plan);
     ASSERT_EQ(plan->Count(), 1u);
-    EXPECT_EQ(plan->Item(1)->Action, SyncAction::Move);
-    EXPECT_EQ(plan->Item(1)->MovedFrom, f.D("old/name.bin"));
+    EXPECT_EQ(plan->Item(1)->Action(), SyncAction::Move);
+    EXPECT_EQ(plan->Item(1)->MovedFrom(), f.D("old/name.bin"));
 
     SyncResult r = f.Sync();
     EXPECT_TRUE(r.AllDone());
@@ -1278,8 +1277,8 @@ TEST(BuildSyncPlanMoves, PairingRules) {
   ASSERT_TRUE(plan);
   std::vector<std::string> got;
   for (const auto& item : *plan) {
-    got.push_back(std::string(SyncActionWord(item->Action)) + " " + item->FileName +
-                  (item->MovedFrom.empty() ? "" : " from " + item->MovedFrom));
+    got.push_back(std::string(SyncActionWord(item->Action())) + " " + item->FileName() +
+                  (item->MovedFrom().empty() ? "" : " from " + item->MovedFrom()));
   }
   EXPECT_EQ(got, (std::vector<std::string>{"delete /d/empty-gone", "move /d/new1 from /d/gone1",
                                            "move /d/new2 from /d/gone2", "copy /d/new3",
@@ -1287,11 +1286,11 @@ TEST(BuildSyncPlanMoves, PairingRules) {
   // Without deletions there is nothing to move from.
   rules.SyncDelete = false;
   plan = BuildSyncPlan(s, rules, {.style = PathStyle::Posix});
-  for (const auto& item : *plan) EXPECT_EQ(item->Action, SyncAction::Copy);
+  for (const auto& item : *plan) EXPECT_EQ(item->Action(), SyncAction::Copy);
   // Deletions withheld: no move either.
   rules.SyncDelete = true;
   plan = BuildSyncPlan(s, rules, {.check_completed = false, .style = PathStyle::Posix});
-  for (const auto& item : *plan) EXPECT_NE(item->Action, SyncAction::Move);
+  for (const auto& item : *plan) EXPECT_NE(item->Action(), SyncAction::Move);
 }
 
 // A run that would delete most of the target's files from the project: asked by hand, withheld
@@ -1381,7 +1380,7 @@ TEST_F(SyncFixture, FailedActionsAreRetriedUntilTheySucceed) {
   auto plan = BuildSyncPlan(state, rules);
   ASSERT_TRUE(plan);
   ASSERT_EQ(plan->Count(), 1u);
-  EXPECT_EQ(plan->Item(1)->FileName, D("a"));
+  EXPECT_EQ(plan->Item(1)->FileName(), D("a"));
   SyncResult retried = Sync();
   EXPECT_EQ(retried.copied, 1);
   EXPECT_EQ(Mirror(), (Tree{{"a", "1"}, {"b", "2"}}));
@@ -1578,8 +1577,7 @@ TEST_F(SyncFixture, NothingIsDoneInTheVersionsFolder) {
   for (const std::string& rel :
        {versions + "/old", std::string(".Brindlewick-Versions/x"), std::string("plain")}) {
     SyncClass* item = plan.Add(D(rel), SyncAction::Delete);
-    item->TargetFile = M(rel);
-    item->TargetFolder = M(rel.substr(0, rel.rfind('/') + 1));
+    plan.SetTarget(*item, M(rel.substr(0, rel.rfind('/') + 1)), M(rel));
   }
   rules.Deletion = DeletionMode::Permanent;
   SyncResult r = SyncExecutor(plan, rules, Env());

@@ -16,22 +16,21 @@ TEST(SyncAction, Words) {
 }
 
 TEST(SyncClass, NameRemotePathAndTheUnusedAddFile) {
-  SyncClass c;
-  c.FileName = "C:\\Data\\sub\\a.txt";
+  SyncClass c("C:\\Data\\sub\\a.txt");
   EXPECT_EQ(c.getFileName(kWin), "a.txt");
   EXPECT_EQ(c.getRemotePath("C:\\Data", "D:\\Mirror", kWin), "D:\\Mirror\\sub\\");
-  c.FileName = "noseparator";
+  c = SyncClass("noseparator");
   EXPECT_EQ(c.getFileName(kWin), "noseparator");
   EXPECT_EQ(c.getRemotePath("C:\\Data", "D:\\Mirror", kWin), "");
   EXPECT_FALSE(c.AddFile("x.txt", "ignored"));
-  EXPECT_EQ(c.FileName, "x.txt");
+  EXPECT_EQ(c.FileName(), "x.txt");
 }
 
 TEST(SyncCollection, OrderedKeyedAccess) {
   SyncCollection plan(PathKeyPolicy(CaseRule::Insensitive), kWin);
   SyncClass* a = plan.Add("C:\\d\\a", SyncAction::Copy);
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->Action, SyncAction::Copy);
+  EXPECT_EQ(a->Action(), SyncAction::Copy);
   ASSERT_NE(plan.Add("C:\\d\\b", SyncAction::Delete), nullptr);
   EXPECT_EQ(plan.Add("c:\\D\\A", SyncAction::Delete), nullptr);  // same key, other case
   ASSERT_NE(plan.Add("", SyncAction::Copy), nullptr);            // no key: may repeat
@@ -43,7 +42,7 @@ TEST(SyncCollection, OrderedKeyedAccess) {
   EXPECT_EQ(plan.Item("c:\\d\\A"), a);
   EXPECT_TRUE(plan.Remove("C:\\D\\A"));
   EXPECT_FALSE(plan.Remove("C:\\D\\A"));
-  EXPECT_EQ(plan.Item(1)->FileName, "C:\\d\\b");
+  EXPECT_EQ(plan.Item(1)->FileName(), "C:\\d\\b");
   EXPECT_TRUE(plan.Remove(1));
   EXPECT_EQ(plan.Item("C:\\d\\b"), nullptr);
   EXPECT_EQ(plan.Count(), 2u);
@@ -71,12 +70,13 @@ TEST(SyncCollection, KeysOfUncheckedActionsAndRemovals) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(plan.Item("C:\\D\\C"), c);
 
-  // A name given after the action was added does not change its key.
-  b->FileName = "C:\\elsewhere";
+  // A name given to a copy of an action does not change the action's key.
+  SyncClass renamed = *b;
+  renamed.AddFile("C:\\elsewhere", "");
   EXPECT_EQ(plan.Item("C:\\d\\b"), b);
   EXPECT_EQ(plan.Item("C:\\elsewhere"), nullptr);
 
-  plan.RemoveIf([](const SyncClass& item) { return item.Action == SyncAction::Delete; });
+  plan.RemoveIf([](const SyncClass& item) { return item.Action() == SyncAction::Delete; });
   EXPECT_EQ(plan.Count(), 2u);
   EXPECT_EQ(plan.Item(2), c);
   EXPECT_EQ(plan.Item("C:\\d\\b"), nullptr);
@@ -87,7 +87,7 @@ TEST(SyncCollection, KeysOfUncheckedActionsAndRemovals) {
   // A moved plan keeps its actions where they were.
   SyncCollection moved = std::move(plan);
   EXPECT_EQ(moved.Item(1), a);
-  EXPECT_EQ(moved.Item("C:\\D\\A")->FileName, "C:\\d\\a");
+  EXPECT_EQ(moved.Item("C:\\D\\A")->FileName(), "C:\\d\\a");
 }
 
 // Actions share one copy of a text given to many of them, and a text given to one never shows in
@@ -96,26 +96,93 @@ TEST(SyncCollection, SharedTextsStayApart) {
   SyncCollection plan(PathKeyPolicy(CaseRule::Sensitive), kPosix);
   SyncClass* a = plan.Add("/d/a", SyncAction::Copy);
   SyncClass* b = plan.Add("/d/b", SyncAction::Copy);
-  plan.Texts().Give(a->TargetFolder, "/m/x/", true);
-  plan.Texts().Give(b->TargetFolder, "/m/x/", true);
-  plan.Texts().Give(a->TargetFile, "/m/x/a");
-  plan.Texts().Give(b->TargetFile, "/m/x/b");
-  plan.Texts().Give(b->SkipReason, "", true);
-  EXPECT_EQ(a->TargetFolder.data(), b->TargetFolder.data());
-  EXPECT_EQ(a->TargetFile, "/m/x/a");
-  EXPECT_EQ(b->TargetFile, "/m/x/b");
-  EXPECT_TRUE(b->SkipReason.empty());
+  plan.SetTarget(*a, "/m/x/", "/m/x/a");
+  plan.SetTarget(*b, "/m/x/", "/m/x/b");
+  plan.SetSkipReason(*b, "");
+  EXPECT_EQ(a->TargetFolder().data(), b->TargetFolder().data());
+  EXPECT_EQ(a->TargetFile(), "/m/x/a");
+  EXPECT_EQ(b->TargetFile(), "/m/x/b");
+  EXPECT_TRUE(b->SkipReason().empty());
   // A text longer than a block of the plan's texts.
   const std::string long_name = "/d/" + std::string(300000, 'n');
   SyncClass* c = plan.Add(long_name, SyncAction::Copy);
   SyncClass* d = plan.Add("/d/after", SyncAction::Copy);
-  EXPECT_EQ(c->FileName, long_name);
-  EXPECT_EQ(d->FileName, "/d/after");
-  EXPECT_EQ(a->FileName, "/d/a");
-  // A copy of an action owns its texts.
+  EXPECT_EQ(c->FileName(), long_name);
+  EXPECT_EQ(d->FileName(), "/d/after");
+  EXPECT_EQ(a->FileName(), "/d/a");
+  // A copy of an action reads as the action.
   SyncClass copy = *a;
-  EXPECT_NE(copy.TargetFolder.data(), a->TargetFolder.data());
-  EXPECT_EQ(copy.TargetFolder, "/m/x/");
+  EXPECT_EQ(copy.FileName(), "/d/a");
+  EXPECT_EQ(copy.TargetFolder(), "/m/x/");
+  EXPECT_EQ(copy.TargetFile(), "/m/x/a");
+}
+
+// An action's target path is made from its folder's place when read: actions of one folder
+// share it, an odd target keeps a place of its own, pairs of separators come out as in a whole
+// target path, and a reason or a move set later leaves the other in place.
+TEST(SyncCollection, PlacesAndExtras) {
+  SyncCollection plan(PathKeyPolicy(CaseRule::Sensitive), kPosix);
+  SyncClass* a = plan.Add("/d/x/a", SyncAction::Copy);
+  SyncClass* b = plan.Add("/d/x/b", SyncAction::Copy);
+  SyncClass* odd = plan.Add("/d/x/c", SyncAction::Copy);
+  SyncClass* loose = plan.Add("c", SyncAction::Copy);
+  plan.PlaceIn(*a, "/m/x/");
+  plan.PlaceIn(*b, "/m/x/");
+  plan.SetTarget(*odd, "/m/x/", "/m/y/other");
+  plan.PlaceIn(*loose, "");
+  EXPECT_EQ(a->TargetFile(), "/m/x/a");
+  EXPECT_EQ(b->TargetFile(), "/m/x/b");
+  EXPECT_EQ(a->TargetFolder().data(), b->TargetFolder().data());
+  EXPECT_EQ(odd->TargetFolder(), "/m/x/");
+  EXPECT_EQ(odd->TargetFile(), "/m/y/other");
+  EXPECT_EQ(loose->TargetFolder(), "");
+  EXPECT_EQ(loose->TargetFile(), "/c");
+  struct Case {
+    std::string folder;
+    std::string file;  // CollapseSeparators(folder + "/" + name)
+  };
+  const std::vector<Case> cases = {
+      {"//share/x/", "/share/x/n"}, {"/m//", "/m//n"}, {"/m///", "/m//n"}, {"/m", "/m/n"}};
+  for (const Case& c : cases) {
+    SyncClass* item = plan.AddNew("/d/n", SyncAction::Copy);
+    plan.PlaceIn(*item, c.folder);
+    EXPECT_EQ(item->TargetFile(), c.file) << c.folder;
+    EXPECT_EQ(item->TargetFolder(), c.folder);
+  }
+
+  plan.SetSkipReason(*a, "because");
+  plan.SetSkipReason(*b, "because");
+  EXPECT_EQ(a->SkipReason().data(), b->SkipReason().data());
+  EXPECT_EQ(a->MovedFrom(), "");
+  plan.SetSkipReason(*b, "");
+  EXPECT_EQ(b->SkipReason(), "");
+  EXPECT_EQ(a->SkipReason(), "because");
+
+  a->SetAction(SyncAction::Move);
+  plan.SetMove(*a, "/d/old/a", "/m/old/a");
+  EXPECT_EQ(a->SkipReason(), "because");
+  plan.SetSkipReason(*a, "left");
+  EXPECT_EQ(a->SkipReason(), "left");
+  EXPECT_EQ(a->MovedFrom(), "/d/old/a");
+  EXPECT_EQ(a->MovedFromTarget(), "/m/old/a");
+  EXPECT_EQ(b->SkipReason(), "");
+  a->SetUpToDate(true);
+  EXPECT_EQ(a->Action(), SyncAction::Move);
+  EXPECT_TRUE(a->UpToDate());
+  EXPECT_FALSE(b->UpToDate());
+  EXPECT_EQ(a->TargetFile(), "/m/x/a");
+
+  // The deletion half of a move, as a move falls back to a copy and a delete.
+  a->SetSource(5, CrcStamp("AB"), ModifiedStamp("2024-01-01 00:00:00"));
+  const SyncClass gone = a->MovedAway();
+  EXPECT_EQ(gone.Action(), SyncAction::Delete);
+  EXPECT_EQ(gone.FileName(), "/d/old/a");
+  EXPECT_EQ(gone.TargetFile(), "/m/old/a");
+  EXPECT_EQ(gone.FileSize(), 5);
+  EXPECT_EQ(gone.CRC(), "AB");
+  EXPECT_TRUE(gone.FileModified().empty());
+  EXPECT_EQ(gone.SkipReason(), "");
+  EXPECT_FALSE(gone.UpToDate());
 }
 
 // A project state whose working list holds the given files with the given statuses.
@@ -182,10 +249,10 @@ TEST(BuildSyncPlan, EachStatusAndRule) {
     ASSERT_TRUE(plan);
     std::vector<std::pair<SyncAction, std::string>> got;
     for (const auto& item : *plan) {
-      got.emplace_back(item->Action, item->FileName);
-      EXPECT_EQ(item->TargetFile, "/m/" + item->FileName.substr(3));
-      EXPECT_EQ(item->TargetFolder, "/m/");
-      EXPECT_EQ(item->SkipReason, "");
+      got.emplace_back(item->Action(), item->FileName());
+      EXPECT_EQ(item->TargetFile(), "/m/" + item->FileName().substr(3));
+      EXPECT_EQ(item->TargetFolder(), "/m/");
+      EXPECT_EQ(item->SkipReason(), "");
     }
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(plan->SourceRoot, "/d");
@@ -200,9 +267,9 @@ TEST(BuildSyncPlan, CarriesWhatTheCheckSawOfTheSource) {
   r.SyncNew = true;
   auto plan = BuildSyncPlan(s, r, {.style = kPosix});
   ASSERT_TRUE(plan);
-  EXPECT_EQ(plan->Item(1)->FileSize, 77);
-  EXPECT_EQ(plan->Item(1)->CRC, "1");
-  EXPECT_EQ(plan->Item(1)->FileModified, "2024-01-01 00:00:00");
+  EXPECT_EQ(plan->Item(1)->FileSize(), 77);
+  EXPECT_EQ(plan->Item(1)->CRC(), "1");
+  EXPECT_EQ(plan->Item(1)->FileModified(), "2024-01-01 00:00:00");
 }
 
 // The target paths of the original platform's examples, in its path style.
@@ -222,8 +289,8 @@ void ExpectTargets(const std::vector<TargetCase>& cases, FileStatus status, cons
     auto plan = BuildSyncPlan(s, rules, {.style = style});
     ASSERT_TRUE(plan);
     ASSERT_EQ(plan->Count(), 1u);
-    EXPECT_EQ(plan->Item(1)->TargetFile, c.target_file) << c.source_root << " " << c.file;
-    EXPECT_EQ(plan->Item(1)->SkipReason, c.reason) << c.source_root << " " << c.file;
+    EXPECT_EQ(plan->Item(1)->TargetFile(), c.target_file) << c.source_root << " " << c.file;
+    EXPECT_EQ(plan->Item(1)->SkipReason(), c.reason) << c.source_root << " " << c.file;
   }
 }
 
@@ -271,8 +338,8 @@ TEST(BuildSyncPlan, WithholdsDeletionsAfterAnIncompleteCheck) {
       StateWith("/d", "/m", {{"/d/gone", FileStatus::Deleted}, {"/d/n", FileStatus::New}}, kPosix);
   auto plan = BuildSyncPlan(s, r, {.check_completed = false, .style = kPosix});
   ASSERT_TRUE(plan);
-  EXPECT_EQ(plan->Item(1)->SkipReason, std::string("not deleted: ") + kIncompleteCheckCause);
-  EXPECT_EQ(plan->Item(2)->SkipReason, "");  // copies go ahead
+  EXPECT_EQ(plan->Item(1)->SkipReason(), std::string("not deleted: ") + kIncompleteCheckCause);
+  EXPECT_EQ(plan->Item(2)->SkipReason(), "");  // copies go ahead
   EXPECT_EQ(plan->DeletionsWithheld, kIncompleteCheckCause);
 }
 
@@ -284,14 +351,14 @@ TEST(BuildSyncPlan, UnattendedRunNeverDeletesWhenTheFolderLooksEmpty) {
   auto unattended = BuildSyncPlan(empty, r, {.unattended = true, .style = kPosix});
   ASSERT_TRUE(unattended);
   for (const auto& item : *unattended) {
-    EXPECT_EQ(item->SkipReason, std::string("not deleted: ") + kEmptySourceCause);
+    EXPECT_EQ(item->SkipReason(), std::string("not deleted: ") + kEmptySourceCause);
   }
   EXPECT_EQ(unattended->DeletionsWithheld, kEmptySourceCause);
 
   // Someone watching may mean it.
   auto attended = BuildSyncPlan(empty, r, {.unattended = false, .style = kPosix});
   ASSERT_TRUE(attended);
-  EXPECT_EQ(attended->Item(1)->SkipReason, "");
+  EXPECT_EQ(attended->Item(1)->SkipReason(), "");
   EXPECT_EQ(attended->DeletionsWithheld, "");
 
   // One file still found: the folder is there, deletions go ahead.
@@ -299,7 +366,7 @@ TEST(BuildSyncPlan, UnattendedRunNeverDeletesWhenTheFolderLooksEmpty) {
       "/d", "/m", {{"/d/a", FileStatus::Deleted}, {"/d/b", FileStatus::Unchanged}}, kPosix);
   auto plan = BuildSyncPlan(one_left, r, {.unattended = true, .style = kPosix});
   ASSERT_TRUE(plan);
-  EXPECT_EQ(plan->Item(1)->SkipReason, "");
+  EXPECT_EQ(plan->Item(1)->SkipReason(), "");
 }
 
 class StopAtValue : public ProgressSink {
@@ -377,7 +444,7 @@ TEST(BuildSyncPlan, EachRetryIsPlannedOnce) {
     auto plan = BuildSyncPlan(s, rules, {.style = kWin});
     ASSERT_TRUE(plan) << c.name;
     std::vector<std::pair<SyncAction, std::string>> got;
-    for (const auto& item : *plan) got.emplace_back(item->Action, item->FileName);
+    for (const auto& item : *plan) got.emplace_back(item->Action(), item->FileName());
     EXPECT_EQ(got, c.expected) << c.name;
   }
 }
@@ -402,12 +469,12 @@ TEST(BuildSyncPlan, BorrowedNamesReadAsCopies) {
   for (size_t i = 1; i <= copied->Count(); ++i) {
     const SyncClass& a = *copied->Item(i);
     const SyncClass& b = *borrowed->Item(i);
-    EXPECT_EQ(a.FileName, b.FileName);
-    EXPECT_EQ(a.TargetFile, b.TargetFile);
-    EXPECT_EQ(a.Action, b.Action);
-    EXPECT_EQ(borrowed->Item(b.FileName.view()), &b);
+    EXPECT_EQ(a.FileName(), b.FileName());
+    EXPECT_EQ(a.TargetFile(), b.TargetFile());
+    EXPECT_EQ(a.Action(), b.Action());
+    EXPECT_EQ(borrowed->Item(b.FileName().view()), &b);
   }
-  EXPECT_EQ(borrowed->Item(3)->FileName, "/d/same");
+  EXPECT_EQ(borrowed->Item(3)->FileName(), "/d/same");
 }
 
 }  // namespace

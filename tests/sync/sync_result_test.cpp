@@ -136,9 +136,8 @@ TEST(SyncLog, OutcomesOfAPlanReadAsTheirEntries) {
   {
     SyncCollection plan(PathKeyPolicy(CaseRule::Sensitive), PathStyle::Posix);
     SyncClass* item = plan.Add("/d/new", SyncAction::Move);
-    item->TargetFile = "/m/new";
-    item->MovedFrom = "/d/old";
-    item->MovedFromTarget = "/m/old";
+    plan.SetTarget(*item, "/m/", "/m/new");
+    plan.SetMove(*item, "/d/old", "/m/old");
     result.actions.KeepAlive(plan.KeepAlive());
     result.Record(whole);
     for (const Case& c : cases) result.Record(*item, c.paths, c.action, c.outcome, c.reason);

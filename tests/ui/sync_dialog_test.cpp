@@ -575,10 +575,10 @@ class SyncDialogTest : public QObject {
     };
     for (const auto& r : rows) {
       bw::SyncClass* item = plan.Add(r.name, r.action);
-      item->FileSize = r.size;
-      item->MovedFrom = r.moved_from;
-      item->SkipReason = r.reason;
-      item->UpToDate = r.up_to_date;
+      item->SetSource(r.size, {}, {});
+      plan.SetMove(*item, r.moved_from, "");
+      plan.SetSkipReason(*item, r.reason);
+      item->SetUpToDate(r.up_to_date);
     }
     preview->counts = bw::CountPlan(plan);
     bw::SyncPlanModel model;
@@ -648,7 +648,7 @@ class SyncDialogTest : public QObject {
       // Space on the current row unticks it, whichever column is current.
       list->setCurrentIndex(dialog->Model()->index(1, bw::SyncPlanModel::kFile));
       QTest::keyClick(list, Qt::Key_Space);
-      unticked = dialog->Model()->Action(1)->FileName;
+      unticked = dialog->Model()->Action(1)->FileName();
       if (!line->text().contains("2 files") || !line->text().endsWith("1 left alone.")) {
         qFatal("%s", qPrintable(line->text()));
       }

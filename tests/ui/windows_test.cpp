@@ -1010,7 +1010,7 @@ void WindowsTest::actionsUntickedInTheDialogAreLeftOut() {
     planned = line->text();
     bw::SyncPlanModel& model = *dialog->Model();
     for (int row = 0; row < model.rowCount(); ++row) {
-      if (model.Action(row)->FileName == tree.Path("data/b.txt")) model.SetTicked(row, false);
+      if (model.Action(row)->FileName() == tree.Path("data/b.txt")) model.SetTicked(row, false);
     }
     dialog->findChild<QPushButton*>("cmdOK")->click();
   });

@@ -58,13 +58,14 @@ void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
     JsonObjectWriter out(*ctx.out);
     out.BeginArray("actions");
     for (const auto& item : plan) {
-      nlohmann::json action = {{"action", SyncActionWord(item->Action)},
-                               {"skip_reason", item->SkipReason},
-                               {"up_to_date", item->UpToDate},
-                               {"size", item->FileSize}};
-      SetName(action, "source", item->FileName);
-      SetName(action, "target", item->TargetFile);
-      if (item->Action == SyncAction::Move) SetName(action, "moved_from", item->MovedFromTarget);
+      nlohmann::json action = {{"action", SyncActionWord(item->Action())},
+                               {"skip_reason", item->SkipReason()},
+                               {"up_to_date", item->UpToDate()},
+                               {"size", item->FileSize()}};
+      SetName(action, "source", item->FileName());
+      SetName(action, "target", item->TargetFile());
+      if (item->Action() == SyncAction::Move)
+        SetName(action, "moved_from", item->MovedFromTarget());
       out.Item(action);
     }
     out.EndArray();
@@ -74,15 +75,16 @@ void PrintPlan(const SyncCollection& plan, bool json, CliContext& ctx) {
     return;
   }
   for (const auto& item : plan) {
-    if (!item->SkipReason.empty()) {
+    if (!item->SkipReason().empty()) {
       *ctx.out << "skipped\t";
-    } else if (item->UpToDate) {
+    } else if (item->UpToDate()) {
       *ctx.out << "up-to-date\t";
     }
-    *ctx.out << SyncActionWord(item->Action) << '\t' << EscapedName(item->FileName) << '\t'
-             << EscapedName(item->TargetFile);
-    if (item->Action == SyncAction::Move) *ctx.out << '\t' << EscapedName(item->MovedFromTarget);
-    if (!item->SkipReason.empty()) *ctx.out << '\t' << EscapedName(item->SkipReason);
+    *ctx.out << SyncActionWord(item->Action()) << '\t' << EscapedName(item->FileName()) << '\t'
+             << EscapedName(item->TargetFile());
+    if (item->Action() == SyncAction::Move)
+      *ctx.out << '\t' << EscapedName(item->MovedFromTarget());
+    if (!item->SkipReason().empty()) *ctx.out << '\t' << EscapedName(item->SkipReason());
     *ctx.out << '\n';
   }
 }
@@ -193,7 +195,7 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
     PrintPlan(*plan, opt.json, ctx);
     ctx.exit_code = done;
     for (const auto& item : *plan) {
-      if (!item->SkipReason.empty()) ctx.exit_code = ExitStatus::Attention;
+      if (!item->SkipReason().empty()) ctx.exit_code = ExitStatus::Attention;
     }
     return;
   }
