@@ -536,16 +536,18 @@ std::optional<Fingerprints> FingerprintFiles(const CheckRoot& root, const PathLi
   Fingerprints out;
   out.prints.resize(matched.size());
   if (trusted) out.identities.resize(matched.size());
+  const auto take = [&](PrintBatch& batch) {
+    std::copy(batch.prints.begin(), batch.prints.end(), out.prints.begin() + batch.first);
+    // Identities come only with `trusted`; without them there is no place to put them.
+    if (!batch.identities.empty()) {
+      std::copy(batch.identities.begin(), batch.identities.end(),
+                out.identities.begin() + batch.first);
+    }
+    for (auto& [at, reason] : batch.reasons) out.reasons.emplace(at, std::move(reason));
+    return true;
+  };
   const bool read = FingerprintInOrder(root, paths, matched, include_null, threads, stop, progress,
-                                       bytes_read, background, trusted, [&](PrintBatch& batch) {
-                                         std::copy(batch.prints.begin(), batch.prints.end(),
-                                                   out.prints.begin() + batch.first);
-                                         std::copy(batch.identities.begin(), batch.identities.end(),
-                                                   out.identities.begin() + batch.first);
-                                         for (auto& [at, reason] : batch.reasons)
-                                           out.reasons.emplace(at, std::move(reason));
-                                         return true;
-                                       });
+                                       bytes_read, background, trusted, take);
   if (!read) return std::nullopt;
   return out;
 }
