@@ -15,6 +15,15 @@
 namespace bw {
 namespace {
 
+// A project that watches every file below `root`, in sub-folders too.
+ProjectDefinition EveryFileBelow(const std::string& root) {
+  ProjectDefinition record;
+  record.Path = root;
+  record.IncludeSubfolders = true;
+  record.AllFiles = true;
+  return record;
+}
+
 TEST(PathList, GivesBackEachPathWithItsNameAndSharedFolder) {
   struct Case {
     const char* name;
@@ -106,10 +115,7 @@ TEST(WalkProjectFolder, KeepsSizesOnlyWhereAskedFor) {
   std::unique_ptr<FolderHandle> folder = RealFileSystem().OpenFolderRoot(t.root(), nullptr);
   ASSERT_TRUE(folder);
   const CheckRoot root(*folder);
-  ProjectDefinition record;
-  record.Path = t.root();
-  record.IncludeSubfolders = true;
-  record.AllFiles = true;
+  const ProjectDefinition record = EveryFileBelow(t.root());
   struct Case {
     bool list_sizes;
     bool with_status;
@@ -157,10 +163,7 @@ TEST(FingerprintInOrder, HandsEveryBatchOverInTheWalksOrder) {
   std::unique_ptr<FolderHandle> folder = fs.OpenFolderRoot(t.root(), nullptr);
   ASSERT_TRUE(folder);
   const CheckRoot root(*folder);
-  ProjectDefinition record;
-  record.Path = t.root();
-  record.IncludeSubfolders = true;
-  record.AllFiles = true;
+  const ProjectDefinition record = EveryFileBelow(t.root());
   StopToken stop;
   const WalkOutcome walk =
       WalkProjectFolder(fs, root, record, stop, NullProgress(), false, false, 1);
