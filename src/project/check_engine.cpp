@@ -275,10 +275,20 @@ bool CheckScope::Examines(std::string_view path) {
   return types_.Matches(path);
 }
 
-void PathList::AddFolder(std::string_view folder) {
+void PathList::AddFolder(std::string_view folder, size_t files, size_t name_bytes) {
   folder_texts_.append(folder);
   folder_ends_.push_back(static_cast<uint32_t>(folder_texts_.size()));
-  folder_firsts_.push_back(static_cast<uint32_t>(name_ends_.size()));
+  folder_firsts_.push_back(static_cast<uint32_t>(size_));
+  Piece& piece = pieces_.emplace_back();
+  piece.names.reserve(name_bytes);
+  piece.ends.reserve(files);
+}
+
+void PathList::AddFolder(std::string_view folder, std::string&& names,
+                         std::vector<uint32_t>&& ends) {
+  AddFolder(folder);
+  size_ += ends.size();
+  pieces_.back() = {std::move(names), std::move(ends)};
 }
 
 void PathList::Add(std::string_view path) {
@@ -313,19 +323,14 @@ WalkOutcome WalkProjectFolder(FileSystem& /*fs*/, const CheckRoot& root,
   }
   outcome.unread = walk.Failures();
   const size_t files = static_cast<size_t>(walk.FilesFound());
-  outcome.paths.Reserve(files, walk.NameBytes());
+  outcome.paths.ReserveFolders(walk.FoldersWithFiles());
   // A quick re-check's sizes come with the rest of the listing; a re-check looks at none.
   const bool sizes_only = list_sizes && !with_status;
   if (sizes_only) outcome.sizes.reserve(files);
   if (with_status) outcome.listed.reserve(files);
-  walk.TakeFiles([&](std::string_view folder, std::string_view names,
-                     const std::vector<uint32_t>& ends, std::vector<ListedFile>& status) {
-    outcome.paths.AddFolder(folder);
-    uint32_t start = 0;
-    for (const uint32_t end : ends) {
-      outcome.paths.AddName(names.substr(start, end - start));
-      start = end;
-    }
+  walk.TakeFiles([&](std::string_view folder, std::string& names, std::vector<uint32_t>& ends,
+                     std::vector<ListedFile>& status) {
+    outcome.paths.AddFolder(folder, std::move(names), std::move(ends));
     if (with_status) {
       outcome.listed.insert(outcome.listed.end(), status.begin(), status.end());
     } else if (sizes_only) {
@@ -835,14 +840,20 @@ SharedCandidates DuplicateCandidates::TakeShared(const PathList& paths) {
     std::sort(kept.begin(), kept.end(),
               [](const auto& a, const auto& b) { return a.place < b.place; });
   }
-  // Each kept file's path, in the walk's order: its place there keeps that order.
-  size_t name_bytes = 0;
-  for (const auto& entry : kept) name_bytes += paths.Name(entry.place).size();
-  out.paths_.Reserve(kept.size(), name_bytes);
-  std::string path;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    out.paths_.Add(paths.Path(kept[i].place, path));
-    kept[i].place = static_cast<uint32_t>(i);
+  // Each kept file's path, in the walk's order: its place there keeps that order. A folder's
+  // names are counted first, so its list is made at its size.
+  for (size_t i = 0; i < kept.size();) {
+    const uint32_t folder = paths.FolderOf(kept[i].place);
+    size_t end = i;
+    size_t name_bytes = 0;
+    for (; end < kept.size() && paths.FolderOf(kept[end].place) == folder; ++end) {
+      name_bytes += paths.Name(kept[end].place).size();
+    }
+    out.paths_.AddFolder(paths.Folder(folder), end - i, name_bytes);
+    for (; i < end; ++i) {
+      out.paths_.AddName(paths.Name(kept[i].place));
+      kept[i].place = static_cast<uint32_t>(i);
+    }
   }
   std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
     return a.key == b.key ? a.place < b.place : a.key < b.key;

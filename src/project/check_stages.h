@@ -32,29 +32,39 @@
 namespace bw {
 
 // The found paths, in the walk's order, without an allocation each: every folder's path text
-// once, and per file its name in one shared buffer and the folder it lies in.
+// once, and per folder its files' names back to back. A folder's names are the walk's own list of
+// them, taken over as they are rather than copied, so the paths never exist twice.
 class PathList {
  public:
   // Starts a folder: `folder` is its full path with a trailing separator. The names added next
-  // are its files.
-  void AddFolder(std::string_view folder);
+  // are its files; `files` and `name_bytes`, when known, make room for them at once.
+  void AddFolder(std::string_view folder, size_t files = 0, size_t name_bytes = 0);
+  // A folder with its files' names as listed: `names` back to back, the k-th ending at ends[k].
+  // Both are taken over.
+  void AddFolder(std::string_view folder, std::string&& names, std::vector<uint32_t>&& ends);
   // A file of the folder added last.
   void AddName(std::string_view name) {
-    names_.append(name);
-    name_ends_.push_back(static_cast<uint32_t>(names_.size()));
+    Piece& piece = pieces_.back();
+    piece.names.append(name);
+    piece.ends.push_back(static_cast<uint32_t>(piece.names.size()));
+    ++size_;
   }
   // A file by its full path: its folder is the text up to its last separator, shared with the
   // file added before when that lies in the same folder.
   void Add(std::string_view path);
-  void Reserve(size_t files, size_t name_bytes) {
-    name_ends_.reserve(files);
-    names_.reserve(name_bytes);
+  void ReserveFolders(size_t folders) {
+    pieces_.reserve(folders);
+    folder_ends_.reserve(folders);
+    folder_firsts_.reserve(folders);
   }
 
-  size_t size() const { return name_ends_.size(); }
+  size_t size() const { return size_; }
   std::string_view Name(size_t i) const {
-    const uint32_t start = i == 0 ? 0 : name_ends_[i - 1];
-    return std::string_view(names_).substr(start, name_ends_[i] - start);
+    const uint32_t folder = FolderOf(i);
+    const Piece& piece = pieces_[folder];
+    const size_t k = i - folder_firsts_[folder];
+    const uint32_t start = k == 0 ? 0 : piece.ends[k - 1];
+    return std::string_view(piece.names).substr(start, piece.ends[k] - start);
   }
   // Which folder the file lies in: files of one folder listed together share it. The last
   // folder whose files begin at or before it (a folder without files begins where the next does).
@@ -80,10 +90,15 @@ class PathList {
   }
 
  private:
-  // Four bytes a file: where its name ends in names_ (it starts where the one before ends); its
-  // folder follows from where each folder's files begin, as a folder's files lie together.
-  std::string names_;
-  std::vector<uint32_t> name_ends_;
+  // One folder's files: their names back to back, and where each ends (it starts where the one
+  // before ends). A file's folder follows from where each folder's files begin, as a folder's
+  // files lie together.
+  struct Piece {
+    std::string names;
+    std::vector<uint32_t> ends;
+  };
+  std::vector<Piece> pieces_;
+  size_t size_ = 0;
   std::string folder_texts_;
   std::vector<uint32_t> folder_ends_;
   std::vector<uint32_t> folder_firsts_;  // the index of each folder's first file

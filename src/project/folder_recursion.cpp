@@ -186,10 +186,19 @@ void ParallelFolderWalk::ListOne(Folder& folder, std::vector<FolderEntry>& entri
   const auto excluded = [&](const std::string& name, bool is_folder) {
     return exclude_ && exclude_->Matches(Below(relative, name), is_folder);
   };
-  // Room for every entry at once: a folder's lists are kept until the check takes them, and a
-  // list grown by doubling would keep up to half of its room unused all that time.
-  folder.ends.reserve(entries.size());
-  if (sizes_) folder.status.reserve(entries.size());
+  // Room for every file at once: a folder's lists are kept until the check is over (the check
+  // takes them over as they are), and a list grown by doubling would keep up to half of its room
+  // unused all that time.
+  size_t files = 0;
+  size_t name_bytes = 0;
+  for (const auto& e : entries) {
+    if (e.kind != EntryKind::File) continue;
+    ++files;
+    name_bytes += e.name.size();
+  }
+  folder.names.reserve(name_bytes);
+  folder.ends.reserve(files);
+  if (sizes_) folder.status.reserve(files);
   size_t kept = 0;  // the sub-folders stay in `entries`, moved to its front
   for (auto& e : entries) {
     if (e.kind == EntryKind::File) {
@@ -203,6 +212,11 @@ void ParallelFolderWalk::ListOne(Folder& folder, std::vector<FolderEntry>& entri
     }
   }
   entries.resize(kept);
+  if (folder.ends.size() < files) {  // hidden or excluded files made room for nothing
+    folder.names.shrink_to_fit();
+    folder.ends.shrink_to_fit();
+    folder.status.shrink_to_fit();
+  }
   files_found_.fetch_add(static_cast<int64_t>(folder.ends.size()), std::memory_order_relaxed);
 }
 
@@ -299,9 +313,8 @@ void ParallelFolderWalk::ForEachFile(
 }
 
 void ParallelFolderWalk::TakeFiles(
-    const std::function<void(std::string_view folder, std::string_view names,
-                             const std::vector<uint32_t>& ends, std::vector<ListedFile>& status)>&
-        take) {
+    const std::function<void(std::string_view folder, std::string& names,
+                             std::vector<uint32_t>& ends, std::vector<ListedFile>& status)>& take) {
   std::string text;
   // The top folder is read last.
   for (size_t i = folders_.size(); i-- > 0;) {
@@ -317,10 +330,10 @@ void ParallelFolderWalk::TakeFiles(
   }
 }
 
-size_t ParallelFolderWalk::NameBytes() const {
+size_t ParallelFolderWalk::FoldersWithFiles() const {
   size_t total = 0;
   for (const auto& f : folders_) {
-    if (f) total += f->names.size();
+    if (f && !f->ends.empty()) ++total;
   }
   return total;
 }

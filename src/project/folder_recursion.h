@@ -90,11 +90,12 @@ class ParallelFolderWalk {
   // let go once taken, so whoever keeps them never holds two copies: the folder's path text
   // (WalkPrefix, then the path below with a separator), its names back to back (the k-th ends at
   // ends[k]) and what their listing told (empty without sizes). Nothing is left to visit after.
-  void TakeFiles(const std::function<void(std::string_view folder, std::string_view names,
-                                          const std::vector<uint32_t>& ends,
+  // The taker may keep `names` and `ends` by moving them out.
+  void TakeFiles(const std::function<void(std::string_view folder, std::string& names,
+                                          std::vector<uint32_t>& ends,
                                           std::vector<ListedFile>& status)>& take);
-  // The length of all names found, back to back.
-  size_t NameBytes() const;
+  // How many folders hold files.
+  size_t FoldersWithFiles() const;
 
  private:
   struct Folder;

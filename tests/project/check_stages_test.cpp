@@ -64,7 +64,7 @@ TEST(PathList, GivesBackEachPathWithItsNameAndSharedFolder) {
 
 TEST(PathList, NamesAddedToAFolderLieInIt) {
   PathList list;
-  list.Reserve(4, 8);
+  list.ReserveFolders(7);
   list.AddFolder("/w/none/");  // folders without files, first and last too
   list.AddFolder("/w/");
   list.AddName("a");
@@ -73,13 +73,22 @@ TEST(PathList, NamesAddedToAFolderLieInIt) {
   list.AddFolder("/w/other/");  // a folder without files
   list.AddName("c");
   list.AddName("");
+  list.AddFolder("/w/taken/", std::string("xyz"), std::vector<uint32_t>{2, 3});  // as listed
+  list.AddName("after");
+  list.AddFolder("/w/sized/", 2, 4);
+  list.AddName("s1");
+  list.AddName("s2");
   list.AddFolder("/w/last/");
-  const std::vector<std::string> expected = {"/w/a", "/w/bb", "/w/other/c", "/w/other/"};
+  const std::vector<std::string> expected = {"/w/a",           "/w/bb",       "/w/other/c",
+                                             "/w/other/",      "/w/taken/xy", "/w/taken/z",
+                                             "/w/taken/after", "/w/sized/s1", "/w/sized/s2"};
   ASSERT_EQ(list.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list.Path(i), expected[i]);
   EXPECT_EQ(list.FolderOf(0), list.FolderOf(1));
   EXPECT_EQ(list.FolderOf(2), list.FolderOf(3));
   EXPECT_EQ(list.Folder(list.FolderOf(2)), "/w/other/");
+  EXPECT_EQ(list.FolderOf(4), list.FolderOf(6));
+  EXPECT_EQ(list.Folder(list.FolderOf(8)), "/w/sized/");
 }
 
 // The files a check reads, in the walk's order, whether every file is read or only some.
