@@ -11,6 +11,7 @@
 
 #include "platform/case_fold.h"
 #include "platform/make_path.h"
+#include "platform/release_memory.h"
 #include "platform/thread_priority.h"
 #include "platform/time_text.h"
 #include "project/check_stages.h"
@@ -764,7 +765,7 @@ void DuplicateCandidates::Place(uint32_t path_index) {
   if (in_order_) {        // the bits can no longer tell the order: every note keeps its index
     at_ = PathIndexes();  // of the notes before this one
     at_.reserve(crcs_.capacity());
-    noted_ = {};
+    ReleaseMemory(noted_);
     in_order_ = false;
   }
   at_.push_back(path_index);
@@ -1007,8 +1008,8 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   progress.SetTotals(static_cast<int64_t>(matched.size()),
                      ExpectedBytes(walk, matched, state.BaselineFiles) - trusted_bytes);
   // What the listing told of each file has served: only the paths are needed from here on.
-  walk.sizes = {};
-  walk.listed = {};
+  ReleaseMemory(walk.sizes);
+  ReleaseMemory(walk.listed);
 
   CheckScope scope(record, state.BaselineFiles.policy());
   // A time within a second of the start may still be the time of a write after the read.
@@ -1029,7 +1030,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
                          progress, result.bytes_read, env.background, quick ? &trusted : nullptr,
                          [&](const PrintBatch& batch) { return comparer->Take(batch, stop); });
   if (!read) return stopped();
-  trusted = {};
+  ReleaseMemory(trusted);
   auto compared = comparer->Finish(stop);
   comparer.reset();
   if (!compared) return stopped();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/release_memory.h"
 #include "project/size_text.h"
 #include "text/lang_text.h"
 #include "ui/file_list_sort.h"
@@ -95,9 +96,9 @@ void FileListModel::Clear() {
   files_.clear();
   order_.clear();
   groups_.clear();
-  last_rows_ = {};
-  last_place_ = {};
-  last_stamp_ = {};
+  ReleaseMemory(last_rows_);
+  ReleaseMemory(last_place_);
+  ReleaseMemory(last_stamp_);
   endResetModel();
 }
 
@@ -174,7 +175,7 @@ void FileListModel::sort(int column, Qt::SortOrder order) {
     if (ties_in_engine_order) {
       RememberSort();
     } else {
-      last_rows_ = {};
+      ReleaseMemory(last_rows_);
     }
   }
   if (!before.isEmpty()) {

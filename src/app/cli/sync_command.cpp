@@ -13,6 +13,7 @@
 #include "app/cli/name_text.h"
 #include "app/cli/run_output.h"
 #include "platform/path_text.h"
+#include "platform/release_memory.h"
 #include "platform/thread_priority.h"
 #include "project/project_file.h"
 #include "sync/sync_roots.h"
@@ -141,7 +142,7 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   PrintCheckErrors(run.result, ctx);
   // What the check lists for a view and its duplicate groups are not synchronised: at a million
   // files they would take room the plan needs.
-  run.result.rows = {};
+  ReleaseMemory(run.result.rows);
   run.state.DuplicateGroups = {};
   // Files the check could not read were not synchronised either: that needs attention.
   const ExitStatus done = run.result.errors.empty() ? ExitStatus::Success : ExitStatus::Attention;
