@@ -27,8 +27,8 @@ SyncClass* SyncCollection::Append(const char* laid, SyncAction action) {
   SyncClass& item = store_->actions.emplace_back();
   item.SetAction(action);
   if (laid) item.name_.PointAt(laid);
-  items_.emplace_back(&item);
-  if (keys_ && laid) keys_->emplace(items_.back().key(), &item);
+  if (listed_) items_.emplace_back(&item);
+  if (keys_ && laid) keys_->emplace(SyncItemPtr(&item).key(), &item);
   return &item;
 }
 
@@ -130,8 +130,8 @@ SyncClass* SyncCollection::AddNewNamed(const RecordName& file_name, SyncAction a
 
 SyncCollection::KeyTable& SyncCollection::Keys() const {
   if (!keys_) {
-    keys_ = std::make_unique<KeyTable>(items_.size(), PathKeyHash{policy_}, PathKeyEqual{policy_});
-    for (const SyncItemPtr& item : items_) {
+    keys_ = std::make_unique<KeyTable>(Count(), PathKeyHash{policy_}, PathKeyEqual{policy_});
+    for (const SyncItemPtr item : *this) {
       // The first of two equal keys is the one found, as when each was refused on its way in.
       if (!item.key().empty()) keys_->emplace(item.key(), item.get());
     }
@@ -140,8 +140,8 @@ SyncCollection::KeyTable& SyncCollection::Keys() const {
 }
 
 SyncClass* SyncCollection::Item(size_t position) const {
-  if (position < 1 || position > items_.size()) return nullptr;
-  return items_[position - 1].get();
+  if (position < 1 || position > Count()) return nullptr;
+  return At(position - 1).get();
 }
 
 SyncClass* SyncCollection::Item(std::string_view key) const {
@@ -151,6 +151,10 @@ SyncClass* SyncCollection::Item(std::string_view key) const {
 }
 
 void SyncCollection::EraseAt(size_t index) {
+  if (!listed_) {
+    for (SyncClass& item : store_->actions) items_.emplace_back(&item);
+    listed_ = true;
+  }
   if (keys_) {
     auto it = keys_->find(items_[index].key());
     if (it != keys_->end() && it->second == items_[index].get()) keys_->erase(it);
@@ -159,7 +163,7 @@ void SyncCollection::EraseAt(size_t index) {
 }
 
 bool SyncCollection::Remove(size_t position) {
-  if (position < 1 || position > items_.size()) return false;
+  if (position < 1 || position > Count()) return false;
   EraseAt(position - 1);
   return true;
 }
@@ -167,8 +171,8 @@ bool SyncCollection::Remove(size_t position) {
 bool SyncCollection::Remove(std::string_view key) {
   SyncClass* raw = Item(key);
   if (!raw) return false;
-  for (size_t i = 0; i < items_.size(); ++i) {
-    if (items_[i].get() == raw) {
+  for (size_t i = 0; i < Count(); ++i) {
+    if (At(i).get() == raw) {
       EraseAt(i);
       return true;
     }

@@ -39,6 +39,34 @@ class SyncCollection {
   // A deque: a plan of a million actions grows without a second copy of its list.
   using Items = std::deque<SyncItemPtr>;
 
+  // The actions in order, each handed out as a SyncItemPtr.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = SyncItemPtr;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = SyncItemPtr;
+
+    const_iterator() = default;
+    const_iterator(const SyncCollection* plan, size_t at) : plan_(plan), at_(at) {}
+    SyncItemPtr operator*() const { return plan_->At(at_); }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const SyncCollection* plan_ = nullptr;
+    size_t at_ = 0;
+  };
+
   // Keys compare under `policy`: the letter-case rule of the working list the plan is made from,
   // so two files that list keeps apart never collide here.
   explicit SyncCollection(PathKeyPolicy policy = PathKeyPolicy(),
@@ -58,23 +86,24 @@ class SyncCollection {
   // 1-based position; null when out of range.
   SyncClass* Item(size_t position) const;
   SyncClass* Item(std::string_view key) const;
-  size_t Count() const { return items_.size(); }
+  size_t Count() const { return listed_ ? items_.size() : store_ ? store_->actions.size() : 0; }
   // Removes every action `drop` is true for, keeping the order of the others.
   template <typename Pred>
   void RemoveIf(Pred drop) {
     Items kept;
-    for (const SyncItemPtr& item : items_) {
+    for (const SyncItemPtr item : *this) {
       if (!drop(*item)) kept.push_back(item);
     }
     items_ = std::move(kept);
+    listed_ = true;
     keys_.reset();
   }
   // False when there was nothing to remove.
   bool Remove(size_t position);
   bool Remove(std::string_view key);
 
-  Items::const_iterator begin() const { return items_.begin(); }
-  Items::const_iterator end() const { return items_.end(); }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, Count()}; }
 
   // The target folder of the run, as the executor was given it.
   void AddRemotePath(const std::string& path) { remote_path_ = path; }
@@ -139,11 +168,18 @@ class SyncCollection {
   // needs one.
   KeyTable& Keys() const;
   void EraseAt(size_t index);
+  // The action at a 0-based position below Count().
+  SyncItemPtr At(size_t index) const {
+    return listed_ ? items_[index] : SyncItemPtr(&store_->actions[index]);
+  }
 
   PathKeyPolicy policy_;
   PathStyle style_;
   std::shared_ptr<Store> store_;
+  // The actions in order once one was removed. Until then they are those of the store, in the
+  // order they were added, and no list is kept (it would take a word per action).
   Items items_;
+  bool listed_ = false;
   mutable std::unique_ptr<KeyTable> keys_;  // null until a look-up by key, and after a removal
   std::string remote_path_;
 };
