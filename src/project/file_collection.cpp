@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/release_memory.h"
+
 namespace bw {
 namespace {
 
@@ -183,8 +185,24 @@ FileClass* FileCollection::Add(std::string_view file_name, int64_t file_size, Cr
   return record;
 }
 
+void FileCollection::DropIndex() {
+  ReleaseMemory(index_);
+  ReleaseMemory(tags_);
+  index_used_ = 0;
+}
+
+void FileCollection::RestoreIndex() {
+  if (index_.empty()) Rebuild(live_ + 1);
+}
+
 FileClass* FileCollection::Item(std::string_view key) const {
   if (live_ == 0) return nullptr;
+  if (index_.empty()) {  // dropped: the list is walked
+    for (FileClass* record : slots_) {
+      if (record && policy_.Equal(record->FileName, key)) return record;
+    }
+    return nullptr;
+  }
   bool found = false;
   size_t bucket = Find(key, policy_.Hash(key), found);
   return found ? slots_[index_[bucket]] : nullptr;
@@ -192,6 +210,7 @@ FileClass* FileCollection::Item(std::string_view key) const {
 
 void FileCollection::Remove(std::string_view key) {
   if (live_ == 0) return;
+  RestoreIndex();
   bool found = false;
   size_t bucket = Find(key, policy_.Hash(key), found);
   if (!found) return;

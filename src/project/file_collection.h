@@ -40,6 +40,11 @@ class FileCollection {
   // current record while iterating is safe.
   void Remove(std::string_view key);
   void Reserve(size_t n);
+  // Lets the index by key go (about ten bytes a record) while a caller that holds on to the
+  // records looks few of them up: Item then walks the list, and the next Add, Remove or
+  // RestoreIndex builds the index again.
+  void DropIndex();
+  void RestoreIndex();
   const PathKeyPolicy& policy() const { return policy_; }
   // Moves the records `take` accepts into a new collection, in the same order, without copying
   // them; the others stay here, in their order.

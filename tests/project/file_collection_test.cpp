@@ -96,6 +96,38 @@ TEST(FileCollection, DuplicateKeyIsRefusedUnderEachCaseRule) {
   EXPECT_EQ(posix.Item("/D/A.TXT"), nullptr);
 }
 
+// Without its index a collection still finds, refuses, removes and adds under its case rule; the
+// next change builds the index again.
+TEST(FileCollection, FindsAndChangesRecordsAfterItsIndexIsDropped) {
+  for (const CaseRule rule : {CaseRule::Sensitive, CaseRule::Insensitive}) {
+    SCOPED_TRACE(rule == CaseRule::Sensitive ? "sensitive" : "insensitive");
+    FileCollection c{PathKeyPolicy(rule)};
+    for (int i = 0; i < 100; ++i) c.Add("/d/F" + std::to_string(i), i, "", "", true);
+    c.Remove("/d/F7");
+    c.DropIndex();
+    ASSERT_NE(c.Item("/d/F42"), nullptr);
+    EXPECT_EQ(c.Item("/d/F42")->FileSize, 42);
+    EXPECT_EQ(c.Item("/d/f42") != nullptr, rule == CaseRule::Insensitive);
+    EXPECT_EQ(c.Item("/d/F7"), nullptr);
+    EXPECT_EQ(c.Item("/d/F100"), nullptr);
+
+    c.Remove("/d/F8");  // builds the index again
+    EXPECT_EQ(c.Item("/d/F8"), nullptr);
+    c.DropIndex();
+    EXPECT_EQ(c.Add("/d/F9", 1, "", "", true), nullptr);  // already there
+    ASSERT_NE(c.Add("/d/F100", 100, "", "", true), nullptr);
+    c.DropIndex();
+    c.RestoreIndex();
+    EXPECT_EQ(c.Item("/d/F100")->FileSize, 100);
+    EXPECT_EQ(c.Count(), 99u);
+    FileCollection copy = c.Copy();  // a copy made without an index finds its records too
+    copy.DropIndex();
+    FileCollection copied = copy.Copy();
+    EXPECT_EQ(copied.Item("/d/F99")->FileSize, 99);
+    EXPECT_EQ(copied.Item("/d/F7"), nullptr);
+  }
+}
+
 // Removing the current record while walking the collection is how a check consumes its found
 // files; the walk must still visit every other record exactly once.
 TEST(FileCollection, RemovingDuringIterationVisitsEachRecordOnce) {
