@@ -1,12 +1,89 @@
 #include "sync/sync_class.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/path_text.h"
 
 namespace bw {
 
+int64_t SyncedSize(const FileClass& f) {
+  const FileClass* old = f.OldFileIfAny();
+  return f.Tag == FileStatus::Deleted && old ? std::max(f.FileSize, old->FileSize) : f.FileSize;
+}
+
+SyncClass::SyncClass(std::string_view file_name, SyncAction action) {
+  SetAction(action);
+  OwnSource().name = RecordName(file_name);
+}
+
+SyncClass::SyncClass(const SyncClass& other)
+    : source_bits_(other.source_bits_), place_bits_(other.place_bits_), extra_(other.extra_) {
+  if ((source_bits_ & kSourceKind) == kOwnSource) {
+    source_bits_ = reinterpret_cast<uintptr_t>(new SyncSource(*other.source())) | kOwnSource;
+  }
+}
+
+SyncClass& SyncClass::operator=(const SyncClass& other) {
+  if (this != &other) {
+    SyncClass copy(other);
+    std::swap(source_bits_, copy.source_bits_);
+    place_bits_ = other.place_bits_;
+    extra_ = other.extra_;
+  }
+  return *this;
+}
+
+SyncClass::~SyncClass() {
+  ReleaseSource();
+}
+
+void SyncClass::ReleaseSource() {
+  if ((source_bits_ & kSourceKind) == kOwnSource) delete source();
+  source_bits_ = 0;
+}
+
+SyncSource& SyncClass::OwnSource() {
+  if ((source_bits_ & kSourceKind) != kOwnSource) {
+    auto owned = std::make_unique<SyncSource>();
+    owned->name = FileName();
+    owned->size = FileSize();
+    owned->crc = CRC();
+    owned->modified = FileModified();
+    source_bits_ = reinterpret_cast<uintptr_t>(owned.release()) | kOwnSource;
+  }
+  return *source();
+}
+
 const RecordName& SyncClass::None() {
   static const RecordName kNone;
   return kNone;
+}
+
+const RecordName& SyncClass::FileName() const {
+  if (const FileClass* f = record()) return f->FileName;
+  const SyncSource* own = source();
+  return own ? own->name : None();
+}
+
+int64_t SyncClass::FileSize() const {
+  if (const FileClass* f = record()) return SyncedSize(*f);
+  const SyncSource* own = source();
+  return own ? own->size : 0;
+}
+
+const CrcStamp& SyncClass::CRC() const {
+  static const CrcStamp kNoCrc;
+  if (const FileClass* f = record()) return f->CRC;
+  const SyncSource* own = source();
+  return own ? own->crc : kNoCrc;
+}
+
+const ModifiedStamp& SyncClass::FileModified() const {
+  static const ModifiedStamp kNoTime;
+  if (const FileClass* f = record()) return f->FileModified;
+  const SyncSource* own = source();
+  return own ? own->modified : kNoTime;
 }
 
 const RecordName& SyncClass::TargetFolder() const {
@@ -18,7 +95,7 @@ std::string SyncClass::TargetFile() const {
   const SyncPlace* at = place();
   if (!at) return {};
   std::string file(at->file_start.view());
-  if (!at->whole) file += FileNamePart(name_, at->style);
+  if (!at->whole) file += FileNamePart(FileName(), at->style);
   return file;
 }
 
@@ -30,24 +107,25 @@ SyncClass SyncClass::MovedAway() const {
   SyncClass gone;
   gone.SetAction(SyncAction::Delete);
   if (!extra_) return gone;
-  gone.name_ = extra_->moved_from;
-  gone.size_ = size_;
-  gone.crc_ = crc_;
+  SyncSource& source = gone.OwnSource();
+  source.name = extra_->moved_from;
+  source.size = FileSize();
+  source.crc = CRC();
   gone.set_place(&extra_->moved_from_target);
   return gone;
 }
 
 std::string SyncClass::getFileName(PathStyle style) const {
-  return FileNamePart(name_, style);
+  return FileNamePart(FileName(), style);
 }
 
 std::string SyncClass::getRemotePath(std::string_view source_root, std::string_view target_root,
                                      PathStyle style) const {
-  return FolderPart(SwapRoot(name_, source_root, target_root, style), style);
+  return FolderPart(SwapRoot(FileName(), source_root, target_root, style), style);
 }
 
 bool SyncClass::AddFile(const std::string& name, const std::string& /*unused*/) {
-  name_ = name;
+  OwnSource().name = name;
   return false;
 }
 

@@ -1,10 +1,11 @@
 // One action of a synchronisation plan: the source file, what to do with it, where its target
 // copy lives, and what the check saw of the source (so the executor can tell whether it changed).
-// A plan may hold a million of them, so an action takes six words: its name points at the plan's
-// texts (or the working list's), the target folder and the text its target files start with are
-// kept once per folder (SyncPlace) and the target path is made when it is read, and what few
+// A plan may hold a million of them, so an action takes three words: its source is the working
+// list's record when that list outlives the plan (or the plan's own copy of the name and
+// fingerprint otherwise, SyncSource), the target folder and the text its target files start with
+// are kept once per folder (SyncPlace) and the target path is made when it is read, and what few
 // actions carry (a reason not to act, a move's old file) sits apart (SyncExtra). The plan sets
-// what needs its texts (SyncCollection::SetTarget, SetSkipReason, SetMove).
+// what needs its texts (SyncCollection::SetSource, SetTarget, SetSkipReason, SetMove).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "platform/path_style.h"
 #include "project/crc_stamp.h"
+#include "project/file_class.h"
 #include "project/modified_stamp.h"
 #include "project/record_name.h"
 #include "sync/sync_action.h"
@@ -40,31 +42,39 @@ struct SyncExtra {
   SyncPlace moved_from_target;
 };
 
+// An action's source as the check saw it, kept by the plan (or by an action of no plan) when the
+// action is not a record of a working list that outlives the plan.
+struct SyncSource {
+  RecordName name;
+  int64_t size = 0;
+  CrcStamp crc;
+  ModifiedStamp modified;
+};
+
+// The size a plan gives a file of the working list: for a deleted file with a previous version,
+// the larger of the two, so that a target copy of either is recognised.
+int64_t SyncedSize(const FileClass& f);
+
 class SyncClass {
  public:
   SyncClass() = default;
   // An action of no plan, which owns its name.
-  explicit SyncClass(std::string_view file_name, SyncAction action = SyncAction::Copy)
-      : name_(file_name) {
-    SetAction(action);
-  }
+  explicit SyncClass(std::string_view file_name, SyncAction action = SyncAction::Copy);
+  SyncClass(const SyncClass& other);
+  SyncClass& operator=(const SyncClass& other);
+  ~SyncClass();
 
   // Full path of the source (for a deleted file: where it was).
-  const RecordName& FileName() const { return name_; }
+  const RecordName& FileName() const;
   SyncAction Action() const { return static_cast<SyncAction>((place_bits_ & kActionMask) + 1); }
   void SetAction(SyncAction action) {
     place_bits_ = (place_bits_ & ~kActionMask) | (static_cast<uintptr_t>(action) - 1);
   }
 
   // The source as the check recorded it.
-  int64_t FileSize() const { return size_; }
-  const CrcStamp& CRC() const { return crc_; }
-  const ModifiedStamp& FileModified() const { return modified_; }
-  void SetSource(int64_t size, CrcStamp crc, ModifiedStamp modified) {
-    size_ = size;
-    crc_ = std::move(crc);
-    modified_ = std::move(modified);
-  }
+  int64_t FileSize() const;
+  const CrcStamp& CRC() const;
+  const ModifiedStamp& FileModified() const;
 
   // Set when the plan is built; the executor acts on exactly these. The folder ends with a
   // separator; the file is made when read.
@@ -109,7 +119,38 @@ class SyncClass {
   static constexpr uintptr_t kFlags = kActionMask | kUpToDateBit;
   static_assert(alignof(SyncPlace) > kFlags, "a place's address leaves the flags' bits free");
 
+  // The source: a plan's SyncSource, a record of the working list, or a SyncSource this action
+  // owns (an action of no plan), told apart by the low bits of the address.
+  static constexpr uintptr_t kSourceKind = 3;
+  static constexpr uintptr_t kPlanSource = 0;
+  static constexpr uintptr_t kRecordSource = 1;
+  static constexpr uintptr_t kOwnSource = 2;
+  static_assert(alignof(SyncSource) > kSourceKind && alignof(FileClass) > kSourceKind,
+                "a source's address leaves the kind's bits free");
+
   static const RecordName& None();
+  const FileClass* record() const {
+    return (source_bits_ & kSourceKind) == kRecordSource
+               ? reinterpret_cast<const FileClass*>(source_bits_ & ~kSourceKind)
+               : nullptr;
+  }
+  // The source when it is not a record; null for none.
+  SyncSource* source() const {
+    return (source_bits_ & kSourceKind) == kRecordSource
+               ? nullptr
+               : reinterpret_cast<SyncSource*>(source_bits_ & ~kSourceKind);
+  }
+  void set_source(const FileClass* record) {
+    ReleaseSource();
+    source_bits_ = reinterpret_cast<uintptr_t>(record) | kRecordSource;
+  }
+  void set_source(SyncSource* source) {
+    ReleaseSource();
+    source_bits_ = reinterpret_cast<uintptr_t>(source);
+  }
+  // Makes the source one this action owns, holding what it held; returns it.
+  SyncSource& OwnSource();
+  void ReleaseSource();
   const SyncPlace* place() const {
     return reinterpret_cast<const SyncPlace*>(place_bits_ & ~kFlags);
   }
@@ -117,12 +158,10 @@ class SyncClass {
     place_bits_ = reinterpret_cast<uintptr_t>(place) | (place_bits_ & kFlags);
   }
 
-  RecordName name_;
-  int64_t size_ = 0;
-  CrcStamp crc_;
-  ModifiedStamp modified_;
+  uintptr_t source_bits_ = 0;
   uintptr_t place_bits_ = static_cast<uintptr_t>(SyncAction::Copy) - 1;
   const SyncExtra* extra_ = nullptr;
 };
+static_assert(sizeof(SyncClass) == 3 * sizeof(uintptr_t), "an action stays three words");
 
 }  // namespace bw

@@ -23,10 +23,16 @@ void PointAtSame(RecordName& name, const RecordName& from) {
 SyncCollection::SyncCollection(PathKeyPolicy policy, PathStyle style)
     : policy_(policy), style_(style), store_(std::make_shared<Store>()) {}
 
-SyncClass* SyncCollection::Append(const char* laid, SyncAction action) {
+SyncClass* SyncCollection::Append(const char* laid, const FileClass* record, SyncAction action) {
   SyncClass& item = store_->actions.emplace_back();
   item.SetAction(action);
-  if (laid) item.name_.PointAt(laid);
+  if (record) {
+    item.set_source(record);
+  } else {
+    SyncSource& source = store_->sources.emplace_back();
+    if (laid) source.name.PointAt(laid);
+    item.set_source(&source);
+  }
   if (listed_) items_.emplace_back(&item);
   if (keys_ && laid) keys_->emplace(SyncItemPtr(&item).key(), &item);
   return &item;
@@ -60,7 +66,7 @@ void SyncCollection::PlaceIn(SyncClass& item, std::string_view folder) const {
 void SyncCollection::SetTarget(SyncClass& item, std::string_view folder,
                                std::string_view file) const {
   const SyncPlace* shared = PlaceFor(folder);
-  const std::string name = FileNamePart(item.name_, style_);
+  const std::string name = FileNamePart(item.FileName(), style_);
   if (file.size() == shared->file_start.size() + name.size() &&
       file.starts_with(shared->file_start.view()) && file.ends_with(name)) {
     item.set_place(shared);
@@ -120,12 +126,25 @@ SyncClass* SyncCollection::Add(std::string_view file_name, SyncAction action) {
 }
 
 SyncClass* SyncCollection::AddNew(std::string_view file_name, SyncAction action) {
-  return Append(file_name.empty() ? nullptr : store_->texts.Lay(file_name), action);
+  return Append(file_name.empty() ? nullptr : store_->texts.Lay(file_name), nullptr, action);
 }
 
-SyncClass* SyncCollection::AddNewNamed(const RecordName& file_name, SyncAction action) {
+SyncClass* SyncCollection::AddRecord(const FileClass& record, SyncAction action) {
   // A name's text is laid out as the plan's own are.
-  return Append(file_name.empty() ? nullptr : file_name.LaidForm(), action);
+  return Append(record.FileName.empty() ? nullptr : record.FileName.LaidForm(), &record, action);
+}
+
+void SyncCollection::SetSource(SyncClass& item, int64_t size, const CrcStamp& crc,
+                               const ModifiedStamp& modified) const {
+  SyncSource* source = item.source();
+  if (!source) {  // a record's action, or none yet
+    source = &store_->sources.emplace_back();
+    PointAtSame(source->name, item.FileName());
+    item.set_source(source);
+  }
+  source->size = size;
+  source->crc = crc;
+  source->modified = modified;
 }
 
 SyncCollection::KeyTable& SyncCollection::Keys() const {

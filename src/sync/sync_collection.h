@@ -80,9 +80,10 @@ class SyncCollection {
   // The same for a caller that knows the key is not present yet (the files of one working list
   // are told apart under the plan's own rule), which spares the plan a table of its keys.
   SyncClass* AddNew(std::string_view file_name, SyncAction action);
-  // AddNew, with `file_name` itself as the action's name and key instead of a copy: the name must
-  // outlive the plan and whatever keeps its actions alive (KeepAlive).
-  SyncClass* AddNewNamed(const RecordName& file_name, SyncAction action);
+  // AddNew, with the working list's `record` as the action's source (its name, which is also
+  // the key, and what the check saw of it) instead of a copy: the record must outlive the plan and
+  // whatever keeps its actions alive (KeepAlive), unchanged.
+  SyncClass* AddRecord(const FileClass& record, SyncAction action);
   // 1-based position; null when out of range.
   SyncClass* Item(size_t position) const;
   SyncClass* Item(std::string_view key) const;
@@ -128,6 +129,10 @@ class SyncCollection {
   // Makes `item` the move of the deleted file `from` whose target copy `from_target` is renamed
   // to its target file (the action itself is set apart, SetAction).
   void SetMove(SyncClass& item, std::string_view from, std::string_view from_target) const;
+  // What the check saw of `item`'s source, kept by the plan (an action made by AddRecord gets a
+  // copy of its name).
+  void SetSource(SyncClass& item, int64_t size, const CrcStamp& crc,
+                 const ModifiedStamp& modified) const;
   // Keeps the actions and their texts alive for as long as the holder needs them (the outcomes
   // of a run point at them), even after this plan is gone.
   std::shared_ptr<const void> KeepAlive() const { return store_; }
@@ -151,6 +156,7 @@ class SyncCollection {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
     std::deque<SyncClass> actions;
+    std::deque<SyncSource> sources;  // of the actions not made from a record
     SyncTexts texts;
     // The target folders by their text, the one placed last, and places of one file each.
     std::deque<SyncPlace> places;
@@ -162,7 +168,8 @@ class SyncCollection {
   };
   using KeyTable = std::unordered_map<std::string_view, SyncClass*, PathKeyHash, PathKeyEqual>;
 
-  SyncClass* Append(const char* laid, SyncAction action);
+  // An action named by `laid` (a text laid out as the plan's are), from `record` when not null.
+  SyncClass* Append(const char* laid, const FileClass* record, SyncAction action);
   const SyncPlace* PlaceFor(std::string_view folder) const;
   // The table of keys, made on the first look-up by key: a plan built from a working list never
   // needs one.

@@ -36,12 +36,6 @@ std::optional<SyncAction> ActionFor(FileStatus status, const SyncRules& rules) {
   return std::nullopt;
 }
 
-// The size a file had when it was last seen: a deleted record keeps it as its old size.
-int64_t LastSize(const FileClass& f) {
-  const FileClass* old = f.OldFileIfAny();
-  return f.Tag == FileStatus::Deleted && old ? std::max(f.FileSize, old->FileSize) : f.FileSize;
-}
-
 // The check found no file at all where the baseline holds some.
 bool FoundNothing(const ProjectState& state) {
   if (!state.WorkingFromCheck || !state.BaselineHeldFiles()) return false;
@@ -85,11 +79,8 @@ void SetTargetPath(SyncClass& item, const SyncRoots& roots, const SyncCollection
 
 namespace {
 
-// Sets what the check saw of the source and where the action lands, and the reason the plan
-// refuses it, if any.
-void Place(SyncClass& item, int64_t size, const CrcStamp& crc, const ModifiedStamp& modified,
-           const SyncRoots& roots, const SyncCollection& plan) {
-  item.SetSource(size, crc, modified);
+// Sets where the action lands, and the reason the plan refuses it, if any.
+void Place(SyncClass& item, const SyncRoots& roots, const SyncCollection& plan) {
   SetTargetPath(item, roots, plan);
   if (!roots.HoldsSource(item.FileName())) {
     plan.SetSkipReason(item, kOutsideSourceFolder);
@@ -127,7 +118,8 @@ void AddPending(const ProjectState& state, const SyncRules& rules, const SyncRoo
       // Still gone: accepted out of the list, or deleted in it (then already planned above).
       if (!rules.SyncDelete || (f && (f->DoExist || !state.WorkingFromCheck))) continue;
       item = plan.AddNew(pending.file, SyncAction::Delete);
-      Place(*item, pending.size, pending.crc, {}, roots, plan);
+      plan.SetSource(*item, pending.size, pending.crc, {});
+      Place(*item, roots, plan);
     } else {
       // Still as it was when its copy failed: a file that changed since follows the rules.
       if (!copies || !f || !f->DoExist || f->Tag != FileStatus::Unchanged ||
@@ -135,7 +127,8 @@ void AddPending(const ProjectState& state, const SyncRules& rules, const SyncRoo
         continue;
       }
       item = plan.AddNew(pending.file, SyncAction::Copy);
-      Place(*item, f->FileSize, f->CRC, f->FileModified, roots, plan);
+      plan.SetSource(*item, f->FileSize, f->CRC, f->FileModified);
+      Place(*item, roots, plan);
     }
     if (!pending.file.empty()) taken.insert(item->FileName().view());
   }
@@ -225,9 +218,14 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
     if (f.Tag != FileStatus::New) ++known_files;
     if (auto action = ActionFor(f.Tag, rules)) {
       // The working list holds each name once under the plan's rule.
-      SyncClass* item = options.names_from_state ? plan.AddNewNamed(f.FileName, *action)
-                                                 : plan.AddNew(f.FileName, *action);
-      Place(*item, LastSize(f), f.CRC, f.FileModified, roots, plan);
+      SyncClass* item = nullptr;
+      if (options.names_from_state) {
+        item = plan.AddRecord(f, *action);
+      } else {
+        item = plan.AddNew(f.FileName, *action);
+        plan.SetSource(*item, SyncedSize(f), f.CRC, f.FileModified);
+      }
+      Place(*item, roots, plan);
       if (f.Tag == FileStatus::New && item->SkipReason().empty()) added.push_back(item);
     }
     sink.SetValue(counter);

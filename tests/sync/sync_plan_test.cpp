@@ -173,7 +173,7 @@ TEST(SyncCollection, PlacesAndExtras) {
   EXPECT_EQ(a->TargetFile(), "/m/x/a");
 
   // The deletion half of a move, as a move falls back to a copy and a delete.
-  a->SetSource(5, CrcStamp("AB"), ModifiedStamp("2024-01-01 00:00:00"));
+  plan.SetSource(*a, 5, CrcStamp("AB"), ModifiedStamp("2024-01-01 00:00:00"));
   const SyncClass gone = a->MovedAway();
   EXPECT_EQ(gone.Action(), SyncAction::Delete);
   EXPECT_EQ(gone.FileName(), "/d/old/a");

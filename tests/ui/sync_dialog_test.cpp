@@ -575,7 +575,7 @@ class SyncDialogTest : public QObject {
     };
     for (const auto& r : rows) {
       bw::SyncClass* item = plan.Add(r.name, r.action);
-      item->SetSource(r.size, {}, {});
+      plan.SetSource(*item, r.size, {}, {});
       plan.SetMove(*item, r.moved_from, "");
       plan.SetSkipReason(*item, r.reason);
       item->SetUpToDate(r.up_to_date);
