@@ -52,31 +52,46 @@ void Count(SyncResult& result, SyncOutcome outcome) {
 }  // namespace
 
 SyncLogEntry SyncLog::operator[](size_t index) const {
-  const Row& row = rows_[index];
-  if (!row.item) return whole_[row.index];
-  const SyncClass& item = *row.item;
+  const uintptr_t row = rows_[index];
+  if (const uintptr_t outcome = row & kOutcomeBits) {  // done as planned
+    const auto& item = *reinterpret_cast<const SyncClass*>(row & ~kOutcomeBits);
+    SyncLogEntry entry;
+    entry.action = item.Action();
+    entry.outcome = static_cast<SyncOutcome>(outcome - 1);
+    entry.source = item.FileName().str();
+    entry.target = item.TargetFile();
+    return entry;
+  }
+  const Detail& detail = details_[row >> 3];
+  if (!detail.item) return whole_[detail.index];
+  const SyncClass& item = *detail.item;
   SyncLogEntry entry;
-  entry.action = static_cast<SyncAction>(row.action);
-  entry.outcome = static_cast<SyncOutcome>(row.outcome);
-  entry.reason = reasons_[row.index];
-  if (row.paths == SyncLogPaths::MovedFrom) {
+  entry.action = static_cast<SyncAction>(detail.action);
+  entry.outcome = static_cast<SyncOutcome>(detail.outcome);
+  entry.reason = reasons_[detail.index];
+  if (detail.paths == SyncLogPaths::MovedFrom) {
     entry.source = item.MovedFrom().str();
     entry.target = item.MovedFromTarget();
   } else {
     entry.source = item.FileName().str();
     entry.target = item.TargetFile();
-    if (row.paths == SyncLogPaths::Move) entry.moved_from = item.MovedFromTarget();
+    if (detail.paths == SyncLogPaths::Move) entry.moved_from = item.MovedFromTarget();
   }
   return entry;
 }
 
+void SyncLog::AddDetail(const Detail& detail) {
+  rows_.push_back(static_cast<uintptr_t>(details_.size()) << 3);
+  details_.push_back(detail);
+}
+
 void SyncLog::push_back(SyncLogEntry entry) {
-  Row row;
-  row.index = static_cast<uint32_t>(whole_.size());
-  row.action = static_cast<uint8_t>(entry.action);
-  row.outcome = static_cast<uint8_t>(entry.outcome);
+  Detail detail;
+  detail.index = static_cast<uint32_t>(whole_.size());
+  detail.action = static_cast<uint8_t>(entry.action);
+  detail.outcome = static_cast<uint8_t>(entry.outcome);
   whole_.push_back(std::move(entry));
-  rows_.push_back(row);
+  AddDetail(detail);
 }
 
 uint32_t SyncLog::ReasonIndex(std::string_view reason) {
@@ -92,13 +107,17 @@ uint32_t SyncLog::ReasonIndex(std::string_view reason) {
 
 void SyncLog::Add(const SyncClass& item, SyncLogPaths paths, SyncAction action, SyncOutcome outcome,
                   std::string_view reason) {
-  Row row;
-  row.item = &item;
-  row.index = ReasonIndex(reason);
-  row.action = static_cast<uint8_t>(action);
-  row.outcome = static_cast<uint8_t>(outcome);
-  row.paths = paths;
-  rows_.push_back(row);
+  if (reason.empty() && paths == SyncLogPaths::Action && action == item.Action()) {
+    rows_.push_back(reinterpret_cast<uintptr_t>(&item) | (static_cast<uintptr_t>(outcome) + 1));
+    return;
+  }
+  Detail detail;
+  detail.item = &item;
+  detail.index = ReasonIndex(reason);
+  detail.action = static_cast<uint8_t>(action);
+  detail.outcome = static_cast<uint8_t>(outcome);
+  detail.paths = paths;
+  AddDetail(detail);
 }
 
 void SyncLog::KeepAlive(std::shared_ptr<const void> holder) {

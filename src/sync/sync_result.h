@@ -47,8 +47,8 @@ enum class SyncLogPaths : uint8_t { Action, Move, MovedFrom };
 
 // The outcomes of a run in the order they were recorded. An outcome of a plan's action refers to
 // that action instead of copying its paths (a run over a million files would otherwise hold them
-// twice), and its reason is kept once for all outcomes that give it; each outcome reads as a
-// SyncLogEntry, made when it is read.
+// twice), and its reason is kept once for all outcomes that give it; an action done as planned
+// takes one word. Each outcome reads as a SyncLogEntry, made when it is read.
 class SyncLog {
  public:
   class const_iterator {
@@ -97,7 +97,7 @@ class SyncLog {
   // Removes every outcome `drop` is true for, keeping the order of the others; how many went.
   template <typename Pred>
   size_t EraseIf(Pred drop) {
-    std::vector<Row> kept;
+    std::vector<uintptr_t> kept;
     kept.reserve(rows_.size());
     for (size_t i = 0; i < rows_.size(); ++i) {
       if (!drop((*this)[i])) kept.push_back(rows_[i]);
@@ -108,14 +108,21 @@ class SyncLog {
   }
 
  private:
-  struct Row {
+  // A row is one word. Most outcomes are an action done as planned: its own action and paths,
+  // without a reason; such a row is the action's address with the outcome (plus one) in its low
+  // bits. Any other row holds, with those bits zero, the index of its Detail shifted past them.
+  static constexpr uintptr_t kOutcomeBits = 7;
+  static_assert(alignof(SyncClass) > kOutcomeBits, "an action's address leaves three bits free");
+  static_assert(static_cast<uintptr_t>(SyncOutcome::Failed) + 1 <= kOutcomeBits,
+                "every outcome fits those bits");
+  struct Detail {
     const SyncClass* item = nullptr;  // null: the outcome is kept whole, at `index` of whole_
     uint32_t index = 0;               // the reason's index in reasons_ (or in whole_)
-    // SyncAction and SyncOutcome in a byte each, so a row takes two words.
     uint8_t action = 0;
     uint8_t outcome = 0;
     SyncLogPaths paths = SyncLogPaths::Action;
   };
+  void AddDetail(const Detail& detail);
   uint32_t ReasonIndex(std::string_view reason);
   // Looks a reason up by its view, without making a string of it.
   struct ReasonHash {
@@ -123,7 +130,8 @@ class SyncLog {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
   };
 
-  std::vector<Row> rows_;
+  std::vector<uintptr_t> rows_;
+  std::vector<Detail> details_;
   std::vector<SyncLogEntry> whole_;
   std::vector<std::string> reasons_;
   std::unordered_map<std::string, uint32_t, ReasonHash, std::equal_to<>> reason_index_;

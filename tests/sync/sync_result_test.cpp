@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sync/sync_collection.h"
@@ -97,6 +98,7 @@ TEST(SyncSummary, NeedsTellingWhenSomethingWasNotDone) {
 // result; removing some keeps the order of the others.
 TEST(SyncLog, OutcomesOfAPlanReadAsTheirEntries) {
   struct Case {
+    bool plain;  // of the plain copy below, not of the move
     SyncLogPaths paths;
     SyncAction action;
     SyncOutcome outcome;
@@ -104,32 +106,62 @@ TEST(SyncLog, OutcomesOfAPlanReadAsTheirEntries) {
     SyncLogEntry expected;
   };
   const Case cases[] = {
-      {SyncLogPaths::Action,
+      {false,
+       SyncLogPaths::Action,
        SyncAction::Copy,
        SyncOutcome::Copied,
        "",
        {SyncAction::Copy, "/d/new", "/m/new", SyncOutcome::Copied, ""}},
-      {SyncLogPaths::Move,
+      {false,
+       SyncLogPaths::Move,
        SyncAction::Move,
        SyncOutcome::Moved,
        "",
        {SyncAction::Move, "/d/new", "/m/new", SyncOutcome::Moved, "", "/m/old"}},
       // A move refused before it was tried names no renamed copy.
-      {SyncLogPaths::Action,
+      {false,
+       SyncLogPaths::Action,
        SyncAction::Move,
        SyncOutcome::Skipped,
        "left out",
        {SyncAction::Move, "/d/new", "/m/new", SyncOutcome::Skipped, "left out"}},
-      {SyncLogPaths::MovedFrom,
+      {false,
+       SyncLogPaths::MovedFrom,
        SyncAction::Delete,
        SyncOutcome::Failed,
        "no access",
        {SyncAction::Delete, "/d/old", "/m/old", SyncOutcome::Failed, "no access"}},
-      {SyncLogPaths::Action,
+      {false,
+       SyncLogPaths::Action,
        SyncAction::Copy,
        SyncOutcome::UpToDate,
        "left out",
        {SyncAction::Copy, "/d/new", "/m/new", SyncOutcome::UpToDate, "left out"}},
+      // Actions done as planned (each its own action and paths, no reason), the move among them.
+      {false,
+       SyncLogPaths::Action,
+       SyncAction::Move,
+       SyncOutcome::Moved,
+       "",
+       {SyncAction::Move, "/d/new", "/m/new", SyncOutcome::Moved, ""}},
+      {true,
+       SyncLogPaths::Action,
+       SyncAction::Copy,
+       SyncOutcome::Copied,
+       "",
+       {SyncAction::Copy, "/d/plain", "/m/plain", SyncOutcome::Copied, ""}},
+      {true,
+       SyncLogPaths::Action,
+       SyncAction::Copy,
+       SyncOutcome::Failed,
+       "",
+       {SyncAction::Copy, "/d/plain", "/m/plain", SyncOutcome::Failed, ""}},
+      {true,
+       SyncLogPaths::Action,
+       SyncAction::Delete,
+       SyncOutcome::Deleted,
+       "",
+       {SyncAction::Delete, "/d/plain", "/m/plain", SyncOutcome::Deleted, ""}},
   };
   const SyncLogEntry whole{SyncAction::Delete, "/d/x", "/m/x", SyncOutcome::Deleted, "gone to bin"};
   SyncResult result;
@@ -138,9 +170,13 @@ TEST(SyncLog, OutcomesOfAPlanReadAsTheirEntries) {
     SyncClass* item = plan.Add("/d/new", SyncAction::Move);
     plan.SetTarget(*item, "/m/", "/m/new");
     plan.SetMove(*item, "/d/old", "/m/old");
+    SyncClass* plain = plan.Add("/d/plain", SyncAction::Copy);
+    plan.SetTarget(*plain, "/m/", "/m/plain");
     result.actions.KeepAlive(plan.KeepAlive());
     result.Record(whole);
-    for (const Case& c : cases) result.Record(*item, c.paths, c.action, c.outcome, c.reason);
+    for (const Case& c : cases) {
+      result.Record(c.plain ? *plain : *item, c.paths, c.action, c.outcome, c.reason);
+    }
   }
   auto same = [](const SyncLogEntry& a, const SyncLogEntry& b) {
     EXPECT_EQ(a.action, b.action);
@@ -154,17 +190,19 @@ TEST(SyncLog, OutcomesOfAPlanReadAsTheirEntries) {
   same(result.actions[0], whole);
   for (size_t i = 0; i < std::size(cases); ++i) same(result.actions[i + 1], cases[i].expected);
   EXPECT_EQ(SyncCountsLine(result),
-            "copied 1, moved 1, deleted 1, up-to-date 1, skipped 1, failed 1");
+            "copied 2, moved 2, deleted 2, up-to-date 1, skipped 1, failed 2");
 
   SyncResult copy = result;
   const size_t gone = copy.actions.EraseIf(
       [](const SyncLogEntry& e) { return e.reason == "left out" || e.source == "/d/x"; });
-  EXPECT_EQ(gone, 3u);
+  EXPECT_EQ(gone, 3u);  // the whole one and the two left out
   std::vector<SyncLogEntry> kept(copy.actions.begin(), copy.actions.end());
-  ASSERT_EQ(kept.size(), 3u);
-  same(kept[0], cases[0].expected);
-  same(kept[1], cases[1].expected);
-  same(kept[2], cases[3].expected);
+  std::vector<const SyncLogEntry*> expected;
+  for (const Case& c : cases) {
+    if (std::string_view(c.reason) != "left out") expected.push_back(&c.expected);
+  }
+  ASSERT_EQ(kept.size(), expected.size());
+  for (size_t i = 0; i < kept.size(); ++i) same(kept[i], *expected[i]);
   EXPECT_EQ(result.actions.size(), std::size(cases) + 1);  // the original keeps them all
 }
 
