@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/path_style.h"
+#include "platform/position_iterator.h"
 #include "sync/sync_class.h"
 #include "sync/sync_texts.h"
 
@@ -39,34 +40,6 @@ class SyncCollection {
   // A deque: a plan of a million actions grows without a second copy of its list.
   using Items = std::deque<SyncItemPtr>;
 
-  // The actions in order, each handed out as a SyncItemPtr.
-  class const_iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = SyncItemPtr;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = SyncItemPtr;
-
-    const_iterator() = default;
-    const_iterator(const SyncCollection* plan, size_t at) : plan_(plan), at_(at) {}
-    SyncItemPtr operator*() const { return plan_->At(at_); }
-    const_iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      const_iterator before = *this;
-      ++at_;
-      return before;
-    }
-    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const SyncCollection* plan_ = nullptr;
-    size_t at_ = 0;
-  };
-
   // Keys compare under `policy`: the letter-case rule of the working list the plan is made from,
   // so two files that list keeps apart never collide here.
   explicit SyncCollection(PathKeyPolicy policy = PathKeyPolicy(),
@@ -87,6 +60,12 @@ class SyncCollection {
   // 1-based position; null when out of range.
   SyncClass* Item(size_t position) const;
   SyncClass* Item(std::string_view key) const;
+  // The action at a 0-based position below Count().
+  SyncItemPtr At(size_t index) const {
+    return listed_ ? items_[index] : SyncItemPtr(&store_->actions[index]);
+  }
+  // The actions in order, each handed out as a SyncItemPtr.
+  using const_iterator = PositionIterator<SyncCollection, SyncItemPtr, &SyncCollection::At>;
   size_t Count() const { return listed_ ? items_.size() : store_ ? store_->actions.size() : 0; }
   // Removes every action `drop` is true for, keeping the order of the others.
   template <typename Pred>
@@ -175,10 +154,6 @@ class SyncCollection {
   // needs one.
   KeyTable& Keys() const;
   void EraseAt(size_t index);
-  // The action at a 0-based position below Count().
-  SyncItemPtr At(size_t index) const {
-    return listed_ ? items_[index] : SyncItemPtr(&store_->actions[index]);
-  }
 
   PathKeyPolicy policy_;
   PathStyle style_;

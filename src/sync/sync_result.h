@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/position_iterator.h"
 #include "platform/problem.h"
 #include "sync/sync_action.h"
 #include "sync/sync_class.h"
@@ -51,37 +52,12 @@ enum class SyncLogPaths : uint8_t { Action, Move, MovedFrom };
 // takes one word. Each outcome reads as a SyncLogEntry, made when it is read.
 class SyncLog {
  public:
-  class const_iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = SyncLogEntry;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = SyncLogEntry;
-
-    const_iterator() = default;
-    const_iterator(const SyncLog* log, size_t at) : log_(log), at_(at) {}
-    SyncLogEntry operator*() const { return (*log_)[at_]; }
-    const_iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      const_iterator before = *this;
-      ++at_;
-      return before;
-    }
-    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const SyncLog* log_ = nullptr;
-    size_t at_ = 0;
-  };
-
   size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
   void reserve(size_t count) { rows_.reserve(count); }
   SyncLogEntry operator[](size_t index) const;
+  using const_iterator =
+      PositionIterator<SyncLog, SyncLogEntry, &SyncLog::operator[], std::input_iterator_tag>;
   SyncLogEntry front() const { return (*this)[0]; }
   SyncLogEntry back() const { return (*this)[size() - 1]; }
   const_iterator begin() const { return {this, 0}; }
