@@ -469,7 +469,7 @@ bool FingerprintInOrder(const CheckRoot& root, const PathList& paths, const Matc
             batch.prints[i - run.first].outcome = ReadOutcome::Trusted;
             continue;
           }
-          names.push_back(paths.Name(matched[i]));
+          names.push_back(paths.Name(run.folder, matched[i]));
           ids.push_back(i - run.first);
         }
         if (!names.empty()) {
@@ -848,11 +848,11 @@ SharedCandidates DuplicateCandidates::TakeShared(const PathList& paths) {
     size_t end = i;
     size_t name_bytes = 0;
     for (; end < kept.size() && paths.FolderOf(kept[end].place) == folder; ++end) {
-      name_bytes += paths.Name(kept[end].place).size();
+      name_bytes += paths.Name(folder, kept[end].place).size();
     }
     out.paths_.AddFolder(paths.Folder(folder), end - i, name_bytes);
     for (; i < end; ++i) {
-      out.paths_.AddName(paths.Name(kept[i].place));
+      out.paths_.AddName(paths.Name(folder, kept[i].place));
       kept[i].place = static_cast<uint32_t>(i);
     }
   }

@@ -59,8 +59,9 @@ class PathList {
   }
 
   size_t size() const { return size_; }
-  std::string_view Name(size_t i) const {
-    const uint32_t folder = FolderOf(i);
+  std::string_view Name(size_t i) const { return Name(FolderOf(i), i); }
+  // The same for a caller that knows the file's folder (FolderOf).
+  std::string_view Name(uint32_t folder, size_t i) const {
     const Piece& piece = pieces_[folder];
     const size_t k = i - folder_firsts_[folder];
     const uint32_t start = k == 0 ? 0 : piece.ends[k - 1];

@@ -121,8 +121,7 @@ class SyncClass {
 
   // The source: a plan's SyncSource, a record of the working list, or a SyncSource this action
   // owns (an action of no plan), told apart by the low bits of the address.
-  static constexpr uintptr_t kSourceKind = 3;
-  static constexpr uintptr_t kPlanSource = 0;
+  static constexpr uintptr_t kSourceKind = 3;  // 0 for a plan's SyncSource
   static constexpr uintptr_t kRecordSource = 1;
   static constexpr uintptr_t kOwnSource = 2;
   static_assert(alignof(SyncSource) > kSourceKind && alignof(FileClass) > kSourceKind,

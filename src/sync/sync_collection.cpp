@@ -34,7 +34,8 @@ SyncClass* SyncCollection::Append(const char* laid, const FileClass* record, Syn
     item.set_source(&source);
   }
   if (listed_) items_.emplace_back(&item);
-  if (keys_ && laid) keys_->emplace(SyncItemPtr(&item).key(), &item);
+  const std::string_view key = SyncItemPtr(&item).key();
+  if (keys_ && !key.empty()) keys_->emplace(key, &item);
   return &item;
 }
 
@@ -130,8 +131,7 @@ SyncClass* SyncCollection::AddNew(std::string_view file_name, SyncAction action)
 }
 
 SyncClass* SyncCollection::AddRecord(const FileClass& record, SyncAction action) {
-  // A name's text is laid out as the plan's own are.
-  return Append(record.FileName.empty() ? nullptr : record.FileName.LaidForm(), &record, action);
+  return Append(nullptr, &record, action);
 }
 
 void SyncCollection::SetSource(SyncClass& item, int64_t size, const CrcStamp& crc,

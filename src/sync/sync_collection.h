@@ -147,7 +147,8 @@ class SyncCollection {
   };
   using KeyTable = std::unordered_map<std::string_view, SyncClass*, PathKeyHash, PathKeyEqual>;
 
-  // An action named by `laid` (a text laid out as the plan's are), from `record` when not null.
+  // An action from `record`, or else named by `laid` (a text laid out as the plan's are; null for
+  // no name).
   SyncClass* Append(const char* laid, const FileClass* record, SyncAction action);
   const SyncPlace* PlaceFor(std::string_view folder) const;
   // The table of keys, made on the first look-up by key: a plan built from a working list never

@@ -54,21 +54,23 @@ void Count(SyncResult& result, SyncOutcome outcome) {
 SyncLogEntry SyncLog::operator[](size_t index) const {
   const uintptr_t row = rows_[index];
   if (const uintptr_t outcome = row & kOutcomeBits) {  // done as planned
-    const auto& item = *reinterpret_cast<const SyncClass*>(row & ~kOutcomeBits);
-    SyncLogEntry entry;
-    entry.action = item.Action();
-    entry.outcome = static_cast<SyncOutcome>(outcome - 1);
-    entry.source = item.FileName().str();
-    entry.target = item.TargetFile();
-    return entry;
+    Detail planned;
+    planned.item = reinterpret_cast<const SyncClass*>(row & ~kOutcomeBits);
+    planned.action = static_cast<uint8_t>(planned.item->Action());
+    planned.outcome = static_cast<uint8_t>(outcome - 1);
+    return Read(planned);
   }
-  const Detail& detail = details_[row >> 3];
+  return Read(details_[row >> kDetailShift]);
+}
+
+SyncLogEntry SyncLog::Read(const Detail& detail) const {
   if (!detail.item) return whole_[detail.index];
   const SyncClass& item = *detail.item;
   SyncLogEntry entry;
   entry.action = static_cast<SyncAction>(detail.action);
   entry.outcome = static_cast<SyncOutcome>(detail.outcome);
-  entry.reason = reasons_[detail.index];
+  // Reason 0 is none; the list of reasons starts with the first outcome that is not as planned.
+  if (detail.index != 0) entry.reason = reasons_[detail.index];
   if (detail.paths == SyncLogPaths::MovedFrom) {
     entry.source = item.MovedFrom().str();
     entry.target = item.MovedFromTarget();
@@ -81,7 +83,7 @@ SyncLogEntry SyncLog::operator[](size_t index) const {
 }
 
 void SyncLog::AddDetail(const Detail& detail) {
-  rows_.push_back(static_cast<uintptr_t>(details_.size()) << 3);
+  rows_.push_back(static_cast<uintptr_t>(details_.size()) << kDetailShift);
   details_.push_back(detail);
 }
 

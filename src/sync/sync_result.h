@@ -87,7 +87,8 @@ class SyncLog {
   // A row is one word. Most outcomes are an action done as planned: its own action and paths,
   // without a reason; such a row is the action's address with the outcome (plus one) in its low
   // bits. Any other row holds, with those bits zero, the index of its Detail shifted past them.
-  static constexpr uintptr_t kOutcomeBits = 7;
+  static constexpr int kDetailShift = 3;
+  static constexpr uintptr_t kOutcomeBits = (uintptr_t{1} << kDetailShift) - 1;
   static_assert(alignof(SyncClass) > kOutcomeBits, "an action's address leaves three bits free");
   static_assert(static_cast<uintptr_t>(SyncOutcome::Failed) + 1 <= kOutcomeBits,
                 "every outcome fits those bits");
@@ -99,6 +100,7 @@ class SyncLog {
     SyncLogPaths paths = SyncLogPaths::Action;
   };
   void AddDetail(const Detail& detail);
+  SyncLogEntry Read(const Detail& detail) const;
   uint32_t ReasonIndex(std::string_view reason);
   // Looks a reason up by its view, without making a string of it.
   struct ReasonHash {
