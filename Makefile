@@ -1,5 +1,5 @@
 # Wraps the README commands; CMake and CTest do the work. `make test` is what CI runs (.ci/run).
-.PHONY: deps build run test bench clean \
+.PHONY: deps build run test check bench clean \
   format-check format tidy test-asan test-tsan-headless build-werror
 
 # The sanitizer and fuzz builds need clang, which scripts/install-deps.sh installs. (Named, not looked
@@ -17,6 +17,16 @@ build: deps
 
 run: build
 	build/release/brindlewick
+
+# The contributor's loop: the engine, brindlewick-cli and engine_tests in a plain debug build without
+# Qt (ccache keeps what did not change), then every engine test. About a minute after a one-file
+# change; `make test` is what CI runs.
+check: deps
+	cmake -S . -B build/check -G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DBW_GUI=OFF -DBW_BENCH=OFF -DBW_FUZZ=OFF \
+	  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+	cmake --build build/check
+	ctest --test-dir build/check --output-on-failure -j2
 
 # Every CI stage. A failing stage does not stop the later ones, so one run shows everything that
 # fails; the last line names the failed stages.

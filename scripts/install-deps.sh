@@ -7,6 +7,7 @@ packages=(
   # libclang-rt-14-dev: clang's AddressSanitizer, UndefinedBehaviorSanitizer, ThreadSanitizer and
   # libFuzzer runtimes (GCC's come with g++).
   g++ clang libclang-rt-14-dev make cmake ninja-build pkg-config python3
+  ccache  # the builds reuse unchanged objects (CMAKE_*_COMPILER_LAUNCHER)
   clang-format clang-tidy
   util-linux  # setpriv: the permission tests drop root's file-permission override
   qt6-base-dev libgl-dev
