@@ -1,7 +1,6 @@
 #include "project/project_state.h"
 
 #include <string_view>
-#include <unordered_set>
 
 namespace bw {
 
@@ -199,58 +198,31 @@ std::string ProjectState::getStatString() const {
 }
 
 void ProjectState::Accept(const std::vector<AcceptedFile>& accepted) {
+  // The baseline becomes what the file just written lists, in its order, each record as written
+  // (fingerprint, time on disk, quick re-check data or none), never a fresh read of the file:
+  // memory then holds what reopening the project gives. A baseline record the file left out (one
+  // the current selection no longer examines, so the check left it out of the working list)
+  // leaves the baseline too.
+  FileCollection baseline(BaselineFiles.policy());
+  baseline.Reserve(accepted.size());
   for (const AcceptedFile& a : accepted) {
-    switch (a.status) {
-      case FileStatus::Deleted:
-        WorkingFiles.Remove(a.name);
-        BaselineFiles.Remove(a.name);
-        break;
-      case FileStatus::New:
-        if (FileClass* w = WorkingFiles.Item(a.name)) {
-          BaselineFiles.Remove(a.name);
-          BaselineFiles.Add(w->FileName, w->FileSize, w->CRC, w->FileModified, false);
-          w->Tag = FileStatus::Unchanged;
-          w->IsNew = false;
-        }
-        break;
-      case FileStatus::Changed:
-        if (FileClass* w = WorkingFiles.Item(a.name)) {
-          w->ClearOldFile();
-          w->Tag = FileStatus::Unchanged;
-          // The baseline takes what was just written, not a fresh read of the file, so memory
-          // and the project file agree.
-          if (FileClass* b = BaselineFiles.Item(a.name)) {
-            b->CRC = w->CRC;
-            b->FileSize = w->FileSize;
-            b->FileName = w->FileName;
-            b->Tag = FileStatus::Unchanged;
-          }
-        }
-        break;
-      default:
-        break;
+    FileClass* w = WorkingFiles.Item(a.name);
+    if (!a.exists || !w) {
+      WorkingFiles.Remove(a.name);
+      continue;
     }
-    // The baseline's quick re-check data is what the save wrote, or none.
-    if (a.exists) {
-      const FileClass* w = WorkingFiles.Item(a.name);
-      FileClass* b = BaselineFiles.Item(a.name);
-      if (w && b) CopyQuick(*w, *b);
+    if (FileClass* b = baseline.Add(w->FileName, w->FileSize, w->CRC, w->FileModified, false)) {
+      b->Tag = FileStatus::Unchanged;
+      CopyQuick(*w, *b);
+    }
+    if (a.status == FileStatus::New || a.status == FileStatus::Changed) {
+      w->ClearOldFile();
+      w->Tag = FileStatus::Unchanged;
+      w->IsNew = false;
     }
   }
-  // The file just written lists exactly the accepted files that exist. A baseline record it left
-  // out (one the current selection no longer examines, so the check left it out of the working
-  // list) leaves the baseline too, as the file on disk no longer holds it.
-  const PathKeyPolicy& policy = BaselineFiles.policy();
-  std::unordered_set<std::string_view, PathKeyHash, PathKeyEqual> written(
-      accepted.size() * 2, PathKeyHash{policy}, PathKeyEqual{policy});
-  for (const AcceptedFile& a : accepted) {
-    if (a.exists) written.insert(a.name);
-  }
-  std::vector<std::string> dropped;
-  for (const FileClass& b : BaselineFiles) {
-    if (!written.count(b.FileName)) dropped.push_back(b.FileName);
-  }
-  for (const std::string& name : dropped) BaselineFiles.Remove(name);
+  BaselineFiles = std::move(baseline);
+  BaselineFilesTaken = 0;
   // The counts say what the list now holds, whichever view shows it: a save leaves the duplicate
   // groups as they are, so their count stays too.
   FileCounts fresh;
