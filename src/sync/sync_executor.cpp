@@ -532,8 +532,9 @@ class Executor {
     const SyncClass& item = *job.item;
     Outcome& entry = *job.entry;
     FsError error;
-    std::string replaced;  // where the old target went, when there was one
-    const ReplaceHook hook = ReplaceHookFor(job.target, replaced);
+    std::string replaced;    // where the old target went, when there was one
+    bool identical = false;  // the old target held the source's bytes, and stays
+    const ReplaceHook hook = ReplaceHookFor(job, replaced, identical);
     if (job.source_folder && job.target_folder) {
       // The source looked at once, through the file the copy reads.
       CopyExpectation expected;
@@ -547,7 +548,11 @@ class Executor {
           Set(entry, SyncOutcome::Copied, std::move(replaced));
           return;
         case CheckedCopy::Failed:
-          Set(entry, SyncOutcome::Failed, error.reason);
+          if (identical) {
+            Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
+          } else {
+            Set(entry, SyncOutcome::Failed, error.reason);
+          }
           return;
         case CheckedCopy::NotTried:
           break;
@@ -555,20 +560,42 @@ class Executor {
     }
     if (!SourceAsChecked(item, job.source, entry)) return;
     if (!target_->CopyFileFrom(*source_, job.source, job.target, &error, hook)) {
-      Set(entry, SyncOutcome::Failed, error.reason);
+      if (identical) {
+        Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
+      } else {
+        Set(entry, SyncOutcome::Failed, error.reason);
+      }
       return;
     }
     Set(entry, SyncOutcome::Copied, std::move(replaced));
   }
 
-  // The disposal's hook for a copy over `target`, taken one at a time whatever thread runs it.
-  ReplaceHook ReplaceHookFor(const std::string& target, std::string& note) {
-    ReplaceHook inner = disposal_->BeforeReplace(target, note);
+  // The disposal's hook for a copy over the job's target, taken one at a time whatever thread
+  // runs it. A target that already holds the source's bytes (its size and CRC) is not moved to
+  // the trash or the versions folder for a copy of itself: the hook refuses, the finished
+  // temporary goes, and `identical` says the target was up to date.
+  ReplaceHook ReplaceHookFor(const CopyJob& job, std::string& note, bool& identical) {
+    ReplaceHook inner = disposal_->BeforeReplace(job.target, note);
     if (!inner) return inner;
-    return [this, inner = std::move(inner)](FsError* error) {
+    return [this, &job, &identical, inner = std::move(inner)](FsError* error) {
+      if (HoldsSourceBytes(job)) {
+        identical = true;
+        return false;
+      }
       std::lock_guard<std::mutex> lock(disposal_mutex_);
       return inner(error);
     };
+  }
+
+  // Whether the job's existing target has the size and CRC the check found for its source.
+  bool HoldsSourceBytes(const CopyJob& job) {
+    FsError error;
+    FolderHandle& folder = job.target_folder ? *job.target_folder : *target_;
+    const std::string& name = job.target_folder ? job.target_name : job.target;
+    const std::optional<FileStat> st = folder.Stat(name, &error);
+    if (!st || st->kind != EntryKind::File || st->size != job.item->FileSize()) return false;
+    const std::optional<std::string> crc = CrcTextOf(folder, name, error);
+    return crc && job.item->CRC() == *crc;
   }
 
   // A file that moved in the watched folder: its old target copy is renamed to the new name once
