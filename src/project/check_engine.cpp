@@ -20,6 +20,7 @@
 #include "project/file_fingerprint.h"
 #include "project/folder_recursion.h"
 #include "project/hash_table.h"
+#include "project/hidden_name.h"
 #include "text/lang_text.h"
 
 namespace bw {
@@ -265,12 +266,7 @@ bool CheckScope::Examines(std::string_view path) {
   constexpr char kSep = Separator(NativePathStyle());
   if (!subfolders_ && relative.find(kSep) != std::string_view::npos) return false;
   // Hidden at any level: the walk never enters a hidden folder nor reports a hidden file.
-  for (size_t start = 0;;) {
-    if (start < relative.size() && relative[start] == '.') return false;
-    const size_t sep = relative.find(kSep, start);
-    if (sep == std::string_view::npos) break;
-    start = sep + 1;
-  }
+  if (HasHiddenLevel(relative, kSep)) return false;
   // Excluded: out of the project, so the baseline's record is not reported deleted either.
   if (exclude_.Covers(relative)) return false;
   return types_.Matches(path);
@@ -562,16 +558,49 @@ namespace {
 
 constexpr char kChangedWhileRead[] = "the file changed while it was being read";
 
-// A record the check saw but could not fingerprint keeps the state it had: it exists, it was
-// looked at (so a save does not look again by path), and nothing about it changed. Its quick
-// re-check data goes: whatever it is now is read next time.
+}  // namespace
+
+int64_t QuickCutoff(bool quick, int64_t start_ns) {
+  constexpr int64_t kOneSecond = 1'000'000'000;
+  return quick ? std::max<int64_t>(1, start_ns - kOneSecond) : 0;
+}
+
+FileClass* TakeFingerprint(FileCollection& working, FileClass* w, bool in_baseline,
+                           std::string_view path, const Fingerprint& fp, CrcStamp crc,
+                           int64_t quick_cutoff, const FileIdentity* identity) {
+  if (!w) {
+    w = working.Add(path, fp.size, std::move(crc), ModifiedText(fp.mtime_ns), false);
+    w->IsNew = true;
+  } else if (!in_baseline) {
+    // Seen before as new: it still is, with what it holds now.
+    w->FileSize = fp.size;
+    w->CRC = std::move(crc);
+    w->FileModified = ModifiedText(fp.mtime_ns);
+    w->IsNew = true;
+  } else {
+    if (w->FileSize != fp.size || w->CRC != crc) {
+      w->CopyToOld();
+      w->CRC = std::move(crc);
+      w->FileSize = fp.size;
+      // The spelling found on disk; given only when it differs, as a given name is a copy.
+      if (w->FileName != path) w->FileName = path;
+      w->FileModified = ModifiedText(fp.mtime_ns);
+    }
+    w->IsNew = false;
+  }
+  w->DoExist = true;
+  w->IsDirty = true;
+  // The fingerprint may be trusted later only when any write after this read moves the time.
+  w->HasQuick = quick_cutoff > 0 && fp.mtime_ns < quick_cutoff && identity;
+  if (w->HasQuick) w->SetQuick({fp.mtime_ns, identity->device, identity->inode});
+  return w;
+}
+
 void KeepLastState(FileClass& w) {
   w.DoExist = true;
   w.IsDirty = true;
   w.HasQuick = false;
 }
-
-}  // namespace
 
 BaselineComparer::BaselineComparer(FileCollection working, const WalkOutcome& walk,
                                    const MatchedFiles& matched, bool check_double,
@@ -639,7 +668,6 @@ BaselineComparer::BaselineComparer(FileCollection&& baseline, CheckScope& scope,
           walk, matched, check_double, quick_before_ns) {}
 
 bool BaselineComparer::Take(const PrintBatch& batch, const StopToken& stop) {
-  const bool quick = quick_before_ns_ > 0;
   const PathList& paths = walk_.paths;
   FileCollection& working = out_.working;
   std::string& path = path_;
@@ -684,31 +712,10 @@ bool BaselineComparer::Take(const PrintBatch& batch, const StopToken& stop) {
     }
     // An empty file's text "0" is the text of the value 0.
     const uint32_t crc_value = fp.has_crc ? fp.crc : 0;
-    CrcStamp crc = CrcStamp::OfNumber(crc_value);
     if (check_double_) out_.candidates.Note(crc_value, matched_[i]);
-    if (w) {
-      if (w->FileSize != fp.size || w->CRC != crc) {
-        w->CopyToOld();
-        w->CRC = std::move(crc);
-        w->FileSize = fp.size;
-        // The spelling found on disk; given only when it differs, as a given name is a copy.
-        if (w->FileName != path) w->FileName = path;
-        w->FileModified = ModifiedText(fp.mtime_ns);
-      }
-      w->DoExist = true;
-      w->IsNew = false;
-    } else {
-      w = working.Add(path, fp.size, std::move(crc), ModifiedText(fp.mtime_ns), false);
-      w->DoExist = true;
-      w->IsNew = true;
-    }
-    w->IsDirty = true;
-    // The fingerprint may be trusted later only when any write after this read moves the time.
-    w->HasQuick = quick && fp.mtime_ns < quick_before_ns_ && k < batch.identities.size();
-    if (w->HasQuick) {
-      const FileIdentity& id = batch.identities[k];
-      w->SetQuick({fp.mtime_ns, id.device, id.inode});
-    }
+    // The working list starts as the baseline: a record here is the baseline's.
+    TakeFingerprint(working, w, true, path, fp, CrcStamp::OfNumber(crc_value), quick_before_ns_,
+                    k < batch.identities.size() ? &batch.identities[k] : nullptr);
   }
   return true;
 }
@@ -1012,9 +1019,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   ReleaseMemory(walk.listed);
 
   CheckScope scope(record, state.BaselineFiles.policy());
-  // A time within a second of the start may still be the time of a write after the read.
-  constexpr int64_t kOneSecond = 1'000'000'000;
-  const int64_t quick_before = quick ? std::max<int64_t>(1, start_ns - kOneSecond) : 0;
+  const int64_t quick_before = QuickCutoff(quick, start_ns);
   const size_t baseline_count = state.BaselineFiles.Count();
   // The comparison takes each batch of fingerprints as it is read, so they are never all held.
   std::optional<BaselineComparer> comparer;

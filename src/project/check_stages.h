@@ -261,6 +261,27 @@ struct FileIdentity {
   uint64_t inode = 0;
 };
 
+// The time before which a quick run that started at `start_ns` may trust a fingerprint it takes:
+// a time within a second of the start may still be that of a write after the read. 0 (never)
+// unless `quick`.
+int64_t QuickCutoff(bool quick, int64_t start_ns);
+
+// The rule by which a file a check read updates the working list: the full check, the partial
+// check of a watch step and the quick re-check all go through it. `w` is the file's record
+// holding what the baseline holds for it, or a record the baseline lacks (`in_baseline` false)
+// from an earlier look, or null (a record is made). A fingerprint other than the baseline's makes
+// the file changed, keeping the baseline's as the previous one; a file the baseline lacks is new.
+// The record keeps quick re-check data (`identity`) only when the run is quick and the file's time
+// lies before `quick_cutoff`, so any later write moves it. Returns the record.
+FileClass* TakeFingerprint(FileCollection& working, FileClass* w, bool in_baseline,
+                           std::string_view path, const Fingerprint& fp, CrcStamp crc,
+                           int64_t quick_cutoff, const FileIdentity* identity);
+
+// A record the check saw but could not fingerprint keeps the state it had: it exists, it was
+// looked at (so a save does not look again by path), and nothing about it changed. Its quick
+// re-check data goes: whatever it is now is read next time.
+void KeepLastState(FileClass& w);
+
 struct Fingerprints {
   std::vector<Fingerprint> prints;  // indexed like `matched`
   // Indexed like `matched` for a quick re-check (FingerprintFiles was given `trusted`); empty

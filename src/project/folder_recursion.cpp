@@ -8,15 +8,12 @@
 
 #include "platform/path_text.h"
 #include "project/file_fingerprint.h"
+#include "project/hidden_name.h"
 
 namespace bw {
 namespace {
 
 constexpr char kSep = Separator(NativePathStyle());
-
-bool IsHidden(const std::string& name) {
-  return !name.empty() && name[0] == '.';
-}
 
 // A path below the walked folder as a folder handle takes it.
 std::string Below(const std::string& relative, const std::string& name) {
@@ -68,11 +65,11 @@ bool FolderRecursion::ListFolder(FolderHandle& root, Mode mode, bool collect_sub
   };
   for (auto& e : entries) {
     if (e.kind == EntryKind::File) {
-      if ((mode == Mode::Names || !IsHidden(e.name)) && !excluded(e.name, false)) {
+      if ((mode == Mode::Names || !IsHiddenName(e.name)) && !excluded(e.name, false)) {
         folders[index].files.push_back(std::move(e.name));
         if (sizes) folders[index].status.push_back({e.size, e.mtime_ns, e.device, e.inode});
       }
-    } else if (e.kind == EntryKind::Folder && collect_subfolders && !IsHidden(e.name) &&
+    } else if (e.kind == EntryKind::Folder && collect_subfolders && !IsHiddenName(e.name) &&
                !excluded(e.name, true)) {
       if (StopRequested()) break;
       std::string sub = Below(relative, e.name);
@@ -202,11 +199,11 @@ void ParallelFolderWalk::ListOne(Folder& folder, std::vector<FolderEntry>& entri
   size_t kept = 0;  // the sub-folders stay in `entries`, moved to its front
   for (auto& e : entries) {
     if (e.kind == EntryKind::File) {
-      if (IsHidden(e.name) || excluded(e.name, false)) continue;
+      if (IsHiddenName(e.name) || excluded(e.name, false)) continue;
       folder.names += e.name;
       folder.ends.push_back(static_cast<uint32_t>(folder.names.size()));
       if (sizes_) folder.status.push_back({e.size, e.mtime_ns, e.device, e.inode});
-    } else if (e.kind == EntryKind::Folder && include_subfolders_ && !IsHidden(e.name) &&
+    } else if (e.kind == EntryKind::Folder && include_subfolders_ && !IsHiddenName(e.name) &&
                !excluded(e.name, true)) {
       std::swap(entries[kept++].name, e.name);
     }

@@ -1,11 +1,13 @@
 #include "project/partial_check.h"
 
+#include <chrono>
 #include <unordered_set>
 
 #include "platform/path_style.h"
 #include "platform/time_text.h"
 #include "project/check_stages.h"
 #include "project/folder_recursion.h"
+#include "project/hidden_name.h"
 #include "project/modified_stamp.h"
 
 namespace bw {
@@ -25,15 +27,6 @@ class BelowListener : public FolderRecursionListener {
   std::string folder_;
   std::vector<std::string>& out_;
 };
-
-bool HiddenLevel(std::string_view relative) {
-  for (size_t start = 0;;) {
-    if (start < relative.size() && relative[start] == '.') return true;
-    const size_t sep = relative.find('/', start);
-    if (sep == std::string_view::npos) return false;
-    start = sep + 1;
-  }
-}
 
 // A working record set back to what the baseline holds, as a full check starts it.
 void ResetToBaseline(FileClass& w, const FileClass& b) {
@@ -66,6 +59,11 @@ PartialCheckResult CheckPaths(ProjectState& state, const std::vector<std::string
                               const CheckSettings& settings, const CheckEnvironment& env) {
   PartialCheckResult result;
   const ProjectDefinition& record = state.record;
+  const bool quick = settings.quick || record.QuickCheck;
+  const int64_t quick_cutoff =
+      QuickCutoff(quick, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count());
   if (env.stop.Requested()) {
     result.stopped = true;
     return result;
@@ -111,7 +109,7 @@ PartialCheckResult CheckPaths(ProjectState& state, const std::vector<std::string
     gone_storage.push_back(prefix + relative);
     if (!stat || stat->kind != EntryKind::Folder) add(relative, false);
     if (stat && stat->kind == EntryKind::Folder && record.IncludeSubfolders &&
-        !HiddenLevel(relative)) {
+        !HasHiddenLevel(relative, '/')) {
       std::unique_ptr<FolderHandle> below = folder->OpenFolder(relative);
       if (!below) continue;
       std::vector<std::string> found;
@@ -155,8 +153,12 @@ PartialCheckResult CheckPaths(ProjectState& state, const std::vector<std::string
     to_read.Add(prefix + candidates[i]);
   }
   ProgressSink& progress = env.progress ? *env.progress : NullProgress();
-  auto prints = FingerprintFiles(root, to_read, MatchedFiles(matched), settings.include_null, 1,
-                                 env.stop, progress, result.bytes_read);
+  // A quick project keeps each file's identity, as a full quick check does; nothing is trusted
+  // unread here, as every path named may have changed.
+  const std::vector<bool> none_trusted(quick ? matched.size() : 0, false);
+  auto prints =
+      FingerprintFiles(root, to_read, MatchedFiles(matched), settings.include_null, 1, env.stop,
+                       progress, result.bytes_read, false, quick ? &none_trusted : nullptr);
   if (!prints || env.stop.Requested()) {
     result.stopped = true;
     return result;
@@ -186,10 +188,7 @@ PartialCheckResult CheckPaths(ProjectState& state, const std::vector<std::string
             {path, fp.outcome == ReadOutcome::Unstable
                        ? std::string("the file changed while it was being read")
                        : (reason != prints->reasons.end() ? reason->second : std::string())});
-        if (w) {
-          w->DoExist = true;
-          w->IsDirty = true;
-        }
+        if (w) KeepLastState(*w);
         break;
       }
       case ReadOutcome::SkippedEmpty:
@@ -206,27 +205,15 @@ PartialCheckResult CheckPaths(ProjectState& state, const std::vector<std::string
         }
         break;
       case ReadOutcome::Ok: {
-        std::string crc = fp.CrcText();
+        // As a full check meets it: the baseline's record, then what was read.
         if (b) {
           if (!w) w = working.Add(b->FileName, b->FileSize, b->CRC, b->FileModified, false);
           ResetToBaseline(*w, *b);
-          if (w->FileSize != fp.size || w->CRC != crc) {
-            w->CopyToOld();
-            w->CRC = std::move(crc);
-            w->FileSize = fp.size;
-            w->FileName = path;
-            w->FileModified = ModifiedText(fp.mtime_ns);
-          }
-          w->IsNew = false;
-        } else {
-          if (!w) w = working.Add(path, fp.size, crc, ModifiedText(fp.mtime_ns), false);
-          w->FileSize = fp.size;
-          w->CRC = std::move(crc);
-          w->FileModified = ModifiedText(fp.mtime_ns);
-          w->IsNew = true;
         }
-        w->DoExist = true;
-        w->IsDirty = true;
+        const size_t at = static_cast<size_t>(read_index[i]);
+        w = TakeFingerprint(working, w, b != nullptr, path, fp,
+                            CrcStamp::OfNumber(fp.has_crc ? fp.crc : 0), quick_cutoff,
+                            at < prints->identities.size() ? &prints->identities[at] : nullptr);
         break;
       }
     }
