@@ -28,8 +28,11 @@ class BelowListener : public FolderRecursionListener {
   std::vector<std::string>& out_;
 };
 
-// A working record set back to what the baseline holds, as a full check starts it.
-void ResetToBaseline(FileClass& w, const FileClass& b) {
+// A working record set back to what the baseline holds, as a full check starts it: a quick run
+// keeps the baseline's quick re-check data, any other none.
+void ResetToBaseline(FileClass& w, const FileClass& b, bool quick) {
+  w.HasQuick = quick && b.HasQuick;
+  w.SetQuick(w.HasQuick ? b.Quick() : QuickStamp{});
   w.FileName = b.FileName;
   w.FileSize = b.FileSize;
   w.CRC = b.CRC;
@@ -201,14 +204,14 @@ PartialCheckResult CheckPaths(ProjectState& state, const std::vector<std::string
           w = nullptr;
         } else {
           if (!w) w = working.Add(b->FileName, b->FileSize, b->CRC, b->FileModified, false);
-          ResetToBaseline(*w, *b);
+          ResetToBaseline(*w, *b, quick);
         }
         break;
       case ReadOutcome::Ok: {
         // As a full check meets it: the baseline's record, then what was read.
         if (b) {
           if (!w) w = working.Add(b->FileName, b->FileSize, b->CRC, b->FileModified, false);
-          ResetToBaseline(*w, *b);
+          ResetToBaseline(*w, *b, quick);
         }
         const size_t at = static_cast<size_t>(read_index[i]);
         w = TakeFingerprint(working, w, b != nullptr, path, fp,

@@ -1,6 +1,8 @@
 #include "project/partial_check.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -145,6 +147,118 @@ TEST(PartialCheckTest, ChangedPathsEndAsAFullCheckWould) {
     EXPECT_EQ(Counts(s), Counts(full));
     EXPECT_EQ(r.rows.size(),
               full.counts.Unchanged + full.counts.Changed + full.counts.New + full.counts.Deleted);
+  }
+}
+
+// Each record whole: status, fingerprint, time and quick re-check data.
+std::map<std::string, std::string> Records(const ProjectState& s, const test::TempTree& t) {
+  std::map<std::string, std::string> out;
+  for (const FileClass& f : s.WorkingFiles) {
+    std::string text = std::string(StatusCode(f.Tag)) + "/" + std::to_string(f.FileSize) + "/" +
+                       f.CRC + "/" + f.FileModified.str();
+    if (f.HasQuick) {
+      text +=
+          "/quick " + std::to_string(f.Quick().mtime_ns) + " " + std::to_string(f.Quick().inode);
+    }
+    out[f.FileName.substr(t.root().size() + 1)] = text;
+  }
+  return out;
+}
+
+// Gives `relative` a last-write time long past, so a quick check may trust what it reads.
+void MakeOld(const test::TempTree& t, const std::string& relative, int seconds) {
+  const timespec times[2] = {{1'600'000'000 + seconds, 0}, {1'600'000'000 + seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, t.Path(relative).c_str(), times, 0), 0);
+}
+
+struct VariantCase {
+  const char* name;
+  std::function<void(ProjectDefinition&, CheckSettings&, test::FaultyFileSystem&,
+                     const test::TempTree&)>
+      variant;
+  std::function<void(const test::TempTree&)> change;
+  std::vector<std::string> paths;
+};
+
+// However the project is set up (quick re-checks, empty files left out, exclude patterns, a file
+// that cannot be read), checking the changed paths leaves every record, its time and quick data
+// included, as a full check would.
+TEST(PartialCheckTest, ProjectVariantsEndAsAFullCheckWould) {
+  namespace fs = std::filesystem;
+  const auto quick = [](ProjectDefinition& r, CheckSettings&, test::FaultyFileSystem&,
+                        const test::TempTree&) { r.QuickCheck = true; };
+  const auto no_empty = [](ProjectDefinition&, CheckSettings& c, test::FaultyFileSystem&,
+                           const test::TempTree&) { c.include_null = false; };
+  const auto exclude = [](ProjectDefinition& r, CheckSettings&, test::FaultyFileSystem&,
+                          const test::TempTree&) {
+    r.Exclude = {"skip/", "*.tmp.txt"};
+  };
+  const auto unreadable = [](ProjectDefinition&, CheckSettings&, test::FaultyFileSystem& f,
+                             const test::TempTree& t) { f.unreadable.insert(t.Path("b.txt")); };
+  const auto edit_a = [](const test::TempTree& t) {
+    t.Write("a.txt", "AAAA");
+    MakeOld(t, "a.txt", 50);
+  };
+  const std::vector<VariantCase> cases = {
+      {"quick: changed file", quick, edit_a, {"a.txt"}},
+      {"quick: touched but equal", quick, [](auto& t) { MakeOld(t, "a.txt", 60); }, {"a.txt"}},
+      {"quick: new file",
+       quick,
+       [](auto& t) {
+         t.Write("n.txt", "n");
+         MakeOld(t, "n.txt", 70);
+       },
+       {"n.txt"}},
+      {"quick: new file just written", quick, [](auto& t) { t.Write("n.txt", "n"); }, {"n.txt"}},
+      {"quick: deleted file", quick, [](auto& t) { fs::remove(t.Path("a.txt")); }, {"a.txt"}},
+      {"no empty files: file emptied", no_empty, [](auto& t) { t.Write("a.txt", ""); }, {"a.txt"}},
+      {"no empty files: empty file added",
+       no_empty,
+       [](auto& t) { t.Write("z.txt", ""); },
+       {"z.txt"}},
+      {"excludes: excluded file and folder",
+       exclude,
+       [](auto& t) {
+         t.Write("skip/s.txt", "s");
+         t.Write("x.tmp.txt", "x");
+         t.Write("a.txt", "changed");
+       },
+       {"skip/s.txt", "skip", "x.tmp.txt", "a.txt"}},
+      {"unreadable: keeps its state",
+       unreadable,
+       [](auto& t) {
+         t.Write("b.txt", "BBBBB");
+         t.Write("a.txt", "changed");
+       },
+       {"b.txt", "a.txt"}},
+  };
+  for (const VariantCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempTree t({{"a.txt", "aaa"}, {"b.txt", "bbb"}, {"sub/c.txt", "ccc"}, {"e.txt", ""}});
+    for (const char* name : {"a.txt", "b.txt", "sub/c.txt", "e.txt"}) MakeOld(t, name, 10);
+    ProjectState s{PathKeyPolicy(CaseRule::Sensitive)};
+    s.record.Path = t.root();
+    s.record.IncludeSubfolders = true;
+    s.record.FileTypes = "TXT";
+    CheckSettings settings = Quiet();
+    test::FaultyFileSystem faulty;
+    StopToken stop;
+    CheckEnvironment env(faulty, stop);
+    // The baseline as a first check of the plain tree found it, then a check over it.
+    ASSERT_TRUE(CheckSync(s, settings, env).completed);
+    s.SetBaseline(s.WorkingFiles.Copy());
+    c.variant(s.record, settings, faulty, t);
+    ASSERT_TRUE(CheckSync(s, settings, env).completed);
+
+    c.change(t);
+    ProjectState full = s.CopyForTask(true);
+    const PartialCheckResult r = CheckPaths(s, c.paths, settings, env);
+    ASSERT_TRUE(r.completed);
+    const CheckResult whole = CheckSync(full, settings, env);
+    ASSERT_TRUE(whole.completed);
+    EXPECT_EQ(Records(s, t), Records(full, t));
+    EXPECT_EQ(Counts(s), Counts(full));
+    EXPECT_EQ(s.CheckHadErrors, full.CheckHadErrors);
   }
 }
 
