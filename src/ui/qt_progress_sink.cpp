@@ -1,5 +1,8 @@
 #include "ui/qt_progress_sink.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "text/lang_text.h"
 
 namespace bw {
@@ -14,14 +17,13 @@ void QtProgressSink::SetFile(const std::string& path) {
   Push(Kind::Files, 1, path);
 }
 void QtProgressSink::SetMax(int64_t max) {
-  bool first = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    first = !full_view_;
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Under one lock, so the bar is shown before any maximum whatever other threads report.
+  if (!full_view_) {
     full_view_ = true;
+    Append({Kind::FullView, 0, {}, 0});
   }
-  if (first) Push(Kind::FullView, 0, {});
-  Push(Kind::Max, max, {});
+  Append({Kind::Max, max, {}, 0});
 }
 void QtProgressSink::SetValue(int64_t value) {
   Push(Kind::Value, value, {});
@@ -34,23 +36,34 @@ void QtProgressSink::SetDone(int64_t files, int64_t bytes) {
   Push(Kind::Done, files, {}, bytes);
 }
 
-void QtProgressSink::Push(Kind kind, int64_t number, const std::string& text, int64_t bytes) {
+void QtProgressSink::Push(Kind kind, int64_t number, std::string text, int64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
-  // Merge with the report before when only the latest value matters; stage changes stay in order.
-  if (!pending_.empty() && pending_.back().kind == kind) {
-    Report& last = pending_.back();
-    if (kind == Kind::Files) {
-      last.number += number;
-      if (!text.empty()) last.text = text;
-      return;
+  Append({kind, number, std::move(text), bytes});
+}
+
+void QtProgressSink::Append(Report report) {
+  if (report.kind == Kind::Task) {
+    // A stage change keeps its place, and what comes after it never folds into the stage before:
+    // the pane starts counting again at each stage.
+    pending_.push_back(std::move(report));
+    stage_begin_ = pending_.size();
+  } else {
+    // A stage holds at most one report of each kind, so this looks at a handful at most. The
+    // merged report moves to where the latest one came: the pane clamps a value to the maximum
+    // it has and restarts what is done at new totals, so the kinds must cross in the order of
+    // their latest reports.
+    const auto begin = pending_.begin() + static_cast<std::ptrdiff_t>(stage_begin_);
+    const auto same =
+        std::find_if(begin, pending_.end(), [&](const Report& r) { return r.kind == report.kind; });
+    if (same != pending_.end()) {
+      if (report.kind == Kind::Files) {
+        report.number += same->number;
+        if (report.text.empty()) report.text = std::move(same->text);
+      }
+      pending_.erase(same);
     }
-    if (kind == Kind::Max || kind == Kind::Value || kind == Kind::Done) {
-      last.number = number;
-      last.bytes = bytes;
-      return;
-    }
+    pending_.push_back(std::move(report));
   }
-  pending_.push_back({kind, number, text, bytes});
   if (!posted_) {
     posted_ = true;
     QMetaObject::invokeMethod(this, &QtProgressSink::Deliver, Qt::QueuedConnection);
@@ -62,6 +75,7 @@ void QtProgressSink::Deliver() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     reports.swap(pending_);
+    stage_begin_ = 0;
     posted_ = false;
   }
   for (const Report& r : reports) {

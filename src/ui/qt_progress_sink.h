@@ -1,6 +1,6 @@
 // Forwards a worker's progress to the windows as queued signals. Reports that pile up while the
-// window thread is busy are merged (one signal for many files), so a million files never flood
-// the event queue.
+// window thread is busy are merged by kind within each stage (one signal for many files, one for
+// many values), so a million files or actions never flood the event queue.
 #pragma once
 
 #include <QObject>
@@ -46,11 +46,15 @@ class QtProgressSink : public QObject, public ProgressSink {
     std::string text;
     int64_t bytes = 0;  // Totals and Done
   };
-  void Push(Kind kind, int64_t number, const std::string& text, int64_t bytes = 0);
+  void Push(Kind kind, int64_t number, std::string text, int64_t bytes = 0);
+  // With `mutex_` held.
+  void Append(Report report);
   void Deliver();
 
   std::mutex mutex_;
   std::vector<Report> pending_;
+  // Where the current stage's reports begin in `pending_`: after its last Task report.
+  size_t stage_begin_ = 0;
   bool posted_ = false;
   bool full_view_ = false;  // the pane shows its bar from the first maximum on
 };
