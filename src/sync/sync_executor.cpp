@@ -1,14 +1,12 @@
 #include "sync/sync_executor.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "platform/time_text.h"
 #include "project/cls_crc.h"
 #include "project/file_fingerprint.h"
+#include "sync/copy_pool.h"
 #include "sync/sync_roots.h"
 #include "sync/target_disposal.h"
 #include "text/lang_text.h"
@@ -126,9 +125,10 @@ struct CopyJob {
 struct Slot {
   const SyncClass* item = nullptr;
   std::vector<Outcome> entries;
-  uint64_t key = 0;     // TargetKey of a copy left to the workers
-  bool handed = false;  // its copy was left to the workers
-  bool done = true;     // false while a worker has its copy; guarded by the pool's mutex
+  uint64_t key = 0;             // TargetKey of a copy left to the workers
+  bool handed = false;          // its copy was left to the workers
+  CopyPool::Ticket ticket = 0;  // the pool's number for that copy
+  CopyJob job;                  // that copy, which a worker reads until it has finished
 };
 
 // Folders of one root opened for the run, by relative path. Actions come folder by folder, so
@@ -219,7 +219,7 @@ class Executor {
     result.actions.reserve(plan_.Count());  // one outcome per action, but for a move undone
     result.actions.KeepAlive(plan_.KeepAlive());
     const unsigned workers = target_ ? target_->ConcurrentCopies() : 1;
-    if (workers > 1) StartWorkers(workers);
+    if (workers > 1) pool_.emplace(workers);
     for (const auto& item : plan_) {
       if (stop_.Requested() || cancelled_) {
         // What was handed out is finished and reported: nothing is left half-written.
@@ -241,7 +241,6 @@ class Executor {
     return result;
   }
 
-  ~Executor() { StopWorkers(); }
   Executor(const Executor&) = delete;
   Executor& operator=(const Executor&) = delete;
 
@@ -311,40 +310,28 @@ class Executor {
   }
 
   // Whether copies run on workers: the file system says more than one is worth running.
-  bool Parallel() const { return !workers_.empty(); }
+  bool Parallel() const { return pool_.has_value(); }
 
   // Reports every finished action at the front of the plan, in the plan's order; with `wait`,
   // waits for them all first. The last `keep` slots are left alone (the action being visited).
   void Commit(SyncResult& result, bool wait, size_t keep = 0) {
     if (wait) Publish();
-    std::unique_lock<std::mutex> lock(mutex_);
     while (slots_.size() > keep) {
-      if (!slots_.front().done) {
+      const Slot& front = slots_.front();
+      if (front.handed && !pool_->Finished(front.ticket)) {
         if (wait) {
-          main_waits_ = MainWait::Front;
-          done_cv_.wait(lock);
-          main_waits_ = MainWait::No;
+          pool_->Wait(front.ticket);
           continue;
         }
-        if (published_ - finished_ + pending_.size() < window_) return;
+        if (!pool_->Full()) return;
         // A full window hands out what it holds and sleeps until half of it is done: the main
         // thread is woken once per many copies, and a stop still ends after a window's worth.
-        if (!pending_.empty()) {
-          lock.unlock();
-          Publish();
-          lock.lock();
-          continue;
-        }
-        main_waits_ = MainWait::Room;
-        done_cv_.wait(lock);
-        main_waits_ = MainWait::No;
+        pool_->WaitForRoom();
         continue;
       }
       Slot slot = std::move(slots_.front());
       slots_.pop_front();
-      lock.unlock();
       Report(slot, result);
-      lock.lock();
     }
   }
 
@@ -375,81 +362,19 @@ class Executor {
     if (!busy_targets_.empty() && busy_targets_.count(TargetKey(target))) Drain(result, 1);
   }
 
-  void StartWorkers(unsigned count) {
-    window_ = 8 * count;
-    low_ = window_ / 2;
-    batch_ = 2 * count;
-    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
-  }
-
-  void StopWorkers() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      closing_ = true;
-    }
-    work_cv_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
-  }
-
-  // Takes copies one at a time; the lock that marks one done also takes the next, and the main
-  // thread is woken only when what it waits for has come.
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    Slot* finished = nullptr;
-    for (;;) {
-      if (finished) {
-        finished->done = true;
-        ++finished_;
-        // While the main thread waits it leaves the slots alone, so the front can be looked at.
-        const bool wanted = main_waits_ == MainWait::Front  ? finished == &slots_.front()
-                            : main_waits_ == MainWait::Room ? published_ - finished_ <= low_
-                                                            : false;
-        if (wanted) done_cv_.notify_one();
-        finished = nullptr;
-      }
-      if (!closing_ && queue_.empty()) {
-        ++idle_workers_;
-        work_cv_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-        --idle_workers_;
-      }
-      if (queue_.empty()) return;
-      std::pair<CopyJob, Slot*> job = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      RunCopy(job.first);
-      lock.lock();
-      finished = job.second;
-    }
-  }
-
-  // Copies are handed to the workers a few at a time, each batch under one lock and with at most
-  // one wake-up per idle worker, instead of a lock and a wake-up per copy.
+  // Leaves the copy to the workers. The slot holds the job: the slots stay where they are until
+  // reported, and a slot is reported only once its copy has finished.
   void Hand(CopyJob job, Slot& slot) {
     slot.key = TargetKey(job.target);
     slot.handed = true;
     busy_targets_.insert(slot.key);
-    slot.done = false;  // no worker sees the slot before it is published
-    pending_.emplace_back(std::move(job), &slot);
-    if (pending_.size() >= batch_) Publish();
+    slot.job = std::move(job);
+    slot.ticket = pool_->Submit([this, job = &slot.job] { RunCopy(*job); });
   }
 
   // Hands every copy kept back to the workers.
   void Publish() {
-    if (pending_.empty()) return;
-    size_t wake = 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (auto& job : pending_) queue_.push_back(std::move(job));
-      published_ += pending_.size();
-      wake = std::min<size_t>(idle_workers_, pending_.size());
-    }
-    pending_.clear();
-    if (wake == 1) {
-      work_cv_.notify_one();
-    } else if (wake > 1) {
-      work_cv_.notify_all();
-    }
+    if (pool_) pool_->Publish();
   }
 
   // Makes sure the folder that holds `target` exists; false (with the outcome set) when it
@@ -893,31 +818,16 @@ class Executor {
   int64_t bytes_done_ = 0;  // of every copy reported, done or not, so the total is reached
 
   // The actions visited and not yet reported, in the plan's order (main thread; a worker only
-  // sets a slot's `done`, under `mutex_`).
+  // reads a handed slot's job and sets the outcome it points at).
   std::deque<Slot> slots_;
   std::unordered_multiset<uint64_t> busy_targets_;  // TargetKey of each copy handed out
   FolderCache source_folders_;
   FolderCache target_folders_;
   std::mutex disposal_mutex_;  // the disposal is one object for the whole run
 
-  // The workers and what they share.
-  std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable work_cv_;
-  std::condition_variable done_cv_;
-  std::deque<std::pair<CopyJob, Slot*>> queue_;
-  size_t published_ = 0;       // copies put in the queue
-  size_t finished_ = 0;        // copies the workers finished
-  unsigned idle_workers_ = 0;  // workers waiting for a job
-  // What the main thread waits for: the front slot's copy, or room in the window.
-  enum class MainWait { No, Front, Room };
-  MainWait main_waits_ = MainWait::No;
-  size_t window_ = 1;  // copies handed out and not finished, at most
-  size_t low_ = 0;     // a full window waits until no more than this many are left
-  size_t batch_ = 1;   // copies kept back before they are handed out together
-  // Copies made ready and not handed out yet (main thread only).
-  std::vector<std::pair<CopyJob, Slot*>> pending_;
-  bool closing_ = false;
+  // The workers, when copies run on several threads. Last, so it goes first: its jobs point
+  // into the slots and use everything above.
+  std::optional<CopyPool> pool_;
 };
 
 }  // namespace
