@@ -1024,7 +1024,8 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   // The comparison takes each batch of fingerprints as it is read, so they are never all held.
   std::optional<BaselineComparer> comparer;
   if (env.release_baseline) {
-    comparer.emplace(std::move(state.BaselineFiles), scope, walk, matched, settings.check_double,
+    comparer.emplace(std::move(state.BaselineFiles.Edit()), scope, walk, matched,
+                     settings.check_double,
                      quick_before);
   } else {
     comparer.emplace(state.BaselineFiles, scope, walk, matched, settings.check_double,

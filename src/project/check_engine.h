@@ -82,7 +82,7 @@ struct CheckResult {
   std::string report_path;  // the report written, if any
   // Why the report could not be written, or not be shown; the check itself stands.
   std::optional<Problem> report_problem;
-  std::vector<FileClass*> rows;  // the records the current view lists
+  std::vector<const FileClass*> rows;  // the records the current view lists
   int64_t files_found = 0;
   int64_t bytes_read = 0;
   // Files a quick re-check kept the fingerprint of without reading them.

@@ -169,7 +169,7 @@ PartialCheckResult CheckPaths(ProjectState& state, const std::vector<std::string
   result.files_read = static_cast<int64_t>(matched.size());
 
   // From here on the state changes.
-  FileCollection& working = state.WorkingFiles;
+  FileCollection& working = state.WorkingFiles.Edit();
   const FileCollection& baseline = state.BaselineFiles;
   std::vector<std::string> changed;
   for (size_t i = 0; i < candidates.size(); ++i) {

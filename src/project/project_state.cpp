@@ -76,20 +76,22 @@ void CopyQuick(const FileClass& from, FileClass& to) {
 ProjectState::ProjectState(PathKeyPolicy policy) : BaselineFiles(policy), WorkingFiles(policy) {}
 
 void ProjectState::AddLoadedFiles(const FileCollection& files) {
-  BaselineFiles = FileCollection(files.policy());
-  WorkingFiles = FileCollection(files.policy());
-  BaselineFiles.Reserve(files.Count());
-  WorkingFiles.Reserve(files.Count());
+  FileCollection baseline(files.policy());
+  FileCollection working(files.policy());
+  baseline.Reserve(files.Count());
+  working.Reserve(files.Count());
   for (const FileClass& f : files) {
-    if (FileClass* b = BaselineFiles.Add(f.FileName, f.FileSize, f.CRC, f.FileModified, false)) {
+    if (FileClass* b = baseline.Add(f.FileName, f.FileSize, f.CRC, f.FileModified, false)) {
       b->Tag = FileStatus::Unchanged;
       CopyQuick(f, *b);
     }
-    if (FileClass* w = WorkingFiles.Add(f.FileName, f.FileSize, f.CRC, f.FileModified, false)) {
+    if (FileClass* w = working.Add(f.FileName, f.FileSize, f.CRC, f.FileModified, false)) {
       w->Tag = FileStatus::Unchanged;
       CopyQuick(f, *w);
     }
   }
+  BaselineFiles = std::move(baseline);
+  WorkingFiles = std::move(working);
   WorkingFromCheck = false;
   CheckHadErrors = false;
   BaselineFilesTaken = 0;
@@ -98,7 +100,7 @@ void ProjectState::AddLoadedFiles(const FileCollection& files) {
 void ProjectState::AddLoadedFiles(FileCollection&& files) {
   SetBaseline(std::move(files));
   // Whatever the list carried, a loaded file is as the copying overload makes it.
-  for (FileClass& f : BaselineFiles) {
+  for (FileClass& f : BaselineFiles.Edit()) {
     f.IsDirty = false;
     f.IsNew = false;
     f.ClearOldFile();
@@ -108,7 +110,7 @@ void ProjectState::AddLoadedFiles(FileCollection&& files) {
 
 void ProjectState::SetBaseline(FileCollection&& files) {
   BaselineFiles = std::move(files);
-  for (FileClass& f : BaselineFiles) {
+  for (FileClass& f : BaselineFiles.Edit()) {
     f.DoExist = false;
     f.Tag = FileStatus::Unchanged;
   }
@@ -137,9 +139,9 @@ ProjectState ProjectState::CopyForTask(bool with_results) const {
   copy.record = record;
   copy.CurrentView = CurrentView;
   copy.counts = counts;
-  copy.BaselineFiles = BaselineFiles.Copy();
+  copy.BaselineFiles = BaselineFiles;
   if (with_results) {
-    copy.WorkingFiles = WorkingFiles.Copy();
+    copy.WorkingFiles = WorkingFiles;
     copy.WorkingFromCheck = WorkingFromCheck;
     copy.CheckHadErrors = CheckHadErrors;
     copy.BaselineFilesTaken = BaselineFilesTaken;
@@ -147,12 +149,12 @@ ProjectState ProjectState::CopyForTask(bool with_results) const {
   return copy;
 }
 
-std::vector<FileClass*> ProjectState::ClassifyFiles(bool exclude_unchanged,
-                                                    LogCollection* run_log) {
+std::vector<const FileClass*> ProjectState::ClassifyFiles(bool exclude_unchanged,
+                                                          LogCollection* run_log) {
   FileCounts fresh;
   fresh.Duplicates = counts.Duplicates;
   size_t shown = 0;
-  for (FileClass& w : WorkingFiles) {
+  for (FileClass& w : WorkingFiles.Edit()) {
     const FileStatus status = StatusOf(w, WorkingFromCheck);
     if (status == FileStatus::Deleted) {
       const FileClass* old = w.OldFileIfAny();
@@ -171,21 +173,22 @@ std::vector<FileClass*> ProjectState::ClassifyFiles(bool exclude_unchanged,
   counts = fresh;
   // The rows get their room at once: a million of them would otherwise briefly be held one and
   // a half times.
-  std::vector<FileClass*> rows;
+  std::vector<const FileClass*> rows;
   rows.reserve(shown);
-  for (FileClass& w : WorkingFiles) {
+  for (FileClass& w : WorkingFiles.Edit()) {
     if (ShownInView(CurrentView, w.Tag, exclude_unchanged)) rows.push_back(&w);
   }
   return rows;
 }
 
 std::vector<ProjectState::DuplicateRow> ProjectState::DuplicateRows() const {
+  const FileTable& working = WorkingFiles;
   std::vector<DuplicateRow> rows;
   for (const auto& group : DuplicateGroups) {
     rows.push_back({group.get(), nullptr, group->FileName});
-    rows.push_back({nullptr, WorkingFiles.Item(group->FileName), group->FileName});
+    rows.push_back({nullptr, working.Item(group->FileName), group->FileName});
     for (const auto& sub : group->SubFiles()) {
-      rows.push_back({nullptr, WorkingFiles.Item(sub->Value), sub->Value});
+      rows.push_back({nullptr, working.Item(sub->Value), sub->Value});
     }
   }
   return rows;
@@ -206,9 +209,9 @@ void ProjectState::Accept(const std::vector<AcceptedFile>& accepted) {
   FileCollection baseline(BaselineFiles.policy());
   baseline.Reserve(accepted.size());
   for (const AcceptedFile& a : accepted) {
-    FileClass* w = WorkingFiles.Item(a.name);
+    FileClass* w = WorkingFiles.Edit().Item(a.name);
     if (!a.exists || !w) {
-      WorkingFiles.Remove(a.name);
+      WorkingFiles.Edit().Remove(a.name);
       continue;
     }
     if (FileClass* b = baseline.Add(w->FileName, w->FileSize, w->CRC, w->FileModified, false)) {

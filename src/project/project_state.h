@@ -10,6 +10,7 @@
 
 #include "project/dublicate_class.h"
 #include "project/file_collection.h"
+#include "project/file_table.h"
 #include "project/project_definition.h"
 #include "project/project_file.h"
 #include "report/log_collection.h"
@@ -51,8 +52,10 @@ class ProjectState {
   explicit ProjectState(PathKeyPolicy policy = PathKeyPolicy());
 
   ProjectDefinition record;
-  FileCollection BaselineFiles;
-  FileCollection WorkingFiles;
+  // Shared with the snapshots tasks and previews take (CopyForTask): a change made here while
+  // one is out gives this state a list of its own.
+  FileTable BaselineFiles;
+  FileTable WorkingFiles;
   DublicateClass DuplicateGroups;
   FileCounts counts;
   FileView CurrentView = FileView::All;
@@ -84,20 +87,22 @@ class ProjectState {
   // WorkingFiles anew from BaselineFiles: same fingerprints, nothing found, examined or new.
   void RebuildWorkingFromBaseline();
 
-  // A copy for a task that works while the window keeps showing this state: the record, the
+  // A snapshot for a task that works while the window keeps showing this state: the record, the
   // baseline, the view and the counts; with `with_results` also the working list with the
-  // statuses of the last check.
+  // statuses of the last check. The lists are shared, not copied: the snapshot costs next to
+  // nothing and sees them as they are now, whatever this state changes meanwhile.
   ProjectState CopyForTask(bool with_results) const;
 
   // Gives every working record its status and counts them. Returns the records the current view
   // shows, in list order. With `log` set, `run_log` receives one entry per new, changed or deleted
   // file. `exclude_unchanged` leaves unchanged files out of the "all" view.
-  std::vector<FileClass*> ClassifyFiles(bool exclude_unchanged, LogCollection* run_log = nullptr);
+  std::vector<const FileClass*> ClassifyFiles(bool exclude_unchanged,
+                                              LogCollection* run_log = nullptr);
 
   // The records of the duplicates view: each group's first file, then the others.
   struct DuplicateRow {
     const FileHolder* group = nullptr;  // set on the group's header row
-    FileClass* file = nullptr;          // set on file rows (null when the file left the list)
+    const FileClass* file = nullptr;    // set on file rows (null when the file left the list)
     std::string path;
   };
   std::vector<DuplicateRow> DuplicateRows() const;

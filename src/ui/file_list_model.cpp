@@ -73,7 +73,7 @@ void FileListModel::SetNameRule(const std::string& project_path, bool include_ro
   if (rowCount() > 0) emit dataChanged(index(0, kName), index(rowCount() - 1, kName));
 }
 
-void FileListModel::SetFileRows(std::vector<FileClass*> rows) {
+void FileListModel::SetFileRows(std::vector<const FileClass*> rows) {
   beginResetModel();
   duplicates_ = false;
   files_ = std::move(rows);

@@ -29,7 +29,7 @@ class FileListModel : public QAbstractTableModel {
   // Replaces every row. The records must stay alive until the next Set/Clear. Rows that were all
   // among those of the last sort, in the same order and with the same sort keys (a filter
   // switch), take their places from it instead of being sorted again.
-  void SetFileRows(std::vector<FileClass*> rows);
+  void SetFileRows(std::vector<const FileClass*> rows);
   void SetDuplicateRows(std::vector<ProjectState::DuplicateRow> rows);
   void Clear();
   bool ShowsDuplicates() const { return duplicates_; }
@@ -75,13 +75,13 @@ class FileListModel : public QAbstractTableModel {
   const FileClass* FileAt(int row) const { return files_[order_[static_cast<size_t>(row)]]; }
 
   bool duplicates_ = false;
-  std::vector<FileClass*> files_;
+  std::vector<const FileClass*> files_;
   std::vector<uint32_t> order_;  // positions into files_, one per row
   // The last sort whose ties are in the engine's order (the order a sort of any of its rows
   // would give them too): its rows as given, each one's place (kUnplaced: filtered out) and sort
   // stamp. Empty when there is none.
   static constexpr uint32_t kUnplaced = 0xFFFFFFFFu;
-  std::vector<FileClass*> last_rows_;
+  std::vector<const FileClass*> last_rows_;
   std::vector<uint32_t> last_place_;
   std::vector<uint64_t> last_stamp_;
   int last_column_ = -1;

@@ -115,7 +115,8 @@ struct NameKeyed {
   uint32_t rank;
 };
 
-void SortNames(const std::vector<FileClass*>& rows, std::vector<uint32_t>& order, bool descending) {
+void SortNames(const std::vector<const FileClass*>& rows, std::vector<uint32_t>& order,
+               bool descending) {
   // One pass over the records: where each name's letters are, and how far all names agree (the
   // project's folder, which then takes no part in the comparisons).
   std::vector<std::string_view> names(order.size());
@@ -194,7 +195,7 @@ uint64_t SortStamp(const FileClass& file, ListSortKey key) {
   return std::hash<std::string_view>{}(file.FileName);
 }
 
-void SortRowOrder(const std::vector<FileClass*>& rows, std::vector<uint32_t>& order,
+void SortRowOrder(const std::vector<const FileClass*>& rows, std::vector<uint32_t>& order,
                   ListSortKey key, bool descending) {
   if (key == ListSortKey::Name) {
     SortNames(rows, order, descending);

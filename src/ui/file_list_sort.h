@@ -21,7 +21,7 @@ const FileClass* ChangedFrom(const FileClass& file);
 // `order` (positions into `rows`) sorted by `key`. Rows with equal keys keep the order they have
 // in `order`, so sorting by one column and then by another orders ties by the first; descending
 // reverses the keys, never the ties. Names compare without regard to letter case first.
-void SortRowOrder(const std::vector<FileClass*>& rows, std::vector<uint32_t>& order,
+void SortRowOrder(const std::vector<const FileClass*>& rows, std::vector<uint32_t>& order,
                   ListSortKey key, bool descending);
 
 // What a row's place under `key` is made of, as one number (a name by a hash of its letters): while

@@ -34,8 +34,8 @@ SyncResult WithoutLeftOut(const SyncResult& result) {
 }
 
 // The rows of `rows` that match `query`.
-std::vector<FileClass*> KeepHits(std::vector<FileClass*> rows, const SearchQuery& query,
-                                 const FileListModel& model) {
+std::vector<const FileClass*> KeepHits(std::vector<const FileClass*> rows, const SearchQuery& query,
+                                       const FileListModel& model) {
   std::erase_if(rows, [&](const FileClass* file) {
     return !SearchMatches(query, model.DisplayNameOf(file->FileName), file);
   });
@@ -177,7 +177,8 @@ void FrmContents::showFilter(FileView view) {
     std::vector<ProjectState::DuplicateRow> rows = state_.DuplicateRows();
     model_->SetDuplicateRows(hits_only_ ? KeepHits(rows, *hits_only_, *model_) : std::move(rows));
   } else {
-    std::vector<FileClass*> rows = state_.ClassifyFiles(main_.Settings().AppSettings().EXCLUDE);
+    std::vector<const FileClass*> rows =
+        state_.ClassifyFiles(main_.Settings().AppSettings().EXCLUDE);
     model_->SetFileRows(hits_only_ ? KeepHits(std::move(rows), *hits_only_, *model_)
                                    : std::move(rows));
   }
@@ -606,7 +607,7 @@ bool FrmContents::Save(bool accept, bool save_as) {
   model_->Clear();
   std::vector<AcceptedFile> accepted;
   const ProjectFileOutcome saved =
-      SaveFileList(state_.record, state_.WorkingFiles, main_.FileHost(), accepted,
+      SaveFileList(state_.record, state_.WorkingFiles.Edit(), main_.FileHost(), accepted,
                    {.fs = main_.Fs(), .save_as = save_as});
   if (saved.done() && accept) state_.Accept(accepted);
   showFilter(state_.CurrentView);

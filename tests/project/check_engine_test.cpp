@@ -138,8 +138,8 @@ TEST(CheckSync, ReleasingTheBaselineGivesTheSameResult) {
   ProjectState s = NewProject(t, false, "txt");
   ASSERT_TRUE(Check(s, Quiet()).completed);
   AcceptAll(s);
-  s.BaselineFiles.Add(t.Path("skip.bin"), 10, "ABC", "2026-01-01 00:00:00", false);
-  s.BaselineFiles.Add("/elsewhere/far.txt", 3, "12", "2026-01-01 00:00:00", false);
+  s.BaselineFiles.Edit().Add(t.Path("skip.bin"), 10, "ABC", "2026-01-01 00:00:00", false);
+  s.BaselineFiles.Edit().Add("/elsewhere/far.txt", 3, "12", "2026-01-01 00:00:00", false);
   t.Write("edit.txt", "4321");
   ::unlink(t.Path("gone.txt").c_str());
   t.Write("fresh.txt", "new");
@@ -454,7 +454,7 @@ std::string SaveAccepted(ProjectState& s, const test::TempTree& t,
   } host;
   s.record.ProjectFile = t.Path("p.wfp");
   std::vector<AcceptedFile> accepted;
-  EXPECT_TRUE(SaveFileList(s.record, s.WorkingFiles, host, accepted, {.fs = fs}).done());
+  EXPECT_TRUE(SaveFileList(s.record, s.WorkingFiles.Edit(), host, accepted, {.fs = fs}).done());
   s.Accept(accepted);
   return t.Read("p.wfp");
 }
@@ -600,7 +600,7 @@ TEST(CheckSync, FilesOutsideTheSelectionAreNotDeletions) {
     ASSERT_TRUE(Check(s, Quiet()).completed);
     AcceptAll(s);
     // A project file from elsewhere may list hidden files; the walk never reports them.
-    for (const auto& rel : hidden) s.BaselineFiles.Add(t.Path(rel), 1, "X", "2020", false);
+    for (const auto& rel : hidden) s.BaselineFiles.Edit().Add(t.Path(rel), 1, "X", "2020", false);
     ASSERT_EQ(s.BaselineFiles.Count(), 7u);
 
     CheckSettings settings = Quiet();
@@ -943,7 +943,7 @@ TEST(ProjectStateLoad, MovingTheLoadedListMatchesCopyingIt) {
   EXPECT_EQ(describe(moved.WorkingFiles), describe(copied.WorkingFiles));
   EXPECT_FALSE(moved.WorkingFromCheck);
   EXPECT_NE(moved.BaselineFiles.Item("/w/a"), moved.WorkingFiles.Item("/w/a"));
-  moved.WorkingFiles.Item("/w/a")->FileSize = 99;
+  moved.WorkingFiles.Edit().Item("/w/a")->FileSize = 99;
   EXPECT_EQ(moved.BaselineFiles.Item("/w/a")->FileSize, 1);
 }
 
@@ -1040,7 +1040,8 @@ TEST(CheckSync, PipeInNameSurvivesSaveAndReopen) {
   } host;
   std::vector<AcceptedFile> accepted;
   ASSERT_TRUE(
-      SaveFileList(s.record, s.WorkingFiles, host, accepted, {.fs = RealFileSystem()}).done());
+      SaveFileList(s.record, s.WorkingFiles.Edit(), host, accepted, {.fs = RealFileSystem()})
+          .done());
   s.Accept(accepted);
 
   LoadedProject loaded;

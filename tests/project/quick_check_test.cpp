@@ -108,7 +108,8 @@ void Accept(ProjectState& s) {
   NoHost host;
   std::vector<AcceptedFile> accepted;
   ASSERT_TRUE(
-      SaveFileList(s.record, s.WorkingFiles, host, accepted, {.fs = RealFileSystem()}).done());
+      SaveFileList(s.record, s.WorkingFiles.Edit(), host, accepted, {.fs = RealFileSystem()})
+          .done());
   s.Accept(accepted);
 }
 

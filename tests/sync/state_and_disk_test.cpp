@@ -115,9 +115,9 @@ class Window {
   void Save() {
     NoChoice host;
     std::vector<AcceptedFile> accepted;
-    ASSERT_TRUE(
-        SaveFileList(state_.record, state_.WorkingFiles, host, accepted, {.fs = RealFileSystem()})
-            .done());
+    ASSERT_TRUE(SaveFileList(state_.record, state_.WorkingFiles.Edit(), host, accepted,
+                             {.fs = RealFileSystem()})
+                    .done());
     state_.Accept(accepted);
   }
 

@@ -759,11 +759,11 @@ TEST_F(SyncFixture, NothingOutsideTheTwoFoldersIsTouched) {
   // Records a damaged project file could hold.
   state.WorkingFromCheck = true;
   for (const std::string& path : {D("../victim.txt"), t.Path("data-old/x.txt")}) {
-    FileClass* f = state.WorkingFiles.Add(path, 8, "0", "", false);
+    FileClass* f = state.WorkingFiles.Edit().Add(path, 8, "0", "", false);
     f->Tag = FileStatus::Deleted;
-    state.BaselineFiles.Add(path, 8, "0", "", false);
+    state.BaselineFiles.Edit().Add(path, 8, "0", "", false);
   }
-  state.WorkingFiles.Add(D("keep"), 1, "0", "", false)->DoExist = true;
+  state.WorkingFiles.Edit().Add(D("keep"), 1, "0", "", false)->DoExist = true;
   rules.SyncDelete = true;
   SyncResult r = Sync();
   EXPECT_EQ(r.skipped, 2);
@@ -1221,7 +1221,7 @@ TEST_F(SyncFixture, MovesRenameTheTargetCopyOnlyWhenTheBytesAgree) {
     f.Check();
     if (forged) {
       // The check's CRC of the new file is made to equal the deleted one's.
-      f.state.WorkingFiles.Item(f.D("new/other.bin"))->CRC =
+      f.state.WorkingFiles.Edit().Item(f.D("new/other.bin"))->CRC =
           f.state.WorkingFiles.Item(f.D("old/name.bin"))->CRC;
     }
     auto plan = BuildSyncPlan(f.state, f.rules);
@@ -1259,7 +1259,7 @@ TEST(BuildSyncPlanMoves, PairingRules) {
   s.record.TargetPath = "/m";
   s.WorkingFromCheck = true;
   auto add = [&s](const std::string& name, FileStatus status, int64_t size, const char* crc) {
-    FileClass* f = s.WorkingFiles.Add(name, size, crc, "2024-01-01 00:00:00", false);
+    FileClass* f = s.WorkingFiles.Edit().Add(name, size, crc, "2024-01-01 00:00:00", false);
     f->Tag = status;
     f->DoExist = status != FileStatus::Deleted;
   };

@@ -201,10 +201,10 @@ ProjectState StateWith(const std::string& source, const std::string& target,
   for (const auto& e : files) {
     // Contents of their own, so no new file looks like a deleted one that moved.
     const std::string crc = std::to_string(s.WorkingFiles.Count() + 1);
-    FileClass* f = s.WorkingFiles.Add(e.path, 3, crc, "2024-01-01 00:00:00", false);
+    FileClass* f = s.WorkingFiles.Edit().Add(e.path, 3, crc, "2024-01-01 00:00:00", false);
     f->Tag = e.status;
     f->DoExist = e.status != FileStatus::Deleted && e.exists;
-    if (e.status != FileStatus::New) s.BaselineFiles.Add(e.path, 3, crc, "", false);
+    if (e.status != FileStatus::New) s.BaselineFiles.Edit().Add(e.path, 3, crc, "", false);
   }
   return s;
 }
@@ -262,7 +262,7 @@ TEST(BuildSyncPlan, EachStatusAndRule) {
 
 TEST(BuildSyncPlan, CarriesWhatTheCheckSawOfTheSource) {
   ProjectState s = StateWith("/d", "/m", {{"/d/a", FileStatus::New}}, kPosix);
-  s.WorkingFiles.Item("/d/a")->FileSize = 77;
+  s.WorkingFiles.Edit().Item("/d/a")->FileSize = 77;
   SyncRules r;
   r.SyncNew = true;
   auto plan = BuildSyncPlan(s, r, {.style = kPosix});
@@ -458,7 +458,7 @@ TEST(BuildSyncPlan, BorrowedNamesReadAsCopies) {
                               {"/d/same", FileStatus::Unchanged}},
                              kPosix);
   // A name the list owns rather than keeps in its blocks.
-  s.WorkingFiles.Item("/d/same")->FileName = std::string("/d/same");
+  s.WorkingFiles.Edit().Item("/d/same")->FileName = std::string("/d/same");
   SyncRules rules;
   rules.SyncNew = rules.SyncDelete = rules.SyncAllNew = true;
   auto copied = BuildSyncPlan(s, rules, {.style = kPosix});

@@ -30,10 +30,10 @@ ProjectState CheckedState(const std::vector<Entry>& files) {
   for (const auto& e : files) {
     // Contents of their own, so no new file looks like a deleted one that moved.
     const std::string crc = std::to_string(s.WorkingFiles.Count() + 1);
-    FileClass* f = s.WorkingFiles.Add(e.path, 3, crc, "2024-01-01 00:00:00", false);
+    FileClass* f = s.WorkingFiles.Edit().Add(e.path, 3, crc, "2024-01-01 00:00:00", false);
     f->Tag = e.status;
     f->DoExist = e.status != FileStatus::Deleted;
-    if (e.status != FileStatus::New) s.BaselineFiles.Add(e.path, 3, crc, "", false);
+    if (e.status != FileStatus::New) s.BaselineFiles.Edit().Add(e.path, 3, crc, "", false);
   }
   return s;
 }

@@ -110,6 +110,11 @@ struct ChangedProject {
 };
 
 // Records with every column's value varied: few sizes and dates, so many keys are equal.
+// The model lists records it only reads; the tests keep theirs writable to change them.
+std::vector<const bw::FileClass*> Rows(const std::vector<bw::FileClass*>& rows) {
+  return {rows.begin(), rows.end()};
+}
+
 struct ManyRecords {
   bw::FileCollection files;
   std::vector<bw::FileClass*> rows;
@@ -229,7 +234,7 @@ void FileListTest::sortingKeepsTheSelection() {
   QFETCH(Qt::SortOrder, order);
   ManyRecords records(20000);
   FileListModel model;
-  model.SetFileRows(records.rows);
+  model.SetFileRows(Rows(records.rows));
   FileListView view(model);
   view.resize(600, 400);
 
@@ -264,7 +269,7 @@ void FileListTest::sortingKeepsTheSelection() {
 void FileListTest::headerClicksSortAndTurnTheOrder() {
   ManyRecords records(50);
   FileListModel model;
-  model.SetFileRows(records.rows);
+  model.SetFileRows(Rows(records.rows));
   FileListView view(model);
   view.resize(900, 300);
   view.show();
@@ -324,7 +329,7 @@ void FileListTest::equalKeysKeepTheirOrder() {
     rows.back()->Tag = FileStatus::Unchanged;
   }
   FileListModel model;
-  model.SetFileRows(rows);
+  model.SetFileRows(Rows(rows));
   for (const auto& [column, order] : sorts) model.sort(column, order);
   std::vector<std::string> shown;
   for (int row = 0; row < model.rowCount(); ++row) shown.push_back(model.RowKey(row));
@@ -367,7 +372,7 @@ void FileListTest::emptyTextIsPainted() {
   QVERIFY(blank != told);
   // Rows: the words go away.
   ManyRecords records(3);
-  model.SetFileRows(records.rows);
+  model.SetFileRows(Rows(records.rows));
   const QImage rows = view.viewport()->grab().toImage();
   view.SetEmptyText({});
   QCOMPARE(view.viewport()->grab().toImage(), rows);
@@ -457,10 +462,10 @@ void FileListTest::filterSwitchOrdersAsAFreshSort() {
   QFETCH(QString, change);
   ManyRecords m(300);
   FileListModel model;
-  model.SetFileRows(m.rows);
+  model.SetFileRows(Rows(m.rows));
   if (before >= 0) model.sort(before, Qt::AscendingOrder);
   model.sort(column, order);
-  model.SetFileRows(m.rows);  // the sort made anew, from the list's own order
+  model.SetFileRows(Rows(m.rows));  // the sort made anew, from the list's own order
 
   std::vector<bw::FileClass*> rows;
   for (size_t i = 0; i < m.rows.size(); i += change == "all" ? 1 : 3) rows.push_back(m.rows[i]);
@@ -478,11 +483,11 @@ void FileListTest::filterSwitchOrdersAsAFreshSort() {
   } else if (change == "reordered") {
     std::reverse(rows.begin(), rows.end());
   }
-  model.SetFileRows(rows);
+  model.SetFileRows(Rows(rows));
 
   FileListModel fresh;
   fresh.sort(column, order);
-  fresh.SetFileRows(rows);
+  fresh.SetFileRows(Rows(rows));
   QCOMPARE(model.rowCount(), fresh.rowCount());
   for (int row = 0; row < fresh.rowCount(); ++row) {
     QCOMPARE(model.RowKey(row), fresh.RowKey(row));

@@ -87,7 +87,7 @@ bool AcceptCheck(CheckRun& run, CliContext& ctx) {
   }
   CliProjectHost host;
   std::vector<AcceptedFile> accepted;
-  const ProjectFileOutcome saved = SaveFileList(run.state.record, run.state.WorkingFiles, host,
+  const ProjectFileOutcome saved = SaveFileList(run.state.record, run.state.WorkingFiles.Edit(), host,
                                                 accepted, {.fs = *ctx.fs, .stop = run.stop});
   if (saved.status == ProjectFileStatus::Stopped) {
     *ctx.err << "brindlewick-cli: save stopped; the project file is unchanged\n";

@@ -179,7 +179,7 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
                                                                 : MassDeletePolicy::Ask;
   // Planning and the run look files up by name only for the actions kept for retrying and for
   // those that fail: without any kept, the working list's index can wait for a failure.
-  if (record.PendingSync.empty()) run.state.WorkingFiles.DropIndex();
+  if (record.PendingSync.empty()) run.state.WorkingFiles.Edit().DropIndex();
   const StopToken& stop = *run.stop;
   if (opt.dry_run) {
     // A dry run asks nothing: what the guard would ask about is shown withheld.
@@ -220,7 +220,7 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
              << '\n';
   }
   PrintResult(result, opt.json, ctx);
-  if (!result.AllDone()) run.state.WorkingFiles.RestoreIndex();
+  if (!result.AllDone()) run.state.WorkingFiles.Edit().RestoreIndex();
   // What failed is tried again by the next synchronisation, even after the check is accepted.
   const std::vector<PendingSyncAction> pending = UpdatePendingSync(run.state, result);
   bool kept = true;
