@@ -49,8 +49,9 @@ ChangeBatcher::Due ChangeBatcher::Take() {
 bool CheckDueChanges(const ChangeBatcher::Due& due, ProjectState& state,
                      const CheckSettings& settings, const CheckEnvironment& env,
                      WatchListener& listener, std::unordered_set<int>& told) {
-  if (due.trouble == WatchTrouble::None) {
+  if (due.trouble == WatchTrouble::None && state.WorkingFromCheck) {
     if (due.paths.empty()) return false;
+    listener.BeforeChange(state);
     PartialCheckResult result = CheckPaths(state, due.paths, settings, env);
     if (result.completed) {
       listener.PathsChecked(result);
@@ -60,14 +61,15 @@ bool CheckDueChanges(const ChangeBatcher::Due& due, ProjectState& state,
     if (result.stopped) return false;
     // The folder could not be opened: the full check below says why.
   }
-  const WatchTrouble trouble =
-      due.trouble == WatchTrouble::None ? WatchTrouble::Vanished : due.trouble;
-  if (told.insert(static_cast<int>(trouble)).second) {
+  WatchTrouble trouble = due.trouble;
+  if (trouble == WatchTrouble::None && state.WorkingFromCheck) trouble = WatchTrouble::Vanished;
+  if (trouble != WatchTrouble::None && told.insert(static_cast<int>(trouble)).second) {
     listener.Told(trouble, WatchTroubleText(trouble));
   }
   CheckSettings full = settings;
   full.report.show_log = false;  // nobody asked for this check
-  CheckResult result = CheckSync(state, full, env);
+  listener.BeforeChange(state);
+  CheckResult result = listener.FullCheck(state, full, env);
   listener.FullyChecked(result, trouble);
   if (result.completed) listener.AfterCheck(state);
   return trouble == WatchTrouble::Vanished;

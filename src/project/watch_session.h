@@ -62,6 +62,14 @@ class WatchListener {
   virtual void Told(WatchTrouble /*trouble*/, const std::string& /*text*/) {}
   // After every completed check, partial or full (to synchronise, say).
   virtual void AfterCheck(ProjectState& /*state*/) {}
+  // Just before a check changes `state`: whoever shows its records lets go of them.
+  virtual void BeforeChange(ProjectState& /*state*/) {}
+  // Runs the full check, by default at once on this thread; a window runs it as a task of its own
+  // with its progress pane. `settings` are those to check with.
+  virtual CheckResult FullCheck(ProjectState& state, const CheckSettings& settings,
+                                const CheckEnvironment& env) {
+    return CheckSync(state, settings, env);
+  }
 };
 
 struct WatchOptions {
@@ -79,7 +87,8 @@ WatchEnd RunWatch(ChangeWatcher& watcher, ProjectState& state, const CheckSettin
 
 // One step of RunWatch for a caller with its own event loop (the window): checks what `due`
 // holds, tells `listener`, and returns true when the watched folder went. `told` keeps which
-// troubles were already told.
+// troubles were already told. While `state` holds no completed check's result (a list as
+// loaded), the first change checks the whole folder, with nothing to tell.
 bool CheckDueChanges(const ChangeBatcher::Due& due, ProjectState& state,
                      const CheckSettings& settings, const CheckEnvironment& env,
                      WatchListener& listener, std::unordered_set<int>& told);

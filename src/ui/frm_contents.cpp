@@ -1,5 +1,6 @@
 #include "ui/frm_contents.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QSocketNotifier>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 #include "platform/make_path.h"
 #include "platform/path_text.h"
 #include "project/file_fingerprint.h"
+#include "project/watch_session.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_tasks.h"
 #include "text/lang_text.h"
@@ -288,6 +290,8 @@ void FrmContents::Tick() {
   if (wait_ <= 0) return;  // disarmed
   ++elapsed_;
   if (elapsed_ < wait_) return;
+  // Not under a dialog the user is answering: the check waits until it closes.
+  if (QApplication::activeModalWidget()) return;
   timer_.stop();
   last_check_ = CheckResult();
   RunSync(true);
@@ -354,41 +358,58 @@ void FrmContents::CheckWatchedChanges() {
     watch_timer_.start(static_cast<int>(due_in->count()));
     return;
   }
-  // One task at a time: the changes wait for the running one (they keep collecting meanwhile).
-  if (main_.CommandMode() == CommandMode::Running) {
+  // One task at a time, and none under a dialog the user is answering: the changes wait (they
+  // keep collecting meanwhile).
+  if (main_.CommandMode() == CommandMode::Running || QApplication::activeModalWidget()) {
     watch_timer_.start(static_cast<int>(std::max<int64_t>(watch_quiet_.count(), 100)));
     return;
   }
+  // The window's side of a watch step: the list lets go of its rows while a few files are
+  // checked in place, the whole folder is checked as a task with its pane, troubles go to the
+  // notification area.
+  class Listener : public WatchListener {
+   public:
+    explicit Listener(FrmContents& window) : window_(window) {}
+    bool checked = false;  // a check completed and found something to synchronise
+
+    void BeforeChange(ProjectState&) override { window_.model_->Clear(); }
+    void PathsChecked(const PartialCheckResult& result) override {
+      window_.showFilter(window_.state_.CurrentView);
+      checked = !result.changes.empty();
+    }
+    void Told(WatchTrouble, const std::string& text) override {
+      window_.main_.ShowSummaryPopup(text);
+    }
+    CheckResult FullCheck(ProjectState&, const CheckSettings& settings,
+                          const CheckEnvironment&) override {
+      window_.last_check_ = CheckResult();
+      window_.next_check_settings_ = settings;
+      window_.RunSync(true);
+      window_.next_check_settings_.reset();
+      CheckResult outcome;
+      outcome.completed = window_.last_check_.completed;
+      outcome.stopped = window_.last_check_.stopped;
+      outcome.problem = window_.last_check_.problem;
+      checked = outcome.completed;
+      return outcome;
+    }
+
+   private:
+    FrmContents& window_;
+  } listener(*this);
+
   const ChangeBatcher::Due due = watch_batch_->Take();
   const AppSettingsRecord& settings = main_.Settings().AppSettings();
-  bool checked = false;
-  bool full = due.trouble != WatchTrouble::None || !state_.WorkingFromCheck;
-  if (!full) {
-    // A few files: read here, at once, without a task pane.
-    StopToken stop;
-    CheckEnvironment env(main_.Fs(), stop);
-    env.background = true;  // nobody asked for it: the desktop comes first
-    model_->Clear();
-    const PartialCheckResult result = CheckPaths(state_, due.paths, CheckSettingsOf(settings), env);
-    showFilter(state_.CurrentView);
-    checked = result.completed && !result.changes.empty();
-    full = !result.completed;  // the folder could not be opened: the full check tells why
-  }
-  const WatchTrouble trouble = due.trouble == WatchTrouble::None && full && state_.WorkingFromCheck
-                                   ? WatchTrouble::Vanished
-                                   : due.trouble;
-  if (full) {
-    if (trouble != WatchTrouble::None && watch_told_.insert(static_cast<int>(trouble)).second) {
-      main_.ShowSummaryPopup(WatchTroubleText(trouble));
-    }
-    last_check_ = CheckResult();
-    RunSync(true);
-    checked = last_check_.completed;
-    if (trouble == WatchTrouble::Vanished) StopWatching();
+  // A few files are read here, at once, without a task pane, under this window's stop token.
+  stop_.Reset();
+  CheckEnvironment env(main_.Fs(), stop_);
+  env.background = true;  // nobody asked for it: the desktop comes first
+  if (CheckDueChanges(due, state_, CheckSettingsOf(settings), env, listener, watch_told_)) {
+    StopWatching();
   }
   main_.Tray().ShowStatus(getStatString());
   // Nobody watches this synchronisation, so it only follows a check that read every folder.
-  if (settings.RUNSYNC && checked) StartSync(true);
+  if (settings.RUNSYNC && listener.checked) StartSync(true);
 }
 
 std::optional<SyncPlanPreview> FrmContents::PreviewSync(const SyncRules& rules,
@@ -486,7 +507,9 @@ void FrmContents::TellCheckOutcome() {
 }
 
 void FrmContents::RunCheckTask(Frm_Progress& progress) {
-  const CheckSettings settings = CheckSettingsOf(main_.Settings().AppSettings());
+  const CheckSettings settings = next_check_settings_
+                                     ? *next_check_settings_
+                                     : CheckSettingsOf(main_.Settings().AppSettings());
   QtProgressSink sink;
   Connect(sink, progress);
 

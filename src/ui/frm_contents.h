@@ -171,6 +171,9 @@ class FrmContents : public QWidget {
   bool sync_unattended_ = false;
   std::set<std::string> sync_left_out_;  // of the run being started
   bool check_unattended_ = false;
+  // The settings the next check task runs with, instead of the settings file's (a full check
+  // after watched changes shows no report).
+  std::optional<CheckSettings> next_check_settings_;
 
   std::optional<SearchQuery> last_query_;
   int last_hit_ = -1;  // row of the last hit; -1 for none

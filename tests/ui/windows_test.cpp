@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 
 #include "platform/document_opener.h"
 #include "platform/thread_priority.h"
+#include "platform/time_text.h"
 #include "support/fake_change_watcher.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_opener.h"
@@ -167,6 +169,8 @@ class WindowsTest : public QObject {
   void automaticSynchronisationNeverAsks();
   void automaticCheckReadsAtIdlePriority();
   void watchingChecksWhatChangedAndSynchronises();
+  void unattendedChecksWaitForADialog();
+  void rescanAfterSaveAndSyncCopiesNothingAgain();
   void projectDialogOutcomes();
   void syncDialogOutcomes();
   void actionsUntickedInTheDialogAreLeftOut();
@@ -789,6 +793,102 @@ void WindowsTest::watchingChecksWhatChangedAndSynchronises() {
   contents->State().record.Watch = false;
   contents->UpdateWatching();
   QVERIFY(!contents->Watching());
+}
+
+// Neither the timed check nor a watched change starts while a dialog of the window is open: they
+// wait until it closes, then run.
+void WindowsTest::unattendedChecksWaitForADialog() {
+  TempTree tree({{"data/a.txt", "alpha"}});
+  Harness h;
+  bw::AppSettingsRecord record = h.settings.AppSettings();
+  record.AUTOCHECK = true;
+  record.TIMEINTERVAL = 1;
+  record.POPUPSUM = false;
+  h.settings.SaveSettings(record);
+  h.settings.LoadSettings();
+  h.main->Dispatch("tNew");
+  FrmContents* contents = h.main->ActiveContents();
+  contents->State().record.Path = tree.Path("data");
+  bw::test::FakeChangeWatcher* fake = nullptr;
+  contents->SetWatcherFactory([&] {
+    auto made = std::make_unique<bw::test::FakeChangeWatcher>();
+    fake = made.get();
+    return made;
+  });
+  contents->SetWatchQuiet(std::chrono::milliseconds(10));
+  contents->State().record.Watch = true;
+  contents->UpdateWatching();
+  QVERIFY(fake);
+
+  auto* dialog = new QDialog(h.main.get());
+  dialog->setModal(true);
+  dialog->show();
+  QTRY_VERIFY(QApplication::activeModalWidget() == dialog);
+  contents->AutomaticChecker(true);
+  for (int tick = 0; tick < 120; ++tick) contents->Tick();
+  fake->PushWritten("a.txt");
+  contents->TakeWatchEvents();
+  QTest::qWait(100);
+  QVERIFY(!contents->LastCheck().completed);
+  QVERIFY(!contents->State().WorkingFromCheck);
+
+  dialog->close();
+  delete dialog;
+  QTRY_VERIFY(contents->State().WorkingFromCheck);  // the watched change, once the dialog went
+  QCOMPARE(contents->getStatString(), std::string("0|0|1|0|0"));
+  contents->State().record.Watch = false;
+  contents->UpdateWatching();
+}
+
+// After a changed file was scanned, saved and synchronised, scanning and synchronising again
+// with nothing changed copies nothing and sets no old copy aside; the list and the baseline hold
+// what reopening the project gives, times included.
+void WindowsTest::rescanAfterSaveAndSyncCopiesNothingAgain() {
+  TempTree tree({{"data/a.csv", "one"}, {"data/b.csv", "two"}, {"target/.keep", ""}});
+  Harness h;
+  FrmContents* contents = h.CheckedProject(tree.Path("data"));
+  bw::ProjectDefinition& record = contents->State().record;
+  record.TargetPath = tree.Path("target");
+  record.Rules.SyncNew = record.Rules.SyncModified = record.Rules.SyncAllNew = true;
+  record.Rules.Deletion = bw::DeletionMode::Versions;
+  QVERIFY(contents->Save(true, false));
+  contents->StartSync();
+  QCOMPARE(contents->LastSync().copied, int64_t{2});
+
+  tree.Write("data/a.csv", "one, changed");
+  const timespec later[2] = {{1'900'000'000, 0}, {1'900'000'000, 0}};
+  QCOMPARE(::utimensat(AT_FDCWD, tree.Path("data/a.csv").c_str(), later, 0), 0);
+  contents->RunSync(false);
+  QCOMPARE(contents->getStatString(), std::string("1|1|0|0|0"));
+  QVERIFY(contents->Save(true, false));
+  contents->StartSync();
+  QCOMPARE(contents->LastSync().copied, int64_t{1});
+  const auto kept = [&] {
+    const std::filesystem::path versions = tree.Path("target/.brindlewick-versions");
+    if (!std::filesystem::exists(versions)) return 0;
+    int n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(versions)) {
+      n += e.is_regular_file() ? 1 : 0;
+    }
+    return n;
+  };
+  const int versions = kept();
+
+  for (int round = 0; round < 2; ++round) {
+    contents->RunSync(false);
+    QCOMPARE(contents->getStatString(), std::string("2|0|0|0|0"));
+    contents->StartSync();
+    QCOMPARE(contents->LastSync().copied, int64_t{0});
+    QCOMPARE(contents->LastSync().up_to_date, int64_t{2});
+    QCOMPARE(kept(), versions);
+  }
+  // The modified time the list shows is the one on disk.
+  const bw::FileClass* a = contents->State().WorkingFiles.Item(tree.Path("data/a.csv"));
+  QVERIFY(a);
+  QCOMPARE(a->FileModified.str(), bw::ModifiedText(int64_t{1'900'000'000} * 1'000'000'000));
+  const bw::FileClass* b = contents->State().BaselineFiles.Item(tree.Path("data/a.csv"));
+  QVERIFY(b);
+  QCOMPARE(b->FileModified.str(), a->FileModified.str());
 }
 
 // With "ask before overwriting a newer file" on and a target full of newer copies, the
