@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/file_system.h"
 
@@ -48,6 +50,18 @@ class FaultyFileSystem : public FileSystem {
   // Folder handles: the folder at the key reports the device and inode of the folder at the value,
   // as a bind mount makes one folder appear under a second name.
   std::map<std::string, std::string> aliases;
+  // Folder handles: how many copies into them are worth running at once. Above one, a
+  // synchronisation copies on several threads; a copy that none of the tables above names (and
+  // with no before_operation) then goes the host's checked way, any other the usual way, where
+  // each of its faults applies as with one.
+  unsigned concurrent_copies = 1;
+  // Every thread a folder handle's copy ran on; read it once the run is over.
+  std::set<std::thread::id> copy_threads;
+
+  // The folder handles read the tables (and note the copying threads) under this lock, so they
+  // may be used from several threads at once. Whoever changes a table while a run may be reading
+  // it (a hook, a progress callback) holds it; the hooks are called without it.
+  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
 
   std::optional<FileStat> Stat(const std::string& path, std::string* why) override;
   std::unique_ptr<FileReader> OpenRead(const std::string& path, std::string* why) override;
@@ -61,10 +75,11 @@ class FaultyFileSystem : public FileSystem {
 
  private:
   friend class FaultyFolder;
-  bool Fails(const std::string& path, std::string* why) const;
+  bool Fails(const std::string& path, std::string* why);
   // The reader OpenRead hands out for `path`, with the hooks and failures asked for.
   std::unique_ptr<FileReader> Wrap(std::unique_ptr<FileReader> reader, const std::string& path);
   FileSystem& inner_;
+  std::mutex mutex_;
 };
 
 }  // namespace bw::test
