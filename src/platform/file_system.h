@@ -50,11 +50,19 @@ struct FsError {
   bool missing = false;
   // Set only when a move or an exclusive creation found something already at the new name.
   bool exists = false;
+  // Set only when a copy gave up because its stop was requested: nothing was left behind and
+  // the target is as it was. Not a failure of the disk.
+  bool stopped = false;
 };
 
 // Called by a copy just before its finished temporary takes the place of an existing target:
 // moves the old file out of the way (to a trash, say). False, with the error set, stops the copy.
 using ReplaceHook = std::function<bool(FsError* error)>;
+
+// A copy given a stop token looks at it after each block of at most this many bytes, never
+// before the first: a stop ends a large copy under way within a block, and a copy begun of a file
+// of one block is finished.
+inline constexpr int64_t kCopyBlockSize = int64_t{4} << 20;
 
 // What a copy expects of its source, compared on the opened file before a byte is copied.
 struct CopyExpectation {
@@ -164,19 +172,23 @@ class FolderHandle {
   // good one was. Flushing is left to one Flush at the end of a run. A folder at `relative` is
   // never replaced. With `before_replace`, an existing target is not renamed over: the hook is
   // called once the temporary is complete and moves the old file away; when it fails the copy
-  // fails, the temporary goes and the old target stays.
+  // fails, the temporary goes and the old target stays. With `stop`, a stop requested while the
+  // bytes go across (kCopyBlockSize) ends the copy there: the temporary goes, the target stays,
+  // and error->stopped says so.
   virtual bool CopyFileFrom(FolderHandle& from, std::string_view from_relative,
                             std::string_view relative, FsError* error = nullptr,
-                            const ReplaceHook& before_replace = {}) = 0;
+                            const ReplaceHook& before_replace = {},
+                            const StopToken* stop = nullptr) = 0;
   // CopyFileFrom for a source that must still be what the caller saw, looked at once through the
   // file the copy reads: a regular file of `expected`'s size and time. NotTried, with nothing
   // written, when the source cannot be opened, is something else or differs, and by default: the
   // caller then looks at the source on its own and calls CopyFileFrom, which tells every case
-  // apart as it always did.
+  // apart as it always did. A stop ends it as it ends CopyFileFrom (Failed, error->stopped).
   virtual CheckedCopy CopyCheckedFrom(FolderHandle& /*from*/, std::string_view /*from_relative*/,
                                       std::string_view /*relative*/,
                                       const CopyExpectation& /*expected*/, FsError* /*error*/,
-                                      const ReplaceHook& /*before_replace*/) {
+                                      const ReplaceHook& /*before_replace*/,
+                                      const StopToken* /*stop*/ = nullptr) {
     return CheckedCopy::NotTried;
   }
   // How many copies into this folder are worth running at once; one by default, the way the

@@ -83,19 +83,29 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Copies what is left of `in` to `out`, in the kernel where it can, else through a buffer.
-// `err` holds the errno of a failure.
-// Copies `in` to `out` in the kernel where the file system allows it, else through a buffer.
-// `expected` is the source's size when it was opened: once that much has gone across the copy
-// is complete (a file that grew meanwhile is caught by the caller's second look at it).
-bool CopyContents(int in, int out, int64_t expected, int64_t& copied, int& err) {
+// Why a copy given a stop token did not happen when the stop came.
+constexpr char kCopyStopped[] = "the copy was stopped";
+
+// Copies what is left of `in` to `out`, in the kernel where the file system allows it, else
+// through a buffer. `err` holds the errno of a failure. `expected` is the source's size when it
+// was opened: once that much has gone across the copy is complete (a file that grew meanwhile is
+// caught by the caller's second look at it). With `stop`, the kernel gets a block at a time and
+// the stop is looked at between blocks; when it came, `err` is ECANCELED, which no read, write or
+// kernel copy of a regular file gives.
+bool CopyContents(int in, int out, int64_t expected, int64_t& copied, int& err,
+                  const StopToken* stop) {
   bool kernel = true;
   std::unique_ptr<char[]> buffer;
   constexpr size_t kBuffer = size_t{1} << 18;
   while (copied < expected) {
+    if (stop && copied > 0 && stop->Requested()) {
+      err = ECANCELED;
+      return false;
+    }
     if (kernel) {
-      ssize_t n =
-          ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(expected - copied), 0);
+      const int64_t left = expected - copied;
+      const int64_t block = stop ? std::min(left, kCopyBlockSize) : left;
+      ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(block), 0);
       if (n > 0) {
         copied += n;
         continue;
@@ -380,11 +390,12 @@ bool CreatesUnderUmask(int dir) {
 // Writes the open source `in` (as `before` describes it) into the new temporary `temp` in `dir`,
 // with the source's permission bits and last-write time. False when the temporary could not even
 // be made (nothing to remove); otherwise `failure` stays empty only when the copy is whole and the
-// source did not change meanwhile, and the caller renames or removes `temp`. `under_umask` says
-// that `dir` creates files as CreatesUnderUmask describes: where the umask takes none of the
-// source's bits, the temporary is created with them and needs no change of mode.
+// source did not change meanwhile, and the caller renames or removes `temp`; it is kCopyStopped
+// when `stop` came between two blocks. `under_umask` says that `dir` creates files as
+// CreatesUnderUmask describes: where the umask takes none of the source's bits, the temporary is
+// created with them and needs no change of mode.
 bool WriteTemporaryCopy(int in, const struct stat& before, int dir, const std::string& temp,
-                        std::string& failure, bool under_umask = false) {
+                        const StopToken* stop, std::string& failure, bool under_umask = false) {
   const mode_t wanted = before.st_mode & 0777;
   const bool created_right = under_umask && (wanted & static_cast<mode_t>(ProcessUmask())) == 0;
   const int out = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
@@ -396,8 +407,8 @@ bool WriteTemporaryCopy(int in, const struct stat& before, int dir, const std::s
   int64_t copied = 0;
   int err = 0;
   struct stat after;
-  if (!CopyContents(in, out, static_cast<int64_t>(before.st_size), copied, err)) {
-    failure = ErrnoText(err);
+  if (!CopyContents(in, out, static_cast<int64_t>(before.st_size), copied, err, stop)) {
+    failure = stop && err == ECANCELED ? std::string(kCopyStopped) : ErrnoText(err);
   } else if (::fstat(in, &after) != 0 || !SameVersion(before, after) ||
              copied != static_cast<int64_t>(before.st_size)) {
     failure = "the source changed while it was being copied";
@@ -421,7 +432,7 @@ bool WriteTemporaryCopy(int in, const struct stat& before, int dir, const std::s
 // `before_replace`, an existing `name` is moved away by the hook first and nothing is renamed
 // over.
 bool CopyIntoFolder(int in, int dir, const std::string& name, const ReplaceHook& before_replace,
-                    std::string& failure) {
+                    const StopToken* stop, std::string& failure) {
   struct stat before;
   if (::fstat(in, &before) != 0 || !S_ISREG(before.st_mode)) {
     failure = "the source is not a regular file";
@@ -434,7 +445,7 @@ bool CopyIntoFolder(int in, int dir, const std::string& name, const ReplaceHook&
     return false;
   }
   const std::string temp = TemporaryName(name);
-  if (!WriteTemporaryCopy(in, before, dir, temp, failure)) return false;
+  if (!WriteTemporaryCopy(in, before, dir, temp, stop, failure)) return false;
   if (failure.empty() && before_replace &&
       ::fstatat(dir, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     // The old file leaves only now, when its successor is complete; it is not renamed over, so
@@ -470,10 +481,11 @@ bool CopyIntoFolder(int in, int dir, const std::string& name, const ReplaceHook&
 // way is found by the rename that would replace it, and an existing file, with
 // `before_replace`, by the rename that refuses to replace it.
 bool CopyOpenInto(int in, const struct stat& before, int dir, const std::string& name,
-                  const ReplaceHook& before_replace, std::string& failure, bool under_umask) {
+                  const ReplaceHook& before_replace, const StopToken* stop, std::string& failure,
+                  bool under_umask) {
   constexpr char kFolderInTheWay[] = "a folder stands where the file must go";
   const std::string temp = TemporaryName(name);
-  if (!WriteTemporaryCopy(in, before, dir, temp, failure, under_umask)) return false;
+  if (!WriteTemporaryCopy(in, before, dir, temp, stop, failure, under_umask)) return false;
   if (failure.empty() && !before_replace) {
     if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
       failure = errno == EISDIR ? std::string(kFolderInTheWay) : ErrnoText(errno);
@@ -501,6 +513,13 @@ bool CopyOpenInto(int in, const struct stat& before, int dir, const std::string&
   if (failure.empty()) return true;
   ::unlinkat(dir, temp.c_str(), 0);
   return false;
+}
+
+// The error of a copy that did not happen; a stop is told apart from a failure of the disk.
+FsError CopyError(const std::string& failure) {
+  FsError error{failure, false};
+  error.stopped = failure == kCopyStopped;
+  return error;
 }
 
 class PosixFolder final : public FolderHandle {
@@ -663,7 +682,8 @@ class PosixFolder final : public FolderHandle {
   }
 
   bool CopyFileFrom(FolderHandle& from, std::string_view from_relative, std::string_view relative,
-                    FsError* error, const ReplaceHook& before_replace) override {
+                    FsError* error, const ReplaceHook& before_replace,
+                    const StopToken* stop) override {
     auto* source = dynamic_cast<PosixFolder*>(&from);
     if (!source) {
       if (error) *error = FsError{"the source lies on another kind of file system", false};
@@ -682,14 +702,15 @@ class PosixFolder final : public FolderHandle {
       return false;
     }
     std::string failure;
-    if (CopyIntoFolder(in.get(), parent.get(), last, before_replace, failure)) return true;
-    if (error) *error = FsError{failure, false};
+    if (CopyIntoFolder(in.get(), parent.get(), last, before_replace, stop, failure)) return true;
+    if (error) *error = CopyError(failure);
     return false;
   }
 
   CheckedCopy CopyCheckedFrom(FolderHandle& from, std::string_view from_relative,
                               std::string_view relative, const CopyExpectation& expected,
-                              FsError* error, const ReplaceHook& before_replace) override {
+                              FsError* error, const ReplaceHook& before_replace,
+                              const StopToken* stop) override {
     auto* source = dynamic_cast<PosixFolder*>(&from);
     if (!source) return CheckedCopy::NotTried;
     // Every way this can go wrong before a byte is written is left to the usual way, which
@@ -717,10 +738,11 @@ class PosixFolder final : public FolderHandle {
       under_umask = known == 1;
     }
     std::string failure;
-    if (CopyOpenInto(in.get(), before, parent.get(), last, before_replace, failure, under_umask)) {
+    if (CopyOpenInto(in.get(), before, parent.get(), last, before_replace, stop, failure,
+                     under_umask)) {
       return CheckedCopy::Done;
     }
-    if (error) *error = FsError{failure, false};
+    if (error) *error = CopyError(failure);
     return CheckedCopy::Failed;
   }
 

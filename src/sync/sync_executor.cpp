@@ -68,6 +68,9 @@ struct Outcome {
   SyncAction action = SyncAction::Copy;
   SyncOutcome outcome = SyncOutcome::Skipped;
   std::string reason;
+  // The stop ended its copy under way: not done, and not reported, as an action the stop came
+  // before is not.
+  bool stopped = false;
 };
 
 // Whole seconds, rounded down, as the times are compared everywhere.
@@ -236,6 +239,10 @@ class Executor {
     }
     Drain(result);
     Flush(result);
+    if (interrupted_) {
+      result.stopped = true;  // during the last copies
+      return result;
+    }
     status_.SetStatusText(false, {});
     result.completed = true;
     return result;
@@ -340,6 +347,11 @@ class Executor {
       if (auto it = busy_targets_.find(slot.key); it != busy_targets_.end()) {
         busy_targets_.erase(it);
       }
+    }
+    if (std::any_of(slot.entries.begin(), slot.entries.end(),
+                    [](const Outcome& entry) { return entry.stopped; })) {
+      interrupted_ = true;
+      return;
     }
     for (const Outcome& entry : slot.entries) {
       result.Record(*entry.item, entry.paths, entry.action, entry.outcome, entry.reason);
@@ -468,31 +480,35 @@ class Executor {
         return item.FileModified() == std::string_view(ModifiedText(mtime_ns));
       };
       switch (job.target_folder->CopyCheckedFrom(*job.source_folder, job.source_name,
-                                                 job.target_name, expected, &error, hook)) {
+                                                 job.target_name, expected, &error, hook, &stop_)) {
         case CheckedCopy::Done:
           Set(entry, SyncOutcome::Copied, std::move(replaced));
           return;
         case CheckedCopy::Failed:
-          if (identical) {
-            Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
-          } else {
-            Set(entry, SyncOutcome::Failed, error.reason);
-          }
+          NotCopied(entry, error, identical);
           return;
         case CheckedCopy::NotTried:
           break;
       }
     }
     if (!SourceAsChecked(item, job.source, entry)) return;
-    if (!target_->CopyFileFrom(*source_, job.source, job.target, &error, hook)) {
-      if (identical) {
-        Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
-      } else {
-        Set(entry, SyncOutcome::Failed, error.reason);
-      }
+    if (!target_->CopyFileFrom(*source_, job.source, job.target, &error, hook, &stop_)) {
+      NotCopied(entry, error, identical);
       return;
     }
     Set(entry, SyncOutcome::Copied, std::move(replaced));
+  }
+
+  // A copy that did not replace its target: stopped under way, refused by the hook for a target
+  // that already held the source's bytes, or failed.
+  static void NotCopied(Outcome& entry, const FsError& error, bool identical) {
+    if (error.stopped) {
+      entry.stopped = true;
+    } else if (identical) {
+      Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
+    } else {
+      Set(entry, SyncOutcome::Failed, error.reason);
+    }
   }
 
   // The disposal's hook for a copy over the job's target, taken one at a time whatever thread
@@ -571,7 +587,10 @@ class Executor {
     copy.SetAction(SyncAction::Copy);
     Outcome copied{&item, SyncLogPaths::Action, SyncAction::Copy, SyncOutcome::Skipped, {}};
     Copy(copy, source, target, copied);
+    const bool stopped = copied.stopped;
     result.push_back(std::move(copied));
+    // The old copy may be the only one left; a stopped run deletes nothing more.
+    if (stopped) return;
     const SyncClass gone = item.MovedAway();
     Outcome deleted{&item, SyncLogPaths::MovedFrom, SyncAction::Delete, SyncOutcome::Skipped, {}};
     Delete(gone, old_source, old_target, deleted);
@@ -814,6 +833,7 @@ class Executor {
   std::unordered_set<std::string> known_folders_;  // target folders made sure of in this run
   std::optional<Answer> answer_all_;               // Yes to all or No to all was chosen
   bool cancelled_ = false;                         // Cancel was chosen at a question
+  bool interrupted_ = false;                       // the stop ended a copy under way
   int64_t counter_ = 0;                            // actions reported
   int64_t bytes_done_ = 0;  // of every copy reported, done or not, so the total is reached
 

@@ -187,7 +187,8 @@ class FaultyFolder final : public FolderHandle {
   }
 
   bool CopyFileFrom(FolderHandle& from, std::string_view from_relative, std::string_view relative,
-                    FsError* error, const ReplaceHook& before_replace) override {
+                    FsError* error, const ReplaceHook& before_replace,
+                    const StopToken* stop) override {
     const std::string target = Before("copy", relative);
     auto* source = dynamic_cast<FaultyFolder*>(&from);
     if (!source) return Fail(error, "the source lies on another kind of file system", false);
@@ -202,12 +203,14 @@ class FaultyFolder final : public FolderHandle {
       }
       if (owner_.failing_writes.count(target)) return Fail(error, "injected write failure", false);
     }
-    return inner_->CopyFileFrom(*source->inner_, from_relative, relative, error, before_replace);
+    return inner_->CopyFileFrom(*source->inner_, from_relative, relative, error, before_replace,
+                                stop);
   }
 
   CheckedCopy CopyCheckedFrom(FolderHandle& from, std::string_view from_relative,
                               std::string_view relative, const CopyExpectation& expected,
-                              FsError* error, const ReplaceHook& before_replace) override {
+                              FsError* error, const ReplaceHook& before_replace,
+                              const StopToken* stop) override {
     auto* source = dynamic_cast<FaultyFolder*>(&from);
     if (!source || owner_.before_operation) return CheckedCopy::NotTried;
     {
@@ -218,7 +221,7 @@ class FaultyFolder final : public FolderHandle {
       owner_.copy_threads.insert(std::this_thread::get_id());
     }
     return inner_->CopyCheckedFrom(*source->inner_, from_relative, relative, expected, error,
-                                   before_replace);
+                                   before_replace, stop);
   }
 
   unsigned ConcurrentCopies() const override { return owner_.concurrent_copies; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/stop_token.h"
 #include "support/temp_tree.h"
 #include "support/tree_listing.h"
 
@@ -215,6 +216,65 @@ TEST(CopyCheckedFrom, AnExistingTargetGoesThroughTheHook) {
   EXPECT_EQ(CheckedCopyOf(t, "src/a", "dst/a", 4, true, &why, move_away), CheckedCopy::Done) << why;
   EXPECT_EQ(test::ListTree(t.Path("dst")), (Tree{{"a", "new!"}}));
   EXPECT_EQ(test::ListTree(t.Path("away")), (Tree{{"a", "old"}}));
+}
+
+// A copy given a stop token looks at it between blocks, both ways: a stop ends a copy of several
+// blocks under way, leaving the old target and no temporary, and says it was the stop; a copy of
+// one block, or one whose token was not set, is made.
+TEST(CopyFileFrom, AStopEndsACopyUnderWayBetweenBlocks) {
+  const std::string big(static_cast<size_t>(kCopyBlockSize + kCopyBlockSize / 2), 'b');
+  test::TempTree t({{"src/big", big}, {"src/small", "s"}});
+  StopToken requested;
+  requested.Request();
+  const StopToken never;
+  struct Case {
+    const char* name;
+    bool checked;  // CopyCheckedFrom, else CopyFileFrom
+    const char* from;
+    const StopToken* stop;
+    bool stopped;
+  } cases[] = {
+      {"usual, several blocks, stop", false, "big", &requested, true},
+      {"checked, several blocks, stop", true, "big", &requested, true},
+      {"usual, one block, stop", false, "small", &requested, false},
+      {"checked, one block, stop", true, "small", &requested, false},
+      {"usual, several blocks, no stop", false, "big", &never, false},
+      {"checked, several blocks, no stop", true, "big", &never, false},
+      {"usual, several blocks, no token", false, "big", nullptr, false},
+  };
+  auto root = RealFileSystem().OpenFolderRoot(t.root());
+  ASSERT_TRUE(root);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.Write("dst/big", "old");
+    t.Write("dst/small", "old");
+    const std::string from = std::string("src/") + c.from;
+    const std::string to = std::string("dst/") + c.from;
+    int hook_calls = 0;
+    const ReplaceHook hook = [&](FsError*) {
+      ++hook_calls;
+      return ::unlink(t.Path(to).c_str()) == 0;
+    };
+    FsError error;
+    bool done = false;
+    if (c.checked) {
+      CopyExpectation expected;
+      expected.size = static_cast<int64_t>(t.Read(from).size());
+      const CheckedCopy outcome =
+          root->CopyCheckedFrom(*root, from, to, expected, &error, hook, c.stop);
+      EXPECT_NE(outcome, CheckedCopy::NotTried);
+      done = outcome == CheckedCopy::Done;
+    } else {
+      done = root->CopyFileFrom(*root, from, to, &error, hook, c.stop);
+    }
+    EXPECT_EQ(done, !c.stopped) << error.reason;
+    EXPECT_EQ(error.stopped, c.stopped);
+    Tree expected = {{"big", "old"}, {"small", "old"}};
+    if (done) expected[c.from] = t.Read(from);
+    EXPECT_EQ(test::ListTree(t.Path("dst")), expected);
+    // The old target is set aside only for a copy that is complete.
+    EXPECT_EQ(hook_calls, done ? 1 : 0);
+  }
 }
 
 TEST(RealPath, ResolvesLinksAndDots) {

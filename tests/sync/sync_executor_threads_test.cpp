@@ -1,20 +1,25 @@
 // The executor's copies on several threads, through the test seam: its faults reach them and are
-// reported as when the copies run one at a time.
+// reported as when the copies run one at a time, and a stop ends a large copy under way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "project/check_engine.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_tree.h"
 #include "support/tree_listing.h"
 #include "sync/sync_executor.h"
+#include "sync/sync_plan.h"
 #include "sync/sync_tasks.h"
 #include "sync/target_disposal.h"
 
@@ -46,6 +51,17 @@ class SyncThreadsFixture : public ::testing::Test {
     CheckEnvironment env(RealFileSystem(), never);
     env.threads = 1;
     ASSERT_TRUE(CheckSync(state, settings, env).completed);
+  }
+
+  // Takes the last check's result as the baseline, as saving with acceptance does.
+  void Accept() {
+    std::vector<AcceptedFile> accepted;
+    for (const FileClass& f : state.WorkingFiles) {
+      accepted.push_back({f.FileName, f.DoExist, f.DoExist ? f.Tag : FileStatus::Deleted});
+    }
+    state.Accept(accepted);
+    state.RebuildWorkingFromBaseline();
+    state.ClassifyFiles(false);
   }
 
   SyncResult SyncInto(const std::string& target, FileSystem& fs, ProgressSink* progress = nullptr) {
@@ -191,6 +207,107 @@ TEST_P(SyncFaultsOnThreadsTest, AFaultOnOneCopyIsReportedAsWithOneThread) {
   EXPECT_EQ(copy_threads["one"], std::set<std::thread::id>{here});
   EXPECT_FALSE(copy_threads["four"].empty());
   EXPECT_EQ(copy_threads["four"].count(here), 0u);
+}
+
+// Requests the run's stop as the action on one file begins, and remembers the files whose
+// actions began, in order.
+class StopAtFile : public ProgressSink {
+ public:
+  StopAtFile(StopToken& stop, std::string file) : stop_(stop), file_(std::move(file)) {}
+  std::vector<std::string> begun;
+  void SetAction(const std::string&, const std::string& path) override {
+    begun.push_back(path);
+    if (path == file_) stop_.Request();
+  }
+
+ private:
+  StopToken& stop_;
+  std::string file_;
+};
+
+// A file of more than one copy block: a stop comes between two of its blocks.
+std::string Large() {
+  return std::string(static_cast<size_t>(kCopyBlockSize + kCopyBlockSize / 2), 'L');
+}
+
+struct StopCase {
+  const char* name;
+  unsigned threads;
+  bool others;  // small files to copy besides the large one
+};
+
+class SyncStopInACopyTest : public SyncThreadsFixture,
+                            public ::testing::WithParamInterface<StopCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Runs, SyncStopInACopyTest,
+                         ::testing::Values(StopCase{"one_thread_among_others", 1, true},
+                                           StopCase{"one_thread_alone", 1, false},
+                                           StopCase{"four_threads_among_others", 4, true},
+                                           StopCase{"four_threads_alone", 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The stop is requested as the copy of a large file over its old copy begins; the copy ends
+// between two blocks. It is not reported, as no action after it is: the run is stopped, whether
+// that copy was the last one or not. The old copy stays where it was, nothing went to the
+// versions folder, and no temporary is left; the copies begun before it are made.
+TEST_P(SyncStopInACopyTest, AStopEndsALargeCopyUnderWayAndLeavesItsTargetAsItWas) {
+  const StopCase& c = GetParam();
+  Tree data = {{"large", Large()}};
+  if (c.others) {
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) data[name] = name;
+  }
+  Build(data);
+  Check();
+  t.Write("mirror/large", "old");
+  rules.SyncNew = true;
+  rules.Deletion = DeletionMode::Versions;
+  test::FaultyFileSystem fs;
+  fs.concurrent_copies = c.threads;
+  StopAtFile progress(stop, D("large"));
+  const SyncResult r = SyncInto("mirror", fs, &progress);
+
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.completed);
+  const auto large = std::find(progress.begun.begin(), progress.begun.end(), D("large"));
+  ASSERT_NE(large, progress.begun.end());
+  const std::vector<std::string> before(progress.begun.begin(), large);
+  EXPECT_EQ(progress.begun.end() - large, 1);  // nothing begun after it
+  std::vector<std::string> reported;
+  Tree mirror = {{"large", "old"}};
+  for (const SyncLogEntry& a : r.actions) {
+    reported.push_back(a.source);
+    EXPECT_EQ(a.outcome, SyncOutcome::Copied) << a.source << ": " << a.reason;
+    mirror[a.source.substr(D("").size())] = t.Read("data/" + a.source.substr(D("").size()));
+  }
+  EXPECT_EQ(reported, before);
+  EXPECT_EQ(test::ListTree(t.Path("mirror")), mirror);
+}
+
+// A file that moved, whose old target copy is not its bytes, is copied to its new name and the
+// old copy deleted. When the stop ends that copy under way, the old copy is not deleted either.
+TEST_F(SyncThreadsFixture, AStopInAMovesCopyKeepsTheOldCopy) {
+  std::string other = Large();
+  other.back() = 'O';  // the same size, other bytes
+  Build({{"old/large", Large()}});
+  t.Write("mirror/old/large", other);
+  Check();
+  Accept();
+  ASSERT_EQ(::rename(D("old/large").c_str(), D("new-large").c_str()), 0);
+  Check();
+  rules.SyncNew = rules.SyncDelete = true;
+  rules.Deletion = DeletionMode::Versions;
+  state.record.TargetPath = t.Path("mirror");
+  const std::optional<SyncCollection> plan = BuildSyncPlan(state, rules);
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->Count(), 1u);
+  ASSERT_EQ(plan->Item(1)->Action(), SyncAction::Move);
+
+  StopAtFile progress(stop, D("new-large"));
+  const SyncResult r = SyncInto("mirror", RealFileSystem(), &progress);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.completed);
+  EXPECT_TRUE(r.actions.empty());
+  EXPECT_EQ(test::ListTree(t.Path("mirror")), (Tree{{"old/large", other}}));
 }
 
 }  // namespace
