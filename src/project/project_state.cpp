@@ -1,5 +1,6 @@
 #include "project/project_state.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace bw {
@@ -149,25 +150,44 @@ ProjectState ProjectState::CopyForTask(bool with_results) const {
   return copy;
 }
 
+namespace {
+
+// Whether a deleted record still has to move its size into the previous fingerprint, where the
+// list shows a deleted file's last size.
+bool SizeToMove(const FileClass& w) {
+  const FileClass* old = w.OldFileIfAny();
+  return (old ? old->FileSize : 0) < w.FileSize;
+}
+
+}  // namespace
+
 std::vector<const FileClass*> ProjectState::ClassifyFiles(bool exclude_unchanged,
                                                           LogCollection* run_log) {
-  FileCounts fresh;
-  fresh.Duplicates = counts.Duplicates;
-  size_t shown = 0;
-  for (FileClass& w : WorkingFiles.Edit()) {
-    const FileStatus status = StatusOf(w, WorkingFromCheck);
-    if (status == FileStatus::Deleted) {
-      const FileClass* old = w.OldFileIfAny();
-      if ((old ? old->FileSize : 0) < w.FileSize) {
+  // Statuses once given stay as they are until the list changes: a list a snapshot shares is only
+  // made this state's own when a record's status really has to change.
+  const bool changes =
+      std::any_of(WorkingFiles.begin(), WorkingFiles.end(), [&](const FileClass& w) {
+        const FileStatus status = StatusOf(w, WorkingFromCheck);
+        return w.Tag != status || (status == FileStatus::Deleted && SizeToMove(w));
+      });
+  if (changes) {
+    for (FileClass& w : WorkingFiles.Edit()) {
+      const FileStatus status = StatusOf(w, WorkingFromCheck);
+      if (status == FileStatus::Deleted && SizeToMove(w)) {
         w.OldFile().FileSize = w.FileSize;  // a deleted file shows its last size as the old one
         w.FileSize = 0;
       }
+      w.Tag = status;
     }
-    w.Tag = status;
-    CountStatus(fresh, status);
-    if (ShownInView(CurrentView, status, exclude_unchanged)) ++shown;
+  }
+  FileCounts fresh;
+  fresh.Duplicates = counts.Duplicates;
+  size_t shown = 0;
+  for (const FileClass& w : WorkingFiles) {
+    CountStatus(fresh, w.Tag);
+    if (ShownInView(CurrentView, w.Tag, exclude_unchanged)) ++shown;
     if (run_log) {
-      if (auto action = LogActionOf(status)) run_log->Add(w.FileName, *action);
+      if (auto action = LogActionOf(w.Tag)) run_log->Add(w.FileName, *action);
     }
   }
   counts = fresh;
@@ -175,7 +195,7 @@ std::vector<const FileClass*> ProjectState::ClassifyFiles(bool exclude_unchanged
   // a half times.
   std::vector<const FileClass*> rows;
   rows.reserve(shown);
-  for (FileClass& w : WorkingFiles.Edit()) {
+  for (const FileClass& w : WorkingFiles) {
     if (ShownInView(CurrentView, w.Tag, exclude_unchanged)) rows.push_back(&w);
   }
   return rows;
