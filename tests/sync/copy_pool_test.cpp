@@ -107,10 +107,10 @@ TEST(CopyPool, AFullWindowWaitsUntilHalfOfItIsDone) {
     EXPECT_FALSE(pool.Full()) << i;
     tickets.push_back(pool.Submit([&gate] { gate.wait(); }));
   }
-  // Every job is held at the gate (or kept back, or queued behind the held ones).
+  // Every job is held at the gate or queued behind the held ones.
   EXPECT_TRUE(pool.Full());
   gate.count_down();
-  while (pool.Full()) pool.WaitForRoom();
+  pool.WaitForRoom();  // nothing is kept back: it waits
   size_t finished = 0;
   for (const CopyPool::Ticket ticket : tickets) finished += pool.Finished(ticket) ? 1 : 0;
   EXPECT_GE(finished, kWindow / 2);
