@@ -11,7 +11,7 @@ namespace bw {
 namespace {
 
 FileCollection Files(const std::vector<std::string>& names) {
-  FileCollection files(PathKeyPolicy(CaseRule::Sensitive));
+  FileCollection files{PathKeyPolicy(CaseRule::Sensitive)};
   for (const std::string& name : names) files.Add(name, 1, "1", "2024-01-01 00:00:00", true);
   return files;
 }
