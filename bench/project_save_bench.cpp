@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   state.record = loaded.record;
   state.SetBaseline(std::move(loaded.files));
   state.RebuildWorkingFromBaseline();
-  for (bw::FileClass& f : state.WorkingFiles) {  // as a completed check leaves them
+  for (bw::FileClass& f : state.WorkingFiles.Edit()) {  // as a completed check leaves them
     f.IsDirty = true;
     f.DoExist = true;
     f.Tag = bw::FileStatus::Unchanged;
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   state.record.ProjectFile = std::string(argv[1]) + ".saved";
   auto t1 = std::chrono::steady_clock::now();
   std::vector<bw::AcceptedFile> accepted;
-  if (!Done(bw::SaveFileList(state.record, state.WorkingFiles, host, accepted,
+  if (!Done(bw::SaveFileList(state.record, state.WorkingFiles.Edit(), host, accepted,
                              {.fs = bw::RealFileSystem()}))) {
     return 2;
   }
