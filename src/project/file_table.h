@@ -4,6 +4,7 @@
 // holder gives that table a list of its own, and the other holders keep seeing the old one.
 #pragma once
 
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -42,7 +43,13 @@ class FileTable {
   // The list to change: this table's own, copied first when a snapshot shares it. Records read
   // through another holder are never changed under it.
   FileCollection& Edit() {
-    if (files_.use_count() > 1) files_ = std::make_shared<FileCollection>(files_->Copy());
+    if (files_.use_count() > 1) {
+      files_ = std::make_shared<FileCollection>(files_->Copy());
+    } else {
+      // The last other holder may have let go on another thread just now: what it read comes
+      // before what is written here.
+      std::atomic_thread_fence(std::memory_order_acquire);
+    }
     return *files_;
   }
   // Whether another table shares this one's list.
