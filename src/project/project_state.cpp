@@ -78,35 +78,37 @@ ProjectState::ProjectState(PathKeyPolicy policy) : BaselineFiles(policy), Workin
 
 void ProjectState::AddLoadedFiles(const FileCollection& files) {
   FileCollection baseline(files.policy());
-  FileCollection working(files.policy());
   baseline.Reserve(files.Count());
-  working.Reserve(files.Count());
   for (const FileClass& f : files) {
     if (FileClass* b = baseline.Add(f.FileName, f.FileSize, f.CRC, f.FileModified, false)) {
       b->Tag = FileStatus::Unchanged;
       CopyQuick(f, *b);
     }
-    if (FileClass* w = working.Add(f.FileName, f.FileSize, f.CRC, f.FileModified, false)) {
-      w->Tag = FileStatus::Unchanged;
-      CopyQuick(f, *w);
-    }
   }
-  BaselineFiles = std::move(baseline);
-  WorkingFiles = std::move(working);
-  WorkingFromCheck = false;
-  CheckHadErrors = false;
-  BaselineFilesTaken = 0;
+  SetLoaded(std::move(baseline));
 }
 
 void ProjectState::AddLoadedFiles(FileCollection&& files) {
-  SetBaseline(std::move(files));
   // Whatever the list carried, a loaded file is as the copying overload makes it.
-  for (FileClass& f : BaselineFiles.Edit()) {
+  for (FileClass& f : files) {
     f.IsDirty = false;
     f.IsNew = false;
+    f.DoExist = false;
+    f.Tag = FileStatus::Unchanged;
     f.ClearOldFile();
   }
-  WorkingFiles = BaselineFiles.Copy();
+  SetLoaded(std::move(files));
+}
+
+void ProjectState::SetLoaded(FileCollection&& files) {
+  BaselineFiles = std::move(files);
+  // As loaded, the working list is the baseline record for record: one list serves both until a
+  // check gives the working list its own, or something changes either (at 100,000 files that
+  // spares 13 MB, the whole list, from opening the project on).
+  WorkingFiles = BaselineFiles;
+  WorkingFromCheck = false;
+  CheckHadErrors = false;
+  BaselineFilesTaken = 0;
 }
 
 void ProjectState::SetBaseline(FileCollection&& files) {

@@ -113,6 +113,10 @@ class ProjectState {
   // After a successful save: every pending change becomes part of the baseline, which from then on
   // holds exactly the files the save wrote (`accepted` entries that exist).
   void Accept(const std::vector<AcceptedFile>& accepted);
+
+ private:
+  // Takes `files`, each record as loaded, as the baseline, and the same list as the working list.
+  void SetLoaded(FileCollection&& files);
 };
 
 }  // namespace bw

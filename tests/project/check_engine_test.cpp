@@ -942,9 +942,10 @@ TEST(ProjectStateLoad, MovingTheLoadedListMatchesCopyingIt) {
   EXPECT_EQ(describe(moved.BaselineFiles), describe(copied.BaselineFiles));
   EXPECT_EQ(describe(moved.WorkingFiles), describe(copied.WorkingFiles));
   EXPECT_FALSE(moved.WorkingFromCheck);
-  EXPECT_NE(moved.BaselineFiles.Item("/w/a"), moved.WorkingFiles.Item("/w/a"));
+  // One list serves both until either changes; a change to the working list leaves the baseline.
   moved.WorkingFiles.Edit().Item("/w/a")->FileSize = 99;
   EXPECT_EQ(moved.BaselineFiles.Item("/w/a")->FileSize, 1);
+  EXPECT_EQ(moved.WorkingFiles.Item("/w/a")->FileSize, 99);
 }
 
 TEST(CheckSync, NamesDifferingInCaseUnderTheWindowsRule) {
