@@ -1025,8 +1025,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   std::optional<BaselineComparer> comparer;
   if (env.release_baseline) {
     comparer.emplace(std::move(state.BaselineFiles.Edit()), scope, walk, matched,
-                     settings.check_double,
-                     quick_before);
+                     settings.check_double, quick_before);
   } else {
     comparer.emplace(state.BaselineFiles, scope, walk, matched, settings.check_double,
                      quick_before);

@@ -26,9 +26,9 @@ struct PartialCheckResult {
   bool stopped = false;
   // The watched folder could not be opened ("TXT_FOLDER_NOT_READ"): a full check says the rest.
   std::optional<Problem> problem;
-  std::vector<CheckError> errors;   // what could not be read; those records keep their state
-  std::vector<PathChange> changes;  // in the order the paths were checked
-  std::vector<const FileClass*> rows;     // the records the current view lists
+  std::vector<CheckError> errors;      // what could not be read; those records keep their state
+  std::vector<PathChange> changes;     // in the order the paths were checked
+  std::vector<const FileClass*> rows;  // the records the current view lists
   int64_t files_read = 0;
   int64_t bytes_read = 0;
 };

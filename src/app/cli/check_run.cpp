@@ -87,8 +87,8 @@ bool AcceptCheck(CheckRun& run, CliContext& ctx) {
   }
   CliProjectHost host;
   std::vector<AcceptedFile> accepted;
-  const ProjectFileOutcome saved = SaveFileList(run.state.record, run.state.WorkingFiles.Edit(), host,
-                                                accepted, {.fs = *ctx.fs, .stop = run.stop});
+  const ProjectFileOutcome saved = SaveFileList(run.state.record, run.state.WorkingFiles.Edit(),
+                                                host, accepted, {.fs = *ctx.fs, .stop = run.stop});
   if (saved.status == ProjectFileStatus::Stopped) {
     *ctx.err << "brindlewick-cli: save stopped; the project file is unchanged\n";
     ctx.exit_code = ExitStatus::Stopped;
