@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak memory of a synchronisation into an empty target, by the command line and by the desktop
 # program (offscreen: open, scan, the dialog's plan, the run), on FILES tiny files (100,000 by
-# default) in FILES/100 folders. Prints both peaks and the window's as a ratio to the CLI's.
+# default) in FILES/100 folders, for a project whose baseline holds them all (accepted before, so
+# the scan is a re-check). Prints both peaks and the window's as a ratio to the CLI's.
 #   bench/window-memory.sh [FILES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,8 @@ rm -f "$settings"
 for who in cli window; do
   rm -rf "$w/target-$who"
   "$cli" --settings "$settings" new "$w/$who.wfp" --folder "$data" --all-files --subfolders \
-    --target "$w/target-$who" --sync-new --force >/dev/null
+    --target "$w/target-$who" --sync-new --sync-all --force >/dev/null
+  "$cli" --settings "$settings" check --accept "$w/$who.wfp" >/dev/null || true
 done
 sync
 /usr/bin/time -f "%M" -o "$w/cli.kb" "$cli" --settings "$settings" sync "$w/cli.wfp" --yes >/dev/null
