@@ -6,7 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
+
+#include "platform/time_text.h"
 
 namespace bw {
 namespace {
@@ -73,9 +74,7 @@ bool IsStaleTemporary(std::string_view name, int64_t mtime_ns, int64_t now_ns) {
 
 int RemoveStaleTemporaries(FolderHandle& folder, std::string_view relative,
                            const std::vector<FolderEntry>& entries) {
-  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+  const int64_t now = NowNs();
   int removed = 0;
   for (const FolderEntry& entry : entries) {
     if (entry.kind != EntryKind::File || !TemporaryOwner(entry.name)) continue;

@@ -1,8 +1,15 @@
 #include "platform/time_text.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace bw {
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 std::string ModifiedText(int64_t mtime_ns) {
   std::time_t seconds = static_cast<std::time_t>(mtime_ns / 1000000000);

@@ -7,6 +7,9 @@
 
 namespace bw {
 
+// The wall clock now, in nanoseconds since the epoch, as file times are given.
+int64_t NowNs();
+
 // A last-write time as "YYYY-MM-DD HH:MM:SS" in local time.
 std::string ModifiedText(int64_t mtime_ns);
 

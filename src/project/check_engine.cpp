@@ -963,9 +963,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   };
   if (stop.Requested()) return stopped();
   progress.AddTask("TXT_FILE_SEARCHING");
-  const int64_t start_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
+  const int64_t start_ns = NowNs();
   const std::string start_time = ModifiedText(start_ns);
   const bool quick = settings.quick || record.QuickCheck;
 

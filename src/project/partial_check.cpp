@@ -1,6 +1,5 @@
 #include "project/partial_check.h"
 
-#include <chrono>
 #include <unordered_set>
 
 #include "platform/path_style.h"
@@ -63,10 +62,7 @@ PartialCheckResult CheckPaths(ProjectState& state, const std::vector<std::string
   PartialCheckResult result;
   const ProjectDefinition& record = state.record;
   const bool quick = settings.quick || record.QuickCheck;
-  const int64_t quick_cutoff =
-      QuickCutoff(quick, std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count());
+  const int64_t quick_cutoff = QuickCutoff(quick, NowNs());
   if (env.stop.Requested()) {
     result.stopped = true;
     return result;
