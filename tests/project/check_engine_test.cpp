@@ -19,6 +19,7 @@
 #include "project/project_file.h"
 #include "support/faulty_file_system.h"
 #include "support/file_permissions.h"
+#include "support/project_steps.h"
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
 #include "sync/sync_plan.h"
@@ -62,17 +63,7 @@ std::map<std::string, std::string> Statuses(const ProjectState& s, const test::T
   return out;
 }
 
-// Accepts the check's result as the new baseline, the way saving with acceptance does.
-void AcceptAll(ProjectState& s) {
-  std::vector<AcceptedFile> accepted;
-  std::vector<std::string> gone;
-  for (const FileClass& f : s.WorkingFiles) {
-    accepted.push_back({f.FileName, f.DoExist, f.DoExist ? f.Tag : FileStatus::Deleted});
-  }
-  s.Accept(accepted);
-  s.RebuildWorkingFromBaseline();
-  s.ClassifyFiles(false);
-}
+using test::AcceptAll;
 
 TEST(CheckSync, FirstCheckFindsEveryFileNew) {
   test::TempTree t({{"a.txt", "aaa"}, {"sub/b.txt", "bb"}, {"sub/deep/c.bin", "c"}});

@@ -19,6 +19,7 @@
 #include "project/check_engine.h"
 #include "support/faulty_file_system.h"
 #include "support/file_permissions.h"
+#include "support/project_steps.h"
 #include "support/recording_prompter.h"
 #include "support/temp_tree.h"
 #include "support/tree_listing.h"
@@ -97,25 +98,8 @@ class SyncFixture : public ::testing::Test {
     state.record.IncludeSubfolders = true;
   }
 
-  void Check(FileSystem* fs = nullptr) {
-    CheckSettings settings;
-    settings.report.logging = false;
-    StopToken never;
-    CheckEnvironment env(fs ? *fs : RealFileSystem(), never);
-    env.threads = 1;
-    ASSERT_TRUE(CheckSync(state, settings, env).completed);
-  }
-
-  // Takes the last check's result as the baseline, as saving with acceptance does.
-  void Accept() {
-    std::vector<AcceptedFile> accepted;
-    for (const FileClass& f : state.WorkingFiles) {
-      accepted.push_back({f.FileName, f.DoExist, f.DoExist ? f.Tag : FileStatus::Deleted});
-    }
-    state.Accept(accepted);
-    state.RebuildWorkingFromBaseline();
-    state.ClassifyFiles(false);
-  }
+  void Check(FileSystem* fs = nullptr) { test::CheckQuietly(state, fs ? *fs : RealFileSystem()); }
+  void Accept() { test::AcceptAll(state); }
 
   SyncEnvironment Env(FileSystem* fs = nullptr) {
     SyncEnvironment env(fs ? *fs : RealFileSystem(), stop);

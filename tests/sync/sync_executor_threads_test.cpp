@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "project/check_engine.h"
 #include "support/faulty_file_system.h"
+#include "support/project_steps.h"
 #include "support/temp_tree.h"
 #include "support/tree_listing.h"
 #include "sync/sync_executor.h"
@@ -44,25 +45,8 @@ class SyncThreadsFixture : public ::testing::Test {
     state.record.IncludeSubfolders = true;
   }
 
-  void Check() {
-    CheckSettings settings;
-    settings.report.logging = false;
-    StopToken never;
-    CheckEnvironment env(RealFileSystem(), never);
-    env.threads = 1;
-    ASSERT_TRUE(CheckSync(state, settings, env).completed);
-  }
-
-  // Takes the last check's result as the baseline, as saving with acceptance does.
-  void Accept() {
-    std::vector<AcceptedFile> accepted;
-    for (const FileClass& f : state.WorkingFiles) {
-      accepted.push_back({f.FileName, f.DoExist, f.DoExist ? f.Tag : FileStatus::Deleted});
-    }
-    state.Accept(accepted);
-    state.RebuildWorkingFromBaseline();
-    state.ClassifyFiles(false);
-  }
+  void Check() { test::CheckQuietly(state); }
+  void Accept() { test::AcceptAll(state); }
 
   SyncResult SyncInto(const std::string& target, FileSystem& fs, ProgressSink* progress = nullptr) {
     state.record.TargetPath = t.Path(target);
