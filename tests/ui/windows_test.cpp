@@ -131,6 +131,16 @@ struct Harness {
     return names;
   }
   // A new project over `folder`, checked once.
+  // Gives `contents` fake watchers, the last one made in `fake`, and a short quiet moment.
+  static void WatchWithFakes(FrmContents* contents, bw::test::FakeChangeWatcher*& fake) {
+    contents->SetWatcherFactory([&fake] {
+      auto made = std::make_unique<bw::test::FakeChangeWatcher>();
+      fake = made.get();
+      return made;
+    });
+    contents->SetWatchQuiet(std::chrono::milliseconds(10));
+  }
+
   FrmContents* CheckedProject(const std::string& folder) {
     main->Dispatch("tNew");
     FrmContents* contents = main->ActiveContents();
@@ -744,12 +754,7 @@ void WindowsTest::watchingChecksWhatChangedAndSynchronises() {
   contents->State().record.Rules.SyncNew = true;
   contents->State().record.Rules.SyncModified = true;
   bw::test::FakeChangeWatcher* fake = nullptr;
-  contents->SetWatcherFactory([&] {
-    auto made = std::make_unique<bw::test::FakeChangeWatcher>();
-    fake = made.get();
-    return made;
-  });
-  contents->SetWatchQuiet(std::chrono::milliseconds(10));
+  Harness::WatchWithFakes(contents, fake);
   contents->UpdateWatching();
   QVERIFY(!contents->Watching());  // the option is off
   contents->State().record.Watch = true;
@@ -810,12 +815,7 @@ void WindowsTest::unattendedChecksWaitForADialog() {
   FrmContents* contents = h.main->ActiveContents();
   contents->State().record.Path = tree.Path("data");
   bw::test::FakeChangeWatcher* fake = nullptr;
-  contents->SetWatcherFactory([&] {
-    auto made = std::make_unique<bw::test::FakeChangeWatcher>();
-    fake = made.get();
-    return made;
-  });
-  contents->SetWatchQuiet(std::chrono::milliseconds(10));
+  Harness::WatchWithFakes(contents, fake);
   contents->State().record.Watch = true;
   contents->UpdateWatching();
   QVERIFY(fake);
