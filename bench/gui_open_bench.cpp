@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "offscreen_window.h"
 #include "platform/document_opener.h"
 #include "platform/prompter.h"
 #include "storage/app_settings.h"
@@ -19,27 +20,8 @@
 
 namespace {
 
-class PrintingPrompter : public bw::Prompter {
- public:
-  bw::MessageAnswer Show(const std::string& prompt, const std::string&, bw::MessageButtons,
-                         bw::MessageIcon) override {
-    std::fprintf(stderr, "%s\n", prompt.c_str());
-    return bw::MessageAnswer::No;
-  }
-};
-
-double Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs `step`, then lets the window process everything it queued, so the time covers painting.
-template <typename Step>
-double Timed(Step step) {
-  auto start = std::chrono::steady_clock::now();
-  step();
-  QApplication::processEvents();
-  return Since(start);
-}
+using bench::PrintingPrompter;
+using bench::Timed;
 
 }  // namespace
 

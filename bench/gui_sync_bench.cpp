@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "offscreen_window.h"
 #include "platform/document_opener.h"
 #include "platform/prompter.h"
 #include "storage/app_settings.h"
@@ -19,31 +20,17 @@
 
 namespace {
 
-class PrintingPrompter : public bw::Prompter {
- public:
-  bw::MessageAnswer Show(const std::string& prompt, const std::string&, bw::MessageButtons,
-                         bw::MessageIcon) override {
-    std::fprintf(stderr, "%s\n", prompt.c_str());
-    return bw::MessageAnswer::Yes;
-  }
-};
-
 long PeakKb() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
 
-double Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
+// Runs `work` as bench::Timed does and prints its time and the peak so far.
 template <typename Work>
 void Measure(const char* name, Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  QApplication::processEvents();
-  std::printf("%-8s %7.2f s  peak %8ld KB\n", name, Since(start), PeakKb());
+  const double seconds = bench::Timed(work);
+  std::printf("%-8s %7.2f s  peak %8ld KB\n", name, seconds, PeakKb());
   std::fflush(stdout);
 }
 
@@ -62,7 +49,7 @@ int main(int argc, char** argv) {
   record.LOGGING = false;  // the command line's sync writes no report either
   settings.SaveSettings(record);
   settings.LoadSettings();
-  PrintingPrompter prompter;
+  bench::PrintingPrompter prompter;
   bw::NullDocumentOpener opener;
   bw::FrmMainForm main(settings, prompter, opener);
   main.resize(1200, 800);
