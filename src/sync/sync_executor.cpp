@@ -436,9 +436,7 @@ class Executor {
     // identical target needs neither the question nor the copy.
     if (rules_.SyncWarning && existing && existing->kind == EntryKind::File &&
         TargetIsNewer(*existing, source) && target_->OpenRead(target)) {
-      const std::optional<std::string> crc =
-          existing->size == item.FileSize() ? TargetCrcText(target) : std::nullopt;
-      if (crc && item.CRC() == *crc) {
+      if (HoldsBytesOf(item, *target_, target, existing->size)) {
         Set(entry, SyncOutcome::UpToDate, kAlreadyThere);
         return;
       }
@@ -534,9 +532,17 @@ class Executor {
     FolderHandle& folder = job.target_folder ? *job.target_folder : *target_;
     const std::string& name = job.target_folder ? job.target_name : job.target;
     const std::optional<FileStat> st = folder.Stat(name, &error);
-    if (!st || st->kind != EntryKind::File || st->size != job.item->FileSize()) return false;
+    return st && st->kind == EntryKind::File && HoldsBytesOf(*job.item, folder, name, st->size);
+  }
+
+  // Whether `name` in `folder`, `size` bytes long, holds what the check found of `item`'s source:
+  // the same size and CRC.
+  static bool HoldsBytesOf(const SyncClass& item, FolderHandle& folder, const std::string& name,
+                           int64_t size) {
+    if (size != item.FileSize()) return false;
+    FsError error;
     const std::optional<std::string> crc = CrcTextOf(folder, name, error);
-    return crc && job.item->CRC() == *crc;
+    return crc && item.CRC() == *crc;
   }
 
   // A file that moved in the watched folder: its old target copy is renamed to the new name once
@@ -747,12 +753,6 @@ class Executor {
   // The CRC text of the source as the check makes it ("0" for an empty file).
   std::optional<std::string> SourceCrcText(const std::string& source, FsError& error) {
     return CrcTextOf(*source_, source, error);
-  }
-
-  // The same for the target; nullopt when it cannot be read.
-  std::optional<std::string> TargetCrcText(const std::string& target) {
-    FsError error;
-    return CrcTextOf(*target_, target, error);
   }
 
   static std::optional<std::string> CrcTextOf(FolderHandle& folder, const std::string& relative,
