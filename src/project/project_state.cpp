@@ -103,8 +103,7 @@ void ProjectState::AddLoadedFiles(FileCollection&& files) {
 void ProjectState::SetLoaded(FileCollection&& files) {
   BaselineFiles = std::move(files);
   // As loaded, the working list is the baseline record for record: one list serves both until a
-  // check gives the working list its own, or something changes either (at 100,000 files that
-  // spares 13 MB, the whole list, from opening the project on).
+  // check gives the working list its own, or something changes either.
   WorkingFiles = BaselineFiles;
   WorkingFromCheck = false;
   CheckHadErrors = false;
