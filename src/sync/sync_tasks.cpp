@@ -1,6 +1,8 @@
 #include "sync/sync_tasks.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/path_text.h"
 #include "sync/sync_roots.h"
@@ -8,6 +10,15 @@
 
 namespace bw {
 namespace {
+
+std::vector<SyncLogEntry> FailedEntries(const SyncResult& result) {
+  std::vector<SyncLogEntry> failed;
+  if (result.failed == 0) return failed;
+  for (SyncLogEntry entry : result.actions) {
+    if (entry.outcome == SyncOutcome::Failed) failed.push_back(std::move(entry));
+  }
+  return failed;
+}
 
 bool MassDeletionAgreed(const SyncCollection& plan, Prompter* prompter) {
   if (!prompter) return false;
@@ -18,9 +29,33 @@ bool MassDeletionAgreed(const SyncCollection& plan, Prompter* prompter) {
          MessageAnswer::Yes;
 }
 
+// The records of the working list under the names asked for, found in one walk of the list: a
+// run over a million files may fail a million copies, and the list need not keep its index.
+class RecordsByName {
+ public:
+  RecordsByName(const FileTable& files, const std::vector<std::string_view>& names)
+      : found_(names.size(), PathKeyHash{files.policy()}, PathKeyEqual{files.policy()}) {
+    for (std::string_view name : names) found_.emplace(name, nullptr);
+    if (found_.empty()) return;
+    for (const FileClass& f : files) {
+      if (auto it = found_.find(f.FileName.view()); it != found_.end() && !it->second) {
+        it->second = &f;
+      }
+    }
+  }
+  // Null for a name not asked for or not in the list.
+  const FileClass* Item(std::string_view name) const {
+    auto it = found_.find(name);
+    return it == found_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, const FileClass*, PathKeyHash, PathKeyEqual> found_;
+};
+
 // A file of the working list as the plan saw it: found by the last check with this fingerprint.
-bool StillAsPending(const ProjectState& state, const PendingSyncAction& pending) {
-  const FileClass* f = state.WorkingFiles.Item(pending.file);
+bool StillAsPending(const RecordsByName& records, const PendingSyncAction& pending) {
+  const FileClass* f = records.Item(pending.file);
   if (pending.deletion) return !f || !f->DoExist;
   return f && f->DoExist && f->FileSize == pending.size && f->CRC == pending.crc;
 }
@@ -36,19 +71,30 @@ std::vector<PendingSyncAction> UpdatePendingSync(const ProjectState& state,
       return p.file == file && p.deletion == deletion;
     });
   };
+  // The names looked up: those kept before, and those of the actions that failed.
+  const std::vector<SyncLogEntry> failed = FailedEntries(result);
+  std::vector<std::string_view> names;
+  if (state.WorkingFromCheck) {
+    for (const PendingSyncAction& p : state.record.PendingSync) names.push_back(p.file);
+  }
+  for (const SyncLogEntry& entry : failed) names.push_back(entry.source);
+  const RecordsByName records(state.WorkingFiles, names);
   for (const PendingSyncAction& p : state.record.PendingSync) {
     // A file that changed again since follows the rules, not the failed action.
-    if (!state.WorkingFromCheck || StillAsPending(state, p)) pending.push_back(p);
+    if (!state.WorkingFromCheck || StillAsPending(records, p)) pending.push_back(p);
   }
-  for (const SyncLogEntry& entry : result.actions) {
+  size_t next_failed = 0;
+  for (const SyncLogEntry& listed : result.actions) {
+    // A failed outcome is read from the copy made above, whose names the look-ups point at.
+    const SyncLogEntry& entry =
+        listed.outcome == SyncOutcome::Failed ? failed[next_failed++] : listed;
     const bool deletion = entry.action == SyncAction::Delete;
     switch (entry.outcome) {
       case SyncOutcome::Failed: {
         if (entry.action == SyncAction::Move) break;  // a move that fails falls back to its parts
         if (find(entry.source, deletion) != pending.end()) break;
         PendingSyncAction p{deletion, entry.source, 0, {}};
-        const FileClass* f = state.WorkingFiles.Item(entry.source);
-        if (f) {
+        if (const FileClass* f = records.Item(entry.source)) {
           p.size = f->FileSize;
           p.crc = f->CRC;
         }

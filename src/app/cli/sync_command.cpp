@@ -177,8 +177,9 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   plan_options.mass_delete = opt.allow_mass_delete              ? MassDeletePolicy::Allow
                              : opt.yes || !isatty(STDIN_FILENO) ? MassDeletePolicy::Withhold
                                                                 : MassDeletePolicy::Ask;
-  // Planning and the run look files up by name only for the actions kept for retrying and for
-  // those that fail: without any kept, the working list's index can wait for a failure.
+  // Planning looks files up by name only for the actions kept for retrying, and what is kept
+  // after the run is found in one walk of the list (UpdatePendingSync): without any kept, the
+  // working list's index is not needed again.
   if (record.PendingSync.empty()) run.state.WorkingFiles.Edit().DropIndex();
   const StopToken& stop = *run.stop;
   if (opt.dry_run) {
@@ -220,7 +221,6 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
              << '\n';
   }
   PrintResult(result, opt.json, ctx);
-  if (!result.AllDone()) run.state.WorkingFiles.Edit().RestoreIndex();
   // What failed is tried again by the next synchronisation, even after the check is accepted.
   const std::vector<PendingSyncAction> pending = UpdatePendingSync(run.state, result);
   bool kept = true;
