@@ -14,13 +14,13 @@ int64_t SyncedSize(const FileClass& f) {
 
 SyncClass::SyncClass(std::string_view file_name, SyncAction action) {
   SetAction(action);
-  OwnSource().name = RecordName(file_name);
+  OwnSource().FileName = RecordName(file_name);
 }
 
 SyncClass::SyncClass(const SyncClass& other)
     : source_bits_(other.source_bits_), place_bits_(other.place_bits_), extra_(other.extra_) {
-  if ((source_bits_ & kSourceKind) == kOwnSource) {
-    source_bits_ = reinterpret_cast<uintptr_t>(new SyncSource(*other.source())) | kOwnSource;
+  if (OwnsSource()) {
+    source_bits_ = reinterpret_cast<uintptr_t>(new FileClass(*other.source())) | kOwnSource;
   }
 }
 
@@ -39,20 +39,20 @@ SyncClass::~SyncClass() {
 }
 
 void SyncClass::ReleaseSource() {
-  if ((source_bits_ & kSourceKind) == kOwnSource) delete source();
+  if (OwnsSource()) delete source();
   source_bits_ = 0;
 }
 
-SyncSource& SyncClass::OwnSource() {
-  if ((source_bits_ & kSourceKind) != kOwnSource) {
-    auto owned = std::make_unique<SyncSource>();
-    owned->name = FileName();
-    owned->size = FileSize();
-    owned->crc = CRC();
-    owned->modified = FileModified();
+FileClass& SyncClass::OwnSource() {
+  if (!OwnsSource()) {
+    auto owned = std::make_unique<FileClass>();
+    owned->FileName = FileName();
+    owned->FileSize = FileSize();
+    owned->CRC = CRC();
+    owned->FileModified = FileModified();
     source_bits_ = reinterpret_cast<uintptr_t>(owned.release()) | kOwnSource;
   }
-  return *source();
+  return const_cast<FileClass&>(*source());
 }
 
 const RecordName& SyncClass::None() {
@@ -61,29 +61,25 @@ const RecordName& SyncClass::None() {
 }
 
 const RecordName& SyncClass::FileName() const {
-  if (const FileClass* f = record()) return f->FileName;
-  const SyncSource* own = source();
-  return own ? own->name : None();
+  const FileClass* f = source();
+  return f ? f->FileName : None();
 }
 
 int64_t SyncClass::FileSize() const {
-  if (const FileClass* f = record()) return SyncedSize(*f);
-  const SyncSource* own = source();
-  return own ? own->size : 0;
+  const FileClass* f = source();
+  return f ? SyncedSize(*f) : 0;
 }
 
 const CrcStamp& SyncClass::CRC() const {
   static const CrcStamp kNoCrc;
-  if (const FileClass* f = record()) return f->CRC;
-  const SyncSource* own = source();
-  return own ? own->crc : kNoCrc;
+  const FileClass* f = source();
+  return f ? f->CRC : kNoCrc;
 }
 
 const ModifiedStamp& SyncClass::FileModified() const {
   static const ModifiedStamp kNoTime;
-  if (const FileClass* f = record()) return f->FileModified;
-  const SyncSource* own = source();
-  return own ? own->modified : kNoTime;
+  const FileClass* f = source();
+  return f ? f->FileModified : kNoTime;
 }
 
 const RecordName& SyncClass::TargetFolder() const {
@@ -107,10 +103,10 @@ SyncClass SyncClass::MovedAway() const {
   SyncClass gone;
   gone.SetAction(SyncAction::Delete);
   if (!extra_) return gone;
-  SyncSource& source = gone.OwnSource();
-  source.name = extra_->moved_from;
-  source.size = FileSize();
-  source.crc = CRC();
+  FileClass& source = gone.OwnSource();
+  source.FileName = extra_->moved_from;
+  source.FileSize = FileSize();
+  source.CRC = CRC();
   gone.set_place(&extra_->moved_from_target);
   return gone;
 }
@@ -125,7 +121,7 @@ std::string SyncClass::getRemotePath(std::string_view source_root, std::string_v
 }
 
 bool SyncClass::AddFile(const std::string& name, const std::string& /*unused*/) {
-  OwnSource().name = name;
+  OwnSource().FileName = name;
   return false;
 }
 

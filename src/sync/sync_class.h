@@ -1,11 +1,11 @@
 // One action of a synchronisation plan: the source file, what to do with it, where its target
 // copy lives, and what the check saw of the source (so the executor can tell whether it changed).
-// A plan may hold a million of them, so an action takes three words: its source is the working
-// list's record when that list outlives the plan (or the plan's own copy of the name and
-// fingerprint otherwise, SyncSource), the target folder and the text its target files start with
-// are kept once per folder (SyncPlace) and the target path is made when it is read, and what few
-// actions carry (a reason not to act, a move's old file) sits apart (SyncExtra). The plan sets
-// what needs its texts (SyncCollection::SetSource, SetTarget, SetSkipReason, SetMove).
+// A plan may hold a million of them, so an action takes three words: its source is a record, of
+// the working list the plan holds a snapshot of, or of the plan's own for a source that list does
+// not have; the target folder and the text its target files start with are kept once per folder
+// (SyncPlace) and the target path is made when it is read, and what few actions carry (a reason
+// not to act, a move's old file) sits apart (SyncExtra). The plan sets what needs its texts
+// (SyncCollection::SetSource, SetTarget, SetSkipReason, SetMove).
 #pragma once
 
 #include <cstdint>
@@ -40,15 +40,6 @@ struct SyncExtra {
   RecordName skip_reason;
   RecordName moved_from;
   SyncPlace moved_from_target;
-};
-
-// An action's source as the check saw it, kept by the plan (or by an action of no plan) when the
-// action is not a record of a working list that outlives the plan.
-struct SyncSource {
-  RecordName name;
-  int64_t size = 0;
-  CrcStamp crc;
-  ModifiedStamp modified;
 };
 
 // The size a plan gives a file of the working list: for a deleted file with a previous version,
@@ -119,36 +110,24 @@ class SyncClass {
   static constexpr uintptr_t kFlags = kActionMask | kUpToDateBit;
   static_assert(alignof(SyncPlace) > kFlags, "a place's address leaves the flags' bits free");
 
-  // The source: a plan's SyncSource, a record of the working list, or a SyncSource this action
-  // owns (an action of no plan), told apart by the low bits of the address.
-  static constexpr uintptr_t kSourceKind = 3;  // 0 for a plan's SyncSource
-  static constexpr uintptr_t kRecordSource = 1;
-  static constexpr uintptr_t kOwnSource = 2;
-  static_assert(alignof(SyncSource) > kSourceKind && alignof(FileClass) > kSourceKind,
-                "a source's address leaves the kind's bits free");
+  // The source: a record a plan keeps (of its snapshot of the working list, or its own), or one
+  // this action owns (an action of no plan), told apart by the low bit of the address.
+  static constexpr uintptr_t kOwnSource = 1;
+  static_assert(alignof(FileClass) > kOwnSource, "a record's address leaves a bit free");
 
   static const RecordName& None();
-  const FileClass* record() const {
-    return (source_bits_ & kSourceKind) == kRecordSource
-               ? reinterpret_cast<const FileClass*>(source_bits_ & ~kSourceKind)
-               : nullptr;
+  // The source; null for none.
+  const FileClass* source() const {
+    return reinterpret_cast<const FileClass*>(source_bits_ & ~kOwnSource);
   }
-  // The source when it is not a record; null for none.
-  SyncSource* source() const {
-    return (source_bits_ & kSourceKind) == kRecordSource
-               ? nullptr
-               : reinterpret_cast<SyncSource*>(source_bits_ & ~kSourceKind);
-  }
+  bool OwnsSource() const { return (source_bits_ & kOwnSource) != 0; }
+  // A record the plan keeps for at least as long as this action.
   void set_source(const FileClass* record) {
     ReleaseSource();
-    source_bits_ = reinterpret_cast<uintptr_t>(record) | kRecordSource;
+    source_bits_ = reinterpret_cast<uintptr_t>(record);
   }
-  void set_source(SyncSource* source) {
-    ReleaseSource();
-    source_bits_ = reinterpret_cast<uintptr_t>(source);
-  }
-  // Makes the source one this action owns, holding what it held; returns it.
-  SyncSource& OwnSource();
+  // Makes the source one this action owns, holding the name and fingerprint it held; returns it.
+  FileClass& OwnSource();
   void ReleaseSource();
   const SyncPlace* place() const {
     return reinterpret_cast<const SyncPlace*>(place_bits_ & ~kFlags);

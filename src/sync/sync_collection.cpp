@@ -23,14 +23,19 @@ void PointAtSame(RecordName& name, const RecordName& from) {
 SyncCollection::SyncCollection(PathKeyPolicy policy, PathStyle style)
     : policy_(policy), style_(style), store_(std::make_shared<Store>()) {}
 
+SyncCollection::SyncCollection(const FileTable& files, PathStyle style)
+    : SyncCollection(files.policy(), style) {
+  store_->files = files;
+}
+
 SyncClass* SyncCollection::Append(const char* laid, const FileClass* record, SyncAction action) {
   SyncClass& item = store_->actions.emplace_back();
   item.SetAction(action);
   if (record) {
     item.set_source(record);
   } else {
-    SyncSource& source = store_->sources.emplace_back();
-    if (laid) source.name.PointAt(laid);
+    FileClass& source = store_->sources.emplace_back();
+    if (laid) source.FileName.PointAt(laid);
     item.set_source(&source);
   }
   if (listed_) items_.emplace_back(&item);
@@ -136,15 +141,18 @@ SyncClass* SyncCollection::AddRecord(const FileClass& record, SyncAction action)
 
 void SyncCollection::SetSource(SyncClass& item, int64_t size, const CrcStamp& crc,
                                const ModifiedStamp& modified) const {
-  SyncSource* source = item.source();
-  if (!source) {  // a record's action, or none yet
+  FileClass* source = nullptr;
+  if (item.OwnsSource()) {
+    source = &item.OwnSource();
+  } else {
+    // A record of the plan's list is read by every snapshot of it: the action gets its own.
     source = &store_->sources.emplace_back();
-    PointAtSame(source->name, item.FileName());
+    PointAtSame(source->FileName, item.FileName());
     item.set_source(source);
   }
-  source->size = size;
-  source->crc = crc;
-  source->modified = modified;
+  source->FileSize = size;
+  source->CRC = crc;
+  source->FileModified = modified;
 }
 
 SyncCollection::KeyTable& SyncCollection::Keys() const {

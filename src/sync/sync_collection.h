@@ -13,6 +13,7 @@
 
 #include "platform/path_style.h"
 #include "platform/position_iterator.h"
+#include "project/file_table.h"
 #include "sync/sync_class.h"
 #include "sync/sync_texts.h"
 
@@ -44,6 +45,10 @@ class SyncCollection {
   // so two files that list keeps apart never collide here.
   explicit SyncCollection(PathKeyPolicy policy = PathKeyPolicy(),
                           PathStyle style = NativePathStyle());
+  // A plan made from the working list `files`: it keeps a snapshot of the list (which costs a
+  // pointer) for as long as its actions live, so they read their sources from its records
+  // (AddRecord). Keys compare under the list's rule.
+  explicit SyncCollection(const FileTable& files, PathStyle style = NativePathStyle());
   SyncCollection(SyncCollection&&) noexcept = default;
   SyncCollection& operator=(SyncCollection&&) noexcept = default;
 
@@ -53,10 +58,11 @@ class SyncCollection {
   // The same for a caller that knows the key is not present yet (the files of one working list
   // are told apart under the plan's own rule), which spares the plan a table of its keys.
   SyncClass* AddNew(std::string_view file_name, SyncAction action);
-  // AddNew, with the working list's `record` as the action's source (its name, which is also
-  // the key, and what the check saw of it) instead of a copy: the record must outlive the plan and
-  // whatever keeps its actions alive (KeepAlive), unchanged.
+  // AddNew, with `record`, a record of the list this plan keeps (Files()), as the action's source:
+  // its name, which is also the key, and what the check saw of it.
   SyncClass* AddRecord(const FileClass& record, SyncAction action);
+  // The snapshot of the working list the plan was made from (empty for a plan of no list).
+  const FileTable& Files() const { return store_->files; }
   // 1-based position; null when out of range.
   SyncClass* Item(size_t position) const;
   SyncClass* Item(std::string_view key) const;
@@ -108,12 +114,12 @@ class SyncCollection {
   // Makes `item` the move of the deleted file `from` whose target copy `from_target` is renamed
   // to its target file (the action itself is set apart, SetAction).
   void SetMove(SyncClass& item, std::string_view from, std::string_view from_target) const;
-  // What the check saw of `item`'s source, kept by the plan (an action made by AddRecord gets a
-  // copy of its name).
+  // What the check saw of `item`'s source, kept by the plan for this action only (an action made
+  // by AddRecord gets a record of its own, with the same name).
   void SetSource(SyncClass& item, int64_t size, const CrcStamp& crc,
                  const ModifiedStamp& modified) const;
-  // Keeps the actions and their texts alive for as long as the holder needs them (the outcomes
-  // of a run point at them), even after this plan is gone.
+  // Keeps the actions, their texts and the list they read from alive for as long as the holder
+  // needs them (the outcomes of a run point at them), even after this plan is gone.
   std::shared_ptr<const void> KeepAlive() const { return store_; }
 
   // The watched folder and the target folder the plan was made for, as the project gives them.
@@ -134,8 +140,9 @@ class SyncCollection {
     Store() = default;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
+    FileTable files;  // the working list the actions' records belong to
     std::deque<SyncClass> actions;
-    std::deque<SyncSource> sources;  // of the actions not made from a record
+    std::deque<FileClass> sources;  // of the actions not made from a record of `files`
     SyncTexts texts;
     // The target folders by their text, the one placed last, and places of one file each.
     std::deque<SyncPlace> places;

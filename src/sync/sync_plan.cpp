@@ -126,8 +126,7 @@ void AddPending(const ProjectState& state, const SyncRules& rules, const SyncRoo
           f->FileSize != pending.size || f->CRC != pending.crc) {
         continue;
       }
-      item = plan.AddNew(pending.file, SyncAction::Copy);
-      plan.SetSource(*item, f->FileSize, f->CRC, f->FileModified);
+      item = plan.AddRecord(*f, SyncAction::Copy);
       Place(*item, roots, plan);
     }
     if (!pending.file.empty()) taken.insert(item->FileName().view());
@@ -194,7 +193,7 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
   ProgressSink& sink = progress ? *progress : NullProgress();
   const std::string& target = options.target ? *options.target : state.record.TargetPath;
   const SyncRoots roots(state.record.Path, target, options.style);
-  SyncCollection plan(state.WorkingFiles.policy(), options.style);
+  SyncCollection plan(state.WorkingFiles, options.style);
   plan.SourceRoot = state.record.Path;
   plan.TargetRoot = target;
 
@@ -211,20 +210,14 @@ std::optional<SyncCollection> BuildSyncPlan(const ProjectState& state, const Syn
   size_t known_files = 0;               // the files the target may hold from the project
   std::vector<const SyncClass*> added;  // copies of new files, which may be moves
   const ExcludedSources excluded(state, roots, options.style);
-  for (const FileClass& f : state.WorkingFiles) {
+  for (const FileClass& f : plan.Files()) {
     if (stop && stop->Requested()) return std::nullopt;
     ++counter;
     if (excluded.Covers(f.FileName)) continue;
     if (f.Tag != FileStatus::New) ++known_files;
     if (auto action = ActionFor(f.Tag, rules)) {
       // The working list holds each name once under the plan's rule.
-      SyncClass* item = nullptr;
-      if (options.names_from_state) {
-        item = plan.AddRecord(f, *action);
-      } else {
-        item = plan.AddNew(f.FileName, *action);
-        plan.SetSource(*item, SyncedSize(f), f.CRC, f.FileModified);
-      }
+      SyncClass* item = plan.AddRecord(f, *action);
       Place(*item, roots, plan);
       if (f.Tag == FileStatus::New && item->SkipReason().empty()) added.push_back(item);
     }

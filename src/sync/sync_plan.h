@@ -46,11 +46,6 @@ struct SyncPlanOptions {
   MassDeletePolicy mass_delete = MassDeletePolicy::Ask;
   // When set, more deletions than this trip the guard, whatever share of the files they are.
   std::optional<size_t> max_deletions = std::nullopt;
-  // The plan's actions read their source paths and fingerprints from the records of the state's
-  // working list instead of copies of them. Only for a caller that keeps the state, unchanged,
-  // until the plan and every result of a run over it are gone (the command line): a window's task
-  // state goes before its last result does.
-  bool names_from_state = false;
 };
 
 // Reasons given for actions the plan refuses to carry out.

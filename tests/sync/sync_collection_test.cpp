@@ -59,27 +59,30 @@ TEST(SyncCollection, RemovesByARuleFromTheActionsAsAdded) {
   EXPECT_EQ(plan.Item(1), plan.Item("/s/b"));
 }
 
-// An action made from a working-list record reads the record's name and fingerprint when asked;
-// a fingerprint the plan sets replaces them for the action alone.
+// An action made from a record of the plan's list reads the record's name and fingerprint when
+// asked, from the list as it was when the plan was made; a fingerprint the plan sets replaces them
+// for the action alone.
 TEST(SyncCollection, ActionsMadeFromRecordsReadThem) {
-  FileCollection files;
-  FileClass* f = files.Add("/s/a", 7, CrcStamp("AB"), ModifiedStamp("2024-01-01 00:00:00"), true);
-  SyncCollection plan;
+  FileTable files;
+  files.Edit().Add("/s/a", 7, CrcStamp("AB"), ModifiedStamp("2024-01-01 00:00:00"), true);
+  SyncCollection plan(files);
+  const FileClass* f = plan.Files().Item("/s/a");
+  ASSERT_NE(f, nullptr);
   SyncClass* item = plan.AddRecord(*f, SyncAction::Copy);
   EXPECT_EQ(item->FileName().view(), "/s/a");
   EXPECT_EQ(plan.Item("/s/a"), item);
   EXPECT_EQ(item->FileSize(), 7);
   EXPECT_EQ(item->CRC(), "AB");
   EXPECT_EQ(item->FileModified(), "2024-01-01 00:00:00");
-  f->FileSize = 9;
-  EXPECT_EQ(item->FileSize(), 9);
+  files.Edit().Item("/s/a")->FileSize = 9;
+  EXPECT_EQ(item->FileSize(), 7);
 
   plan.SetSource(*item, 3, CrcStamp("CD"), {});
   EXPECT_EQ(item->FileName().view(), "/s/a");
   EXPECT_EQ(item->FileSize(), 3);
   EXPECT_EQ(item->CRC(), "CD");
   EXPECT_TRUE(item->FileModified().empty());
-  EXPECT_EQ(f->FileSize, 9);
+  EXPECT_EQ(f->FileSize, 7);
   EXPECT_EQ(f->CRC, "AB");
   const SyncClass copy = *item;
   EXPECT_EQ(copy.FileSize(), 3);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -449,32 +450,44 @@ TEST(BuildSyncPlan, EachRetryIsPlannedOnce) {
   }
 }
 
-// A plan that borrows the working list's names reads exactly as one with copies of them, and
-// finds its actions by them.
-TEST(BuildSyncPlan, BorrowedNamesReadAsCopies) {
-  ProjectState s = StateWith("/d", "/m",
-                             {{"/d/del", FileStatus::Deleted},
-                              {"/d/sub/new", FileStatus::New},
-                              {"/d/same", FileStatus::Unchanged}},
-                             kPosix);
-  // A name the list owns rather than keeps in its blocks.
-  s.WorkingFiles.Edit().Item("/d/same")->FileName = std::string("/d/same");
-  SyncRules rules;
-  rules.SyncNew = rules.SyncDelete = rules.SyncAllNew = true;
-  auto copied = BuildSyncPlan(s, rules, {.style = kPosix});
-  auto borrowed = BuildSyncPlan(s, rules, {.style = kPosix, .names_from_state = true});
-  ASSERT_TRUE(copied && borrowed);
-  ASSERT_EQ(borrowed->Count(), 3u);
-  ASSERT_EQ(copied->Count(), borrowed->Count());
-  for (size_t i = 1; i <= copied->Count(); ++i) {
-    const SyncClass& a = *copied->Item(i);
-    const SyncClass& b = *borrowed->Item(i);
-    EXPECT_EQ(a.FileName(), b.FileName());
-    EXPECT_EQ(a.TargetFile(), b.TargetFile());
-    EXPECT_EQ(a.Action(), b.Action());
-    EXPECT_EQ(borrowed->Item(b.FileName().view()), &b);
+// A plan reads its sources from the working list it was made from: the state may change its list
+// or go meanwhile (a window goes on while a plan is shown or run), and the plan reads the same.
+TEST(BuildSyncPlan, KeepsTheListItWasMadeFrom) {
+  std::optional<SyncCollection> plan;
+  {
+    ProjectState s = StateWith("/d", "/m",
+                               {{"/d/del", FileStatus::Deleted},
+                                {"/d/sub/new", FileStatus::New},
+                                {"/d/same", FileStatus::Unchanged}},
+                               kPosix);
+    // A name the list owns rather than keeps in its blocks.
+    s.WorkingFiles.Edit().Item("/d/same")->FileName = std::string("/d/same");
+    SyncRules rules;
+    rules.SyncNew = rules.SyncDelete = rules.SyncAllNew = true;
+    plan = BuildSyncPlan(s, rules, {.style = kPosix});
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(s.WorkingFiles.Shared()) << "the plan takes a snapshot, not a copy";
+    s.WorkingFiles.Edit().Item("/d/same")->FileSize = 99;
+    s.WorkingFiles.Edit().Remove("/d/sub/new");
   }
-  EXPECT_EQ(borrowed->Item(3)->FileName(), "/d/same");
+  struct Row {
+    SyncAction action;
+    std::string name;
+    std::string target;
+    int64_t size;
+  };
+  const std::vector<Row> expected = {{SyncAction::Delete, "/d/del", "/m/del", 3},
+                                     {SyncAction::Copy, "/d/sub/new", "/m/sub/new", 3},
+                                     {SyncAction::CopyUnchanged, "/d/same", "/m/same", 3}};
+  ASSERT_EQ(plan->Count(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const SyncClass& item = *plan->Item(i + 1);
+    EXPECT_EQ(item.Action(), expected[i].action) << expected[i].name;
+    EXPECT_EQ(item.FileName(), expected[i].name);
+    EXPECT_EQ(item.TargetFile(), expected[i].target);
+    EXPECT_EQ(item.FileSize(), expected[i].size) << expected[i].name;
+    EXPECT_EQ(plan->Item(expected[i].name), &item);
+  }
 }
 
 }  // namespace

@@ -170,8 +170,6 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   plan_options.check_completed = run.state.CheckReadEverything();
   plan_options.unattended = !opt.allow_empty_source;
   if (opt.max_delete >= 0) plan_options.max_deletions = static_cast<size_t>(opt.max_delete);
-  // `run` holds the state until the plan and the result are gone, at the end of this function.
-  plan_options.names_from_state = true;
   // A run that would delete most of the target asks whoever sits at the terminal; a script (or
   // --yes, which agrees to single files, not to emptying the target) deletes nothing then.
   plan_options.mass_delete = opt.allow_mass_delete              ? MassDeletePolicy::Allow
