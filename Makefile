@@ -1,6 +1,6 @@
 # Wraps the README commands; CMake and CTest do the work. `make test` is what CI runs (.ci/run).
 .PHONY: deps build run test check bench clean \
-  format-check format tidy test-asan test-tsan-headless build-werror
+  format-check format tidy test-asan test-tsan-headless build-werror package package-check
 
 # The sanitizer and fuzz builds need clang, which scripts/install-deps.sh installs. (Named, not looked
 # up: a lookup here would run before `deps` has installed anything.)
@@ -30,7 +30,7 @@ check: deps
 
 # Every CI stage. A failing stage does not stop the later ones, so one run shows everything that
 # fails; the last line names the failed stages.
-CI_STAGES := format-check test-asan test-tsan-headless build-werror
+CI_STAGES := format-check test-asan test-tsan-headless build-werror package-check
 test: deps
 	@failed=; \
 	for stage in $(CI_STAGES); do \
@@ -73,6 +73,16 @@ build-werror: deps
 	cmake -S . -B build/werror -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(SHIP_CXX) \
 	  -DBW_TESTS=OFF -DBW_WERROR=ON
 	cmake --build build/werror
+
+# The Debian package, made from the shipped build of stage 4: build/werror/brindlewick_*.deb.
+package: build-werror
+	rm -f build/werror/brindlewick_*.deb
+	cmake --build build/werror --target package
+
+# Stage 5: the package as a user gets it: it holds every file it should, its desktop entry and
+# software-centre metadata validate, lintian finds no error, and the programs in it run.
+package-check: package
+	scripts/check-package.sh build/werror/brindlewick_*.deb
 
 # clang-tidy over the engine and the command-line program (.clang-tidy); not part of `make test`.
 tidy: deps

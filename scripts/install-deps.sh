@@ -15,6 +15,9 @@ packages=(
   libisal-dev libcli11-dev nlohmann-json3-dev
   liburing-dev  # optional: without it a check reads one system call at a time
   xvfb xauth
+  # The Debian package (`make package`) and its check: dpkg-shlibdeps reads the dependencies off
+  # the programs (and `file` finds them), rsvg-convert draws the PNG icons, and the validators.
+  dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian
 )
 
 missing=()
