@@ -107,6 +107,7 @@ SyncClass SyncClass::MovedAway() const {
   source.FileName = extra_->moved_from;
   source.FileSize = FileSize();
   source.CRC = CRC();
+  source.FileModified = extra_->moved_from_modified;
   gone.set_place(&extra_->moved_from_target);
   return gone;
 }

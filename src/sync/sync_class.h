@@ -35,11 +35,12 @@ struct SyncPlace {
 };
 
 // What few actions carry besides: a reason never to carry the action out, and for a move the
-// old source path and its old target copy (a place of its own, `whole`).
+// old source path, its old target copy (a place of its own, `whole`) and the old file's time.
 struct SyncExtra {
   RecordName skip_reason;
   RecordName moved_from;
   SyncPlace moved_from_target;
+  ModifiedStamp moved_from_modified;  // the old file's time when it was last seen
 };
 
 // The size a plan gives a file of the working list: for a deleted file with a previous version,
@@ -86,8 +87,8 @@ class SyncClass {
   // renamed to TargetFile.
   const RecordName& MovedFrom() const { return extra_ ? extra_->moved_from : None(); }
   std::string MovedFromTarget() const;
-  // The deletion of a move's old file, as the move falls back to a copy and a delete: named and
-  // placed as the old file, with no time known for it.
+  // The deletion of a move's old file, as the move falls back to a copy and a delete: named,
+  // placed and timed as the old file was last seen.
   SyncClass MovedAway() const;
 
   // The file-name part of FileName.

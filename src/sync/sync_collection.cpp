@@ -97,6 +97,7 @@ void SyncCollection::SetSkipReason(SyncClass& item, std::string_view reason) con
     extra.moved_from_target.style = style_;
     extra.moved_from_target.whole = true;
     PointAtSame(extra.moved_from_target.file_start, item.extra_->moved_from_target.file_start);
+    extra.moved_from_modified = item.extra_->moved_from_modified;
     item.extra_ = &extra;
     return;
   }
@@ -114,8 +115,8 @@ void SyncCollection::SetSkipReason(SyncClass& item, std::string_view reason) con
   item.extra_ = &extra;
 }
 
-void SyncCollection::SetMove(SyncClass& item, std::string_view from,
-                             std::string_view from_target) const {
+void SyncCollection::SetMove(SyncClass& item, std::string_view from, std::string_view from_target,
+                             const ModifiedStamp& from_modified) const {
   Store& store = *store_;
   SyncExtra& extra = store.extras.emplace_back();
   if (item.extra_) PointAtSame(extra.skip_reason, item.extra_->skip_reason);
@@ -123,6 +124,7 @@ void SyncCollection::SetMove(SyncClass& item, std::string_view from,
   extra.moved_from_target.style = style_;
   extra.moved_from_target.whole = true;
   store.texts.Give(extra.moved_from_target.file_start, from_target);
+  extra.moved_from_modified = from_modified;
   item.extra_ = &extra;
 }
 

@@ -111,9 +111,11 @@ class SyncCollection {
   // Not empty: the action is reported with this reason and never carried out. A reason is kept
   // once for all actions that give it.
   void SetSkipReason(SyncClass& item, std::string_view reason) const;
-  // Makes `item` the move of the deleted file `from` whose target copy `from_target` is renamed
-  // to its target file (the action itself is set apart, SetAction).
-  void SetMove(SyncClass& item, std::string_view from, std::string_view from_target) const;
+  // Makes `item` the move of the deleted file `from` (last seen with the time `from_modified`)
+  // whose target copy `from_target` is renamed to its target file (the action itself is set
+  // apart, SetAction).
+  void SetMove(SyncClass& item, std::string_view from, std::string_view from_target,
+               const ModifiedStamp& from_modified = {}) const;
   // What the check saw of `item`'s source, kept by the plan for this action only (an action made
   // by AddRecord gets a record of its own, with the same name).
   void SetSource(SyncClass& item, int64_t size, const CrcStamp& crc,

@@ -152,7 +152,7 @@ void PairMoves(SyncCollection& plan, const std::vector<const SyncClass*>& added)
     it->second.pop_front();
     auto* move = const_cast<SyncClass*>(copy);
     move->SetAction(SyncAction::Move);
-    plan.SetMove(*move, from->FileName(), from->TargetFile());
+    plan.SetMove(*move, from->FileName(), from->TargetFile(), from->FileModified());
     consumed.insert(from);
   }
   if (!consumed.empty()) {

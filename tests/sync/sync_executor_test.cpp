@@ -1236,6 +1236,38 @@ TEST_F(SyncFixture, MovesRenameTheTargetCopyOnlyWhenTheBytesAgree) {
   }
 }
 
+// With "display a dialog box" on, a move that falls back to a copy and a delete asks about the old
+// target copy only when it was written after the old file was last seen, as a deletion does.
+TEST_F(SyncFixture, AMoveThatFallsBackAsksOnlyAboutAnOldCopyWrittenSince) {
+  for (bool written : {false, true}) {
+    SCOPED_TRACE(written ? "old copy written since" : "old copy untouched");
+    struct Run : SyncFixture {
+      void TestBody() override {}
+    } f;
+    f.Build({{"old/name.bin", "payload-1"}});
+    f.Check();
+    f.rules.SyncNew = f.rules.SyncDelete = true;
+    f.rules.Deletion = DeletionMode::Permanent;
+    ASSERT_EQ(f.Sync().copied, 1);
+    f.Accept();
+    if (written) {
+      f.t.Write("mirror/old/name.bin", "payload-9");
+      SetMtime(f.M("old/name.bin"), 4102444800);  // 2100
+    }
+    // Renamed, with an older file already at the new name: the move falls back.
+    ASSERT_EQ(::rename(f.D("old/name.bin").c_str(), f.D("new.bin").c_str()), 0);
+    f.t.Write("mirror/new.bin", "stale-one");
+    SetMtime(f.M("new.bin"), 946684800);  // 2000
+    f.Check();
+    f.rules.SyncWarning = true;
+    SyncResult r = f.Sync();
+    EXPECT_EQ(r.copied, 1);
+    EXPECT_EQ(r.deleted, 1);
+    EXPECT_EQ(f.prompter.shown.size(), written ? 1u : 0u);
+    EXPECT_EQ(f.Mirror(), (Tree{{"old/", ""}, {"new.bin", "payload-1"}}));
+  }
+}
+
 // Moves pair one to one, only with copying and deleting both ruled in, never for empty files.
 TEST(BuildSyncPlanMoves, PairingRules) {
   ProjectState s{PathKeyPolicy(CaseRule::Sensitive)};
