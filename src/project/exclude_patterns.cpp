@@ -1,6 +1,7 @@
 #include "project/exclude_patterns.h"
 
-#include <span>
+#include <algorithm>
+#include <utility>
 
 #include "text/lang_text.h"
 
@@ -133,29 +134,68 @@ bool ExcludeMatcher::MatchName(std::string_view glob, std::string_view name) con
 
 namespace {
 
-template <typename NameMatch>
-bool MatchFrom(std::span<const std::string> pattern, std::span<const std::string_view> path,
-               const NameMatch& match_name) {
-  if (pattern.empty()) return path.empty();
-  if (pattern.front() == kAnyLevels) {
-    // A trailing "**" holds what is inside its folder: at least one more level.
-    if (pattern.size() == 1) return !path.empty();
-    for (size_t skip = 0; skip <= path.size(); ++skip) {
-      if (MatchFrom(pattern.subspan(1), path.subspan(skip), match_name)) return true;
-    }
-    return false;
+// Places in a pattern, as bits: a pattern of fewer than 64 levels (any real one) needs no
+// allocation.
+class Places {
+ public:
+  explicit Places(size_t count) : words_((count + 63) / 64) {
+    if (words_ > 1) heap_.assign(words_, 0);
   }
-  return !path.empty() && match_name(pattern.front(), path.front()) &&
-         MatchFrom(pattern.subspan(1), path.subspan(1), match_name);
-}
+  bool Has(size_t place) const { return ((Words()[place / 64] >> (place % 64)) & 1) != 0; }
+  void Add(size_t place) { Words()[place / 64] |= uint64_t{1} << (place % 64); }
+  void Clear() { std::fill_n(Words(), words_, uint64_t{0}); }
+
+ private:
+  uint64_t* Words() { return words_ > 1 ? heap_.data() : &inline_; }
+  const uint64_t* Words() const { return words_ > 1 ? heap_.data() : &inline_; }
+
+  size_t words_;
+  uint64_t inline_ = 0;
+  std::vector<uint64_t> heap_;
+};
 
 }  // namespace
 
-bool ExcludeMatcher::MatchLevels(const Pattern& p,
-                                 const std::vector<std::string_view>& path) const {
-  return MatchFrom(
-      std::span<const std::string>(p.levels), std::span<const std::string_view>(path),
-      [this](std::string_view glob, std::string_view name) { return MatchName(glob, name); });
+bool ExcludeMatcher::MatchLevels(const Pattern& p, const std::vector<std::string_view>& path,
+                                 bool each_prefix) const {
+  const std::vector<std::string>& levels = p.levels;
+  const size_t end = levels.size();  // the place past the pattern's last level: all of it held
+  const auto any_levels = [&levels](size_t place) { return levels[place] == kAnyLevels; };
+  // A "**" may take no level, and the place after it is reached as well; not a trailing one,
+  // which holds what is inside its folder: at least one more level.
+  const auto skip_empty = [&](Places& places) {
+    for (size_t place = 0; place + 1 < end; ++place) {
+      if (places.Has(place) && any_levels(place)) places.Add(place + 1);
+    }
+  };
+  Places now(end + 1);
+  Places next(end + 1);
+  now.Add(0);
+  skip_empty(now);
+  for (size_t i = 0; i < path.size(); ++i) {
+    next.Clear();
+    bool left = false;  // some place can still go on
+    for (size_t place = 0; place < end; ++place) {
+      if (!now.Has(place)) continue;
+      if (any_levels(place)) {
+        next.Add(place);      // the "**" takes this level, and may take more
+        next.Add(place + 1);  // or ends with it
+        left = true;
+        continue;
+      }
+      if (comparisons_) comparisons_->fetch_add(1, std::memory_order_relaxed);
+      if (MatchName(levels[place], path[i])) {
+        next.Add(place + 1);
+        left = true;
+      }
+    }
+    if (!left) return false;
+    skip_empty(next);
+    std::swap(now, next);
+    // The first i + 1 levels: a folder when more follow, else the file itself.
+    if (each_prefix && now.Has(end) && (i + 1 < path.size() || !p.folders_only)) return true;
+  }
+  return !each_prefix && now.Has(end);
 }
 
 bool ExcludeMatcher::Matches(std::string_view relative, bool is_folder) const {
@@ -164,20 +204,17 @@ bool ExcludeMatcher::Matches(std::string_view relative, bool is_folder) const {
   if (path.empty()) return false;  // the watched folder itself is never excluded
   for (const Pattern& p : patterns_) {
     if (p.folders_only && !is_folder) continue;
-    if (MatchLevels(p, path)) return true;
+    if (MatchLevels(p, path, false)) return true;
   }
   return false;
 }
 
 bool ExcludeMatcher::Covers(std::string_view relative) const {
   if (patterns_.empty()) return false;
-  std::vector<std::string_view> path = SplitLevels(relative);
-  // The file itself, then each of its folders from the deepest up.
-  for (bool is_folder = false; !path.empty(); path.pop_back(), is_folder = true) {
-    for (const Pattern& p : patterns_) {
-      if (p.folders_only && !is_folder) continue;
-      if (MatchLevels(p, path)) return true;
-    }
+  const std::vector<std::string_view> path = SplitLevels(relative);
+  // The file itself, or any of its folders: one pass over the path finds each.
+  for (const Pattern& p : patterns_) {
+    if (MatchLevels(p, path, true)) return true;
   }
   return false;
 }

@@ -14,6 +14,8 @@
 // Names compare under the project's letter-case rule (CaseRule), like the paths of its file list.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,16 +50,27 @@ class ExcludeMatcher {
   // folders is. For records found in a file list rather than by a walk.
   bool Covers(std::string_view relative) const;
 
+  // Adds every comparison of one name with one level of a pattern to `counter` (null: none are
+  // counted). Matching a path costs at most its levels times a pattern's levels such comparisons,
+  // per pattern, whatever the "**" in it; this is how a test pins that.
+  void CountComparisons(std::atomic<uint64_t>* counter) { comparisons_ = counter; }
+
  private:
   struct Pattern {
     std::vector<std::string> levels;  // "**" stands for any number of levels
     bool folders_only = false;
   };
-  bool MatchLevels(const Pattern& p, const std::vector<std::string_view>& path) const;
+  // Goes through `path` level by level, keeping every place in `p` the levels so far can have
+  // led to, so each level is looked at once, whatever the "**" in `p`. With `each_prefix`, true as
+  // soon as the first levels of the path, up to a folder, or all of them (unless `p` takes
+  // folders only), are held by `p`; otherwise true when the whole path is.
+  bool MatchLevels(const Pattern& p, const std::vector<std::string_view>& path,
+                   bool each_prefix) const;
   bool MatchName(std::string_view glob, std::string_view name) const;
 
   std::vector<Pattern> patterns_;
   CaseRule rule_ = CaseRule::Sensitive;
+  std::atomic<uint64_t>* comparisons_ = nullptr;
 };
 
 }  // namespace bw

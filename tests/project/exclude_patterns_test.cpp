@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bw {
@@ -159,6 +165,129 @@ TEST(ExcludeMatcher, RefusesWhatItDoesNotSupportNamingThePattern) {
     EXPECT_EQ(ExcludePatternProblem(pattern), std::nullopt) << "refused: " << pattern;
   }
   EXPECT_EQ(ExcludePatternsProblem({"*.tmp", "/build/"}), std::nullopt);
+}
+
+// The matcher as it first was, level by level: "**" tried with every number of levels in turn,
+// which costs exponential time with many of them. Names are compared by the matcher itself
+// through a one-level anchored pattern, which holds no "**".
+class BacktrackingReference {
+ public:
+  BacktrackingReference(const std::string& pattern, CaseRule rule) : rule_(rule) {
+    std::string_view rest = pattern;
+    const bool anchored = rest.front() == '/';
+    if (anchored) rest.remove_prefix(1);
+    folders_only_ = rest.back() == '/';
+    if (folders_only_) rest.remove_suffix(1);
+    std::vector<std::string> given;
+    for (size_t start = 0;;) {
+      const size_t slash = rest.find('/', start);
+      given.emplace_back(rest.substr(start, slash - start));
+      if (slash == std::string_view::npos) break;
+      start = slash + 1;
+    }
+    if (!anchored && given.front() != "**") levels_.emplace_back("**");
+    for (const std::string& level : given) {
+      if (level == "**" && !levels_.empty() && levels_.back() == "**") continue;
+      levels_.push_back(level);
+    }
+  }
+
+  bool Matches(const std::vector<std::string>& path, bool is_folder) const {
+    if (path.empty() || (folders_only_ && !is_folder)) return false;
+    return From(levels_, path);
+  }
+
+  bool Covers(std::vector<std::string> path) const {
+    for (bool is_folder = false; !path.empty(); path.pop_back(), is_folder = true) {
+      if (Matches(path, is_folder)) return true;
+    }
+    return false;
+  }
+
+ private:
+  bool From(std::span<const std::string> pattern, std::span<const std::string> path) const {
+    if (pattern.empty()) return path.empty();
+    if (pattern.front() == "**") {
+      if (pattern.size() == 1) return !path.empty();
+      for (size_t skip = 0; skip <= path.size(); ++skip) {
+        if (From(pattern.subspan(1), path.subspan(skip))) return true;
+      }
+      return false;
+    }
+    return !path.empty() &&
+           ExcludeMatcher({"/" + pattern.front()}, rule_).Matches(path.front(), false) &&
+           From(pattern.subspan(1), path.subspan(1));
+  }
+
+  std::vector<std::string> levels_;
+  bool folders_only_ = false;
+  CaseRule rule_;
+};
+
+std::string Joined(const std::vector<std::string>& levels) {
+  std::string text;
+  for (const std::string& level : levels) text += (text.empty() ? "" : "/") + level;
+  return text;
+}
+
+TEST(ExcludeMatcher, GivesWhatTheBacktrackingMatcherGaveForEveryPatternAndPath) {
+  const std::vector<std::string> pattern_levels = {"a", "b", "*", "?", "a*", "*b", "**", "A"};
+  const std::vector<std::string> names = {"a", "b", "ab", "ba", "x", "A", "é"};
+  std::mt19937 random(30);
+  const auto pick = [&random](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+  };
+  const auto up_to = [&random](size_t most) {
+    return std::uniform_int_distribution<size_t>(0, most)(random);
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::vector<std::string> levels(1 + up_to(4));
+    for (std::string& level : levels) level = pick(pattern_levels);
+    std::string pattern = Joined(levels);
+    if (up_to(1) == 1) pattern = "/" + pattern;
+    if (up_to(2) == 2) pattern += "/";
+    ASSERT_EQ(ExcludePatternProblem(pattern), std::nullopt) << pattern;
+    std::vector<std::string> path(up_to(6));
+    for (std::string& name : path) name = pick(names);
+    const CaseRule rule = up_to(3) == 0 ? CaseRule::Insensitive : CaseRule::Sensitive;
+    const ExcludeMatcher matcher({pattern}, rule);
+    const BacktrackingReference reference(pattern, rule);
+    const std::string relative = Joined(path);
+    for (bool is_folder : {false, true}) {
+      ASSERT_EQ(matcher.Matches(relative, is_folder), reference.Matches(path, is_folder))
+          << "pattern " << pattern << ", " << (is_folder ? "folder " : "file ") << relative;
+    }
+    ASSERT_EQ(matcher.Covers(relative), reference.Covers(path))
+        << "pattern " << pattern << ", covers " << relative;
+  }
+}
+
+// Ten "**" against forty levels took the backtracking matcher minutes: it tried every way of
+// sharing the levels among them. Each level of the path is now compared with each level of the
+// pattern at most once.
+TEST(ExcludeMatcher, ManyAnyLevelsCostNoMoreThanTheLevelsTimesThePattern) {
+  std::string pattern;
+  for (int k = 0; k < 10; ++k) pattern += "**/a*/";
+  pattern += "b";
+  const size_t pattern_levels = 21;
+  std::string deep;
+  for (int level = 0; level < 39; ++level) deep += "a/";
+  struct Case {
+    std::string path;
+    bool excluded;
+  };
+  const Case cases[] = {{deep + "c", false}, {deep + "b", true}, {"a/b", false}};
+  for (const Case& c : cases) {
+    std::atomic<uint64_t> comparisons{0};
+    ExcludeMatcher matcher({pattern}, CaseRule::Sensitive);
+    matcher.CountComparisons(&comparisons);
+    const size_t levels = static_cast<size_t>(std::count(c.path.begin(), c.path.end(), '/')) + 1;
+    EXPECT_EQ(matcher.Matches(c.path, false), c.excluded) << c.path;
+    EXPECT_LE(comparisons.load(), levels * pattern_levels) << c.path;
+    comparisons = 0;
+    EXPECT_EQ(matcher.Covers(c.path), c.excluded) << c.path;
+    EXPECT_LE(comparisons.load(), levels * pattern_levels) << c.path;
+  }
 }
 
 }  // namespace
