@@ -251,14 +251,19 @@ bool TypeMatcher::Matches(std::string_view path) {
   return all_ || table_.IsInCollection(FileExtension(path), {}, false);
 }
 
-CheckScope::CheckScope(const ProjectDefinition& record, PathKeyPolicy policy)
+CheckScope::CheckScope(const ProjectDefinition& record, PathKeyPolicy policy, const StopToken* stop)
     : prefix_(WalkPrefix(record.Path)),
       policy_(policy),
       subfolders_(record.IncludeSubfolders),
       types_(record),
-      exclude_(record.Exclude, policy.rule()) {}
+      exclude_(record.Exclude, policy.rule()),
+      stop_(stop) {}
 
 bool CheckScope::Examines(std::string_view path) {
+  if (stop_ && !stopped_ && looked_at_++ % kPathsBetweenStopLooks == 0) {
+    stopped_ = stop_->Requested();
+  }
+  if (stopped_) return false;
   if (path.size() <= prefix_.size() || !policy_.Equal(path.substr(0, prefix_.size()), prefix_)) {
     return true;
   }
@@ -1016,7 +1021,7 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   ReleaseMemory(walk.sizes);
   ReleaseMemory(walk.listed);
 
-  CheckScope scope(record, state.BaselineFiles.policy());
+  CheckScope scope(record, state.BaselineFiles.policy(), &stop);
   const int64_t quick_before = QuickCutoff(quick, start_ns);
   const size_t baseline_count = state.BaselineFiles.Count();
   // The comparison takes each batch of fingerprints as it is read, so they are never all held.
@@ -1028,6 +1033,8 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
     comparer.emplace(state.BaselineFiles, scope, walk, matched, settings.check_double,
                      quick_before);
   }
+  // A scope that met the stop left records out: that list is no result.
+  if (stop.Requested()) return stopped();
   const bool read =
       FingerprintInOrder(root, walk.paths, matched, settings.include_null, env.threads, stop,
                          progress, result.bytes_read, env.background, quick ? &trusted : nullptr,

@@ -208,17 +208,24 @@ class TypeMatcher {
 // reported deleted.
 class CheckScope {
  public:
-  CheckScope(const ProjectDefinition& record, PathKeyPolicy policy);
+  // With `stop`, the scope looks at it every so many paths, and once it came examines nothing
+  // more: a list of a million records goes by at once, and the run that asked ends on the stop.
+  CheckScope(const ProjectDefinition& record, PathKeyPolicy policy,
+             const StopToken* stop = nullptr);
   // False for a path below the watched folder that the selection leaves out. A path elsewhere (the
   // watched folder was changed) is not the selection's to judge: true.
   bool Examines(std::string_view path);
 
  private:
+  static constexpr size_t kPathsBetweenStopLooks = 256;
   std::string prefix_;  // WalkPrefix of the watched folder
   PathKeyPolicy policy_;
   bool subfolders_;
   TypeMatcher types_;
   ExcludeMatcher exclude_;
+  const StopToken* stop_;
+  size_t looked_at_ = 0;
+  bool stopped_ = false;
 };
 
 // The indexes of the paths whose type the project watches, in the walk's order.

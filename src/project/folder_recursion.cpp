@@ -197,7 +197,13 @@ void ParallelFolderWalk::ListOne(Folder& folder, std::vector<FolderEntry>& entri
   folder.ends.reserve(files);
   if (sizes_) folder.status.reserve(files);
   size_t kept = 0;  // the sub-folders stay in `entries`, moved to its front
+  size_t looked_at = 0;
   for (auto& e : entries) {
+    // A folder of many entries, under many patterns, takes a while: a stop is heard within it.
+    if (exclude_ && stop_ && looked_at++ % kEntriesBetweenStopLooks == 0 && stop_->Requested()) {
+      entries.clear();
+      return;
+    }
     if (e.kind == EntryKind::File) {
       if (IsHiddenName(e.name) || excluded(e.name, false)) continue;
       folder.names += e.name;
@@ -222,6 +228,7 @@ bool ParallelFolderWalk::Run(
     const std::function<void(int64_t files, const std::string& folder)>& report) {
   folders_.clear();
   failures_.clear();
+  stop_ = &stop;
   folders_.push_back(std::make_unique<Folder>());
   std::mutex mutex;
   std::condition_variable changed;

@@ -106,6 +106,9 @@ class ParallelFolderWalk {
   bool include_subfolders_;
   bool sizes_;
   const ExcludeMatcher* exclude_;
+  // How many entries of a folder the exclude patterns look at between two looks at the stop.
+  static constexpr size_t kEntriesBetweenStopLooks = 256;
+  const StopToken* stop_ = nullptr;               // the running walk's
   std::string prefix_;                            // WalkPrefix of the walked folder
   std::vector<std::unique_ptr<Folder>> folders_;  // in the order they were found, the top first
   std::vector<FolderFailure> failures_;

@@ -117,6 +117,27 @@ TEST(MatchFileTypes, GivesTheIndexesOfTheWatchedTypes) {
   }
 }
 
+// A scope given the run's stop examines nothing once it has seen the stop (it looks every few
+// hundred paths), so a long baseline is not matched against the exclude patterns to its end
+// first; without a stop it judges as before.
+TEST(CheckScope, ExaminesNothingOnceTheRunsStopCame) {
+  ProjectDefinition record;
+  record.Path = "/w";
+  record.AllFiles = true;
+  record.IncludeSubfolders = true;
+  record.Exclude = {"*.tmp"};
+  StopToken stop;
+  CheckScope scope(record, PathKeyPolicy(), &stop);
+  EXPECT_TRUE(scope.Examines("/w/a.txt"));
+  EXPECT_FALSE(scope.Examines("/w/sub/b.tmp"));
+  stop.Request();
+  int examined = 0;
+  for (int i = 0; i < 1000; ++i) examined += scope.Examines("/w/a" + std::to_string(i) + ".txt");
+  EXPECT_LT(examined, 256);
+  CheckScope unstopped(record, PathKeyPolicy());
+  EXPECT_TRUE(unstopped.Examines("/w/a.txt"));
+}
+
 // Which of the listing's lengths the walk keeps depends on what the caller asked for; a size is
 // -1 where it did not look.
 TEST(WalkProjectFolder, KeepsSizesOnlyWhereAskedFor) {

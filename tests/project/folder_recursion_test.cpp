@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -324,6 +327,28 @@ TEST(ParallelFolderWalk, TheTopFolderUnreadableOrAStopEndsTheWalk) {
   ASSERT_EQ(walk.Failures().size(), 1u);
   EXPECT_EQ(walk.Failures()[0].folder, t.root());
   EXPECT_EQ(walk.Failures()[0].reason, "Permission denied");
+}
+
+// The exclude patterns look at every entry of a folder; a stop that comes while a large folder is
+// listed ends that look within a few hundred entries rather than after all of them.
+TEST(ParallelFolderWalk, AStopEndsTheExcludeLookWithinALargeFolder) {
+  constexpr int kFiles = 2000;
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < kFiles; ++i) files["f" + std::to_string(i) + ".txt"] = "";
+  test::TempTree t(files);
+  test::FaultyFileSystem fs;
+  StopToken stop;
+  fs.before_operation = [&stop](std::string_view operation, const std::string&) {
+    if (operation == "list") stop.Request();
+  };
+  auto root = fs.OpenFolderRoot(t.root());
+  ASSERT_TRUE(root);
+  std::atomic<uint64_t> comparisons{0};
+  ExcludeMatcher exclude({"*.tmp"}, CaseRule::Sensitive);
+  exclude.CountComparisons(&comparisons);
+  ParallelFolderWalk walk(*root, true, false, &exclude);
+  EXPECT_FALSE(walk.Run(1, stop, [](int64_t, const std::string&) {}));
+  EXPECT_LT(comparisons.load(), 300u);  // one name comparison per entry looked at
 }
 
 }  // namespace bw
