@@ -141,6 +141,12 @@ void RunCheckCommand(const CheckOptions& opt, CliContext& ctx) {
   } else {
     PrintList(run, ctx);
   }
+  ctx.out->flush();
+  if (!*ctx.out) {
+    // Nobody saw what changed: accepting it now would hide it from every later check.
+    ctx.exit_code = ExitStatus::Error;
+    return;
+  }
   if (!run.result.completed) return;  // exit code already set
   // What could not be read needs attention as much as what changed.
   const FileCounts& c = run.state.counts;

@@ -222,6 +222,14 @@ void OnInterrupt(int) {
 
 }  // namespace
 
+const StopToken& InterruptRequest() {
+  return g_interrupt;
+}
+
+void StopAsOnInterrupt() {
+  OnInterrupt(0);
+}
+
 void WakeOnInterrupt(int fd) {
   g_wake_fd.store(fd);
 }

@@ -88,6 +88,14 @@ class TerminalProgress : public ProgressSink {
 // that request: the token every run of the command line is given.
 StopToken& StopOnInterrupt();
 
+// The request StopOnInterrupt turns Ctrl+C into, without taking the signals over: until a command
+// does, Ctrl+C ends the program as usual.
+const StopToken& InterruptRequest();
+
+// Requests what Ctrl+C requests and wakes a wait as it does (see WakeOnInterrupt): for a run that
+// must end because nobody reads what it prints.
+void StopAsOnInterrupt();
+
 // From now on Ctrl+C and SIGTERM also write an 8-byte count to `fd` (an eventfd a wait blocks
 // on), so a run waiting for events ends at once; -1 ends that.
 void WakeOnInterrupt(int fd);

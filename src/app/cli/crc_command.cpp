@@ -20,6 +20,7 @@ struct CrcOptions {
 void RunCrc(const CrcOptions& opt, CliContext& ctx) {
   FileSystem& fs = *ctx.fs;
   for (const std::string& path : opt.paths) {
+    if (!*ctx.out) return;  // nobody reads the rest
     std::string why;
     auto st = fs.Stat(path, &why);
     if (!st) {

@@ -1,4 +1,7 @@
 // brindlewick-cli: the checks, projects and settings of Brindlewick without a window.
+#include <signal.h>
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
 
@@ -6,7 +9,9 @@
 #include <malloc.h>
 #endif
 
+#include "app/cli/cli_support.h"
 #include "app/cli/commands.h"
+#include "app/cli/standard_output.h"
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
@@ -14,6 +19,20 @@ int main(int argc, char** argv) {
   // hold freed buffers back from the main one: one arena keeps a large check's peak lower.
   mallopt(M_ARENA_MAX, 1);
 #endif
+  // A reader that went is an error of a write, told as EPIPE: the run ends on its own terms (a
+  // synchronisation keeps its retry list) and then ends quietly with SIGPIPE's status.
+  signal(SIGPIPE, SIG_IGN);
+  bw::cli::StandardOutput output(STDOUT_FILENO, bw::cli::InterruptRequest());
+  // std::cout too (the help and version texts), given back before `output` goes.
+  struct CoutOnto {
+    std::streambuf* kept;
+    ~CoutOnto() { std::cout.rdbuf(kept); }
+  } cout_onto{std::cout.rdbuf(&output)};
+  const auto exit_status = [&](int status) {
+    std::cout.flush();
+    return bw::cli::ExitStatusAfterOutput(output, status, std::cerr);
+  };
+
   bw::cli::CliContext ctx;
   ctx.out = &std::cout;
   ctx.err = &std::cerr;
@@ -38,13 +57,12 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
+    return exit_status(app.exit(e) == 0 ? 0 : 2);
   } catch (const std::exception& e) {
     // Out of memory, or a library giving up: say so rather than end without a word.
     std::cout.flush();
     std::cerr << "brindlewick-cli: error: " << e.what() << '\n';
-    return static_cast<int>(bw::cli::ExitStatus::Error);
+    return exit_status(static_cast<int>(bw::cli::ExitStatus::Error));
   }
-  std::cout.flush();
-  return static_cast<int>(ctx.exit_code);
+  return exit_status(static_cast<int>(ctx.exit_code));
 }

@@ -63,7 +63,7 @@ class WatchPrinter : public WatchListener {
       }
     }
     PrintErrors(result.errors);
-    ctx_.out->flush();
+    EndIfUnread();
   }
 
   void FullyChecked(const CheckResult& result, WatchTrouble trouble) override {
@@ -79,7 +79,7 @@ class WatchPrinter : public WatchListener {
       *ctx_.out << "full-check\t" << TroubleWord(trouble) << '\t' << state_->getStatString()
                 << '\n';
     }
-    ctx_.out->flush();
+    EndIfUnread();
   }
 
   void Told(WatchTrouble, const std::string& text) override {
@@ -121,6 +121,13 @@ class WatchPrinter : public WatchListener {
   }
 
  private:
+  // Watching goes on only while someone reads what it prints: output that could not be written
+  // (a full disk, a reader that went) ends it as Ctrl+C would.
+  void EndIfUnread() {
+    ctx_.out->flush();
+    if (!*ctx_.out) StopAsOnInterrupt();
+  }
+
   void PrintErrors(const std::vector<CheckError>& errors) {
     for (const CheckError& e : errors) {
       *ctx_.err << "brindlewick-cli: error: " << EscapedName(e.path) << ": "
@@ -147,7 +154,7 @@ class WatchPrinter : public WatchListener {
       }
       *ctx_.out << "sync\t" << SyncCountsLine(result) << '\n';
     }
-    ctx_.out->flush();
+    EndIfUnread();
   }
 
   const WatchCommandOptions& opt_;
@@ -198,6 +205,10 @@ void RunWatchCommand(const WatchCommandOptions& opt, CliContext& ctx) {
              << (folders == 1 ? " folder" : " folders") << '\n';
   }
   ctx.out->flush();
+  if (!*ctx.out) {
+    WakeOnInterrupt(-1);
+    return;  // nobody reads: the output's failure is the outcome
+  }
 
   CheckSettings settings = CheckSettingsOf(app);
   settings.report.logging = false;  // a report per change would bury the one that matters
