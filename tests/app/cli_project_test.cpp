@@ -112,6 +112,24 @@ TEST(CliShow, PrintsSettingsOrTheOpenErrors) {
             std::string::npos);
 }
 
+// The last-check stamp comes from the file as it is; a hand-edited one with an escape sequence or
+// a line break is printed escaped, as names are, so nothing but text reaches the terminal.
+TEST(CliShow, PrintsAHandEditedLastCheckStampEscaped) {
+  test::TempTree t;
+  ASSERT_EQ(RunCli({"new", t.Path("p.wfp"), "--folder", "/srv/a", "--all-files"}).exit_code, 0);
+  std::string text = t.Read("p.wfp");
+  const std::string empty_stamp = "<LREFRESH></LREFRESH>";
+  const size_t at = text.find(empty_stamp);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, empty_stamp.size(), "<LREFRESH>\x1b]0;owned\x07 \x1b[2J\rsummary</LREFRESH>");
+  t.Write("p.wfp", text);
+  auto r = RunCli({"show", t.Path("p.wfp")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("Last check:     \\x1B]0;owned\\a \\x1B[2J"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+}
+
 TEST(CliNew, StoresTheDeletionModeAndShowPrintsIt) {
   test::TempTree t;
   struct Case {

@@ -136,8 +136,8 @@ void RunShow(const std::string& project, CliContext& ctx) {
       << "Exclude:        " << ExcludeList(r.Exclude) << '\n'
       << "Target folder:  "
       << (r.TargetPath.empty() ? std::string("(none)") : EscapedName(r.TargetPath)) << '\n'
-      << "Last check:     " << (r.LastRefresh.empty() ? LangText("TXT_NOT_RUNNED") : r.LastRefresh)
-      << '\n'
+      << "Last check:     "
+      << (r.LastRefresh.empty() ? LangText("TXT_NOT_RUNNED") : EscapedName(r.LastRefresh)) << '\n'
       << "Sync rules:     copy new " << YesNo(r.Rules.SyncNew) << ", copy modified "
       << YesNo(r.Rules.SyncModified) << ", delete " << YesNo(r.Rules.SyncDelete)
       << ", copy unchanged " << YesNo(r.Rules.SyncAllNew) << ", only newer "
