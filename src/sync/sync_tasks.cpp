@@ -63,7 +63,8 @@ bool StillAsPending(const RecordsByName& records, const PendingSyncAction& pendi
 }  // namespace
 
 std::vector<PendingSyncAction> UpdatePendingSync(const ProjectState& state,
-                                                 const SyncResult& result) {
+                                                 const SyncResult& result,
+                                                 std::vector<PendingSyncAction>* dropped) {
   // Keyed by file and kind, in the order first seen, so the stored list stays stable.
   std::vector<PendingSyncAction> pending;
   auto find = [&pending](const std::string& file, bool deletion) {
@@ -102,7 +103,14 @@ std::vector<PendingSyncAction> UpdatePendingSync(const ProjectState& state,
         break;
       }
       case SyncOutcome::Skipped:
-        break;  // not tried: whatever waited still waits
+        // Outside the folders: no later run may carry it out either, so it waits no more.
+        if (entry.reason == kOutsideSourceFolder || entry.reason == kOutsideTargetFolder) {
+          if (auto it = find(entry.source, deletion); it != pending.end()) {
+            if (dropped) dropped->push_back(std::move(*it));
+            pending.erase(it);
+          }
+        }
+        break;  // any other skip was not tried: whatever waited still waits
       default:
         // Done or not needed: nothing waits for this file any more, of either kind.
         for (bool kind : {true, false}) {

@@ -30,8 +30,11 @@ SyncResult StartSync(const ProjectState& state, const SyncRules& rules,
 
 // The failed actions to keep with the project after `result`, a run on `state`: those kept
 // before that still apply (a copy of a file still as it was, a deletion of a file still gone),
-// without those this run carried out or found not needed, with those it tried and failed.
+// without those this run carried out or found not needed, with those it tried and failed. One
+// the run skipped as outside the folders (a hand-edited list, a watched folder moved since) can
+// never be carried out: it is left out too, and added to `dropped` when given, to be told once.
 std::vector<PendingSyncAction> UpdatePendingSync(const ProjectState& state,
-                                                 const SyncResult& result);
+                                                 const SyncResult& result,
+                                                 std::vector<PendingSyncAction>* dropped = nullptr);
 
 }  // namespace bw

@@ -400,5 +400,30 @@ TEST_F(CliSync, FailedCopiesAreKeptAndRetried) {
   EXPECT_EQ(t.Read("p.wfp").find("C_RETRY"), std::string::npos);
 }
 
+// A retry that lies outside the folders (a hand-edited list, or a watched folder moved since) is
+// skipped as such; it is dropped then, with one message, so that later runs do not report it again.
+TEST_F(CliSync, ARetryOutsideTheFoldersIsDroppedWithOneMessage) {
+  Make({{"a", "1"}}, {"--sync-new", "--sync-delete"});
+  ASSERT_EQ(Run("sync").exit_code, 0);
+  std::string text = t.Read("p.wfp");
+  const size_t end = text.find("</SYNC>");
+  ASSERT_NE(end, std::string::npos);
+  text.insert(end, "<C_RETRY>D|%" + t.Path("elsewhere/gone") + "|1|A</C_RETRY>\r\n");
+  t.Write("p.wfp", text);
+
+  auto dropped = Run("sync");
+  EXPECT_EQ(dropped.exit_code, 1) << dropped.err;
+  EXPECT_NE(dropped.out.find("skipped\tdelete\t" + t.Path("elsewhere/gone")), std::string::npos)
+      << dropped.out;
+  EXPECT_NE(dropped.err.find("no longer retried, as it lies outside the folders: delete " +
+                             t.Path("elsewhere/gone") + "\n"),
+            std::string::npos)
+      << dropped.err;
+  EXPECT_EQ(t.Read("p.wfp").find("C_RETRY"), std::string::npos);
+  auto later = Run("sync");
+  EXPECT_EQ(later.exit_code, 0) << later.out << later.err;
+  EXPECT_EQ(later.err.find("no longer retried"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace bw

@@ -83,4 +83,11 @@ nlohmann::json SyncCountsJson(const SyncResult& result) {
           {"skipped", result.skipped}, {"failed", result.failed}};
 }
 
+void PrintDroppedRetries(const std::vector<PendingSyncAction>& dropped, std::ostream& err) {
+  for (const PendingSyncAction& p : dropped) {
+    err << "brindlewick-cli: no longer retried, as it lies outside the folders: "
+        << (p.deletion ? "delete " : "copy ") << EscapedName(p.file) << '\n';
+  }
+}
+
 }  // namespace bw::cli

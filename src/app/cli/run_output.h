@@ -6,8 +6,10 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "project/file_class.h"
+#include "project/project_definition.h"
 #include "sync/sync_result.h"
 
 namespace bw::cli {
@@ -54,5 +56,9 @@ class JsonObjectWriter {
 
 // The synchronisation's actions as the member "actions" of `object`.
 void WriteSyncActions(JsonObjectWriter& object, const SyncResult& result);
+
+// One line on `err` for each action to retry that UpdatePendingSync dropped as outside the
+// folders: it is not tried again.
+void PrintDroppedRetries(const std::vector<PendingSyncAction>& dropped, std::ostream& err);
 
 }  // namespace bw::cli

@@ -220,7 +220,9 @@ void RunSyncCommand(const SyncOptions& opt, CliContext& ctx) {
   }
   PrintResult(result, opt.json, ctx);
   // What failed is tried again by the next synchronisation, even after the check is accepted.
-  const std::vector<PendingSyncAction> pending = UpdatePendingSync(run.state, result);
+  std::vector<PendingSyncAction> dropped;
+  const std::vector<PendingSyncAction> pending = UpdatePendingSync(run.state, result, &dropped);
+  PrintDroppedRetries(dropped, *ctx.err);
   bool kept = true;
   if (pending != record.PendingSync) {
     std::string why;

@@ -109,7 +109,9 @@ class WatchPrinter : public WatchListener {
     }
     PrintSync(result);
     // What failed is tried again by the next synchronisation.
-    std::vector<PendingSyncAction> pending = UpdatePendingSync(state, result);
+    std::vector<PendingSyncAction> dropped;
+    std::vector<PendingSyncAction> pending = UpdatePendingSync(state, result, &dropped);
+    PrintDroppedRetries(dropped, *ctx_.err);
     if (pending != state.record.PendingSync) {
       std::string why;
       if (!StorePendingSync(state.record.ProjectFile, pending, *ctx_.fs, &why)) {
