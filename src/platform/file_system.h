@@ -35,6 +35,9 @@ struct FileStat {
   EntryKind kind = EntryKind::Other;
   int64_t size = 0;
   int64_t mtime_ns = 0;  // last-write time, nanoseconds since the Unix epoch
+  // Last change of the file or of its status, which a write moves and nobody can set back as a
+  // last-write time can be (0 when unknown).
+  int64_t ctime_ns = 0;
   // Together they name one file or folder of the host, whatever path reaches it (0 when unknown).
   uint64_t device = 0;
   uint64_t inode = 0;
@@ -69,6 +72,9 @@ struct CopyExpectation {
   int64_t size = 0;
   // Whether the source's last-write time is the one the caller knows.
   std::function<bool(int64_t mtime_ns)> same_time;
+  // Whether the source's last-write and status change times say nobody changed it since the
+  // caller's last look; when it says no, the caller looks at the source itself.
+  std::function<bool(int64_t mtime_ns, int64_t ctime_ns)> untouched;
 };
 
 // How CopyCheckedFrom ended.

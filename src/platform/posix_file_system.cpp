@@ -724,6 +724,11 @@ class PosixFolder final : public FolderHandle {
     const int64_t mtime_ns =
         static_cast<int64_t>(before.st_mtim.tv_sec) * 1000000000 + before.st_mtim.tv_nsec;
     if (expected.same_time && !expected.same_time(mtime_ns)) return CheckedCopy::NotTried;
+    const int64_t ctime_ns =
+        static_cast<int64_t>(before.st_ctim.tv_sec) * 1000000000 + before.st_ctim.tv_nsec;
+    if (expected.untouched && !expected.untouched(mtime_ns, ctime_ns)) {
+      return CheckedCopy::NotTried;
+    }
     std::string last;
     Fd parent = OpenParent(fd_, relative, last);
     if (!parent.ok()) return CheckedCopy::NotTried;

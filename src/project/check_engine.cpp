@@ -72,9 +72,12 @@ namespace {
 
 // Fingerprints the files of one folder as FolderHandle::ReadWholeFiles reads them, into their
 // places in a batch: one running CRC per file of the batch.
+constexpr int64_t kOneSecondNs = 1'000'000'000;
+
 class FingerprintSink : public WholeFileSink {
  public:
-  explicit FingerprintSink(std::atomic<int64_t>& bytes) : bytes_(bytes) {}
+  explicit FingerprintSink(std::atomic<int64_t>& bytes)
+      : bytes_(bytes), recent_from_(NowNs() - kOneSecondNs) {}
 
   // The next files: `ids[k]` is where the k-th file's fingerprint goes in `batch`, counted from
   // its first.
@@ -106,6 +109,9 @@ class FingerprintSink : public WholeFileSink {
       fp.size = status->size;
       fp.mtime_ns = status->mtime_ns;
       if (!batch_->identities.empty()) batch_->identities[at] = {status->device, status->inode};
+      if (status->ctime_ns >= recent_from_) {
+        batch_->recent.emplace_back(at, ReadStamp{status->mtime_ns, status->ctime_ns});
+      }
     }
     const auto unreadable = [&](std::string reason) {
       fp.outcome = ReadOutcome::Unreadable;
@@ -146,6 +152,8 @@ class FingerprintSink : public WholeFileSink {
 
  private:
   std::atomic<int64_t>& bytes_;
+  // A file whose status changed since then is noted with the times read (PrintBatch::recent).
+  int64_t recent_from_;
   const std::vector<uint32_t>* ids_ = nullptr;
   PrintBatch* batch_ = nullptr;
   std::vector<uint32_t> crcs_;
@@ -614,7 +622,7 @@ BaselineComparer::BaselineComparer(FileCollection working, const WalkOutcome& wa
       matched_(matched),
       check_double_(check_double),
       quick_before_ns_(quick_before_ns),
-      out_{std::move(working), {}, {}} {
+      out_{std::move(working), {}, {}, {}} {
   // Room for every file found, which is room for the records already there unless files were
   // added: no headroom on top, since at a million records it would double the index.
   out_.working.Reserve(std::max(out_.working.Count(), matched.size()));
@@ -721,6 +729,10 @@ bool BaselineComparer::Take(const PrintBatch& batch, const StopToken& stop) {
     // The working list starts as the baseline: a record here is the baseline's.
     TakeFingerprint(working, w, true, path, fp, CrcStamp::OfNumber(crc_value), quick_before_ns_,
                     k < batch.identities.size() ? &batch.identities[k] : nullptr);
+  }
+  for (const auto& [k, stamp] : batch.recent) {
+    if (batch.prints[k].outcome != ReadOutcome::Ok) continue;
+    out_.recent.insert_or_assign(std::string(paths.Path(matched_[batch.first + k], path)), stamp);
   }
   return true;
 }
@@ -1065,6 +1077,10 @@ CheckResult CheckSync(ProjectState& state, const CheckSettings& settings,
   if (stop.Requested()) return stopped();
   state.WorkingFiles = std::move(compared->working);
   state.WorkingFromCheck = true;
+  state.CheckStartedNs = start_ns;
+  state.RecentlyRead = compared->recent.empty()
+                           ? nullptr
+                           : std::make_shared<const RecentReads>(std::move(compared->recent));
   state.CheckHadErrors = !compared->errors.empty();
   state.BaselineFilesTaken = baseline_taken;
   state.DuplicateGroups = std::move(duplicates.groups);

@@ -307,6 +307,9 @@ struct PrintBatch {
   std::vector<Fingerprint> prints;
   std::vector<FileIdentity> identities;
   std::vector<std::pair<uint32_t, std::string>> reasons;
+  // The files read within a second of their last status change, by place in `prints`, with the
+  // times seen.
+  std::vector<std::pair<uint32_t, ReadStamp>> recent;
 };
 
 // Stage 2: the fingerprint of each matched path, read through `root`, on `threads` workers (0: one
@@ -419,6 +422,7 @@ struct Comparison {
   FileCollection working;
   DuplicateCandidates candidates;  // empty unless asked for
   std::vector<CheckError> errors;  // the unread folders first, then the files in the walk's order
+  RecentReads recent;              // of the files read, those PrintBatch::recent names
 };
 // The comparison takes the fingerprints batch by batch, in the walk's order, as the fingerprinting
 // hands them over (FingerprintInOrder), and lets each go once matched.

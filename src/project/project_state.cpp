@@ -146,6 +146,8 @@ ProjectState ProjectState::CopyForTask(bool with_results) const {
     copy.WorkingFiles = WorkingFiles;
     copy.WorkingFromCheck = WorkingFromCheck;
     copy.CheckHadErrors = CheckHadErrors;
+    copy.CheckStartedNs = CheckStartedNs;
+    copy.RecentlyRead = RecentlyRead;
     copy.BaselineFilesTaken = BaselineFilesTaken;
   }
   return copy;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "project/dublicate_class.h"
@@ -47,6 +49,17 @@ void CountStatus(FileCounts& counts, FileStatus status);
 // The run-log action of a status, or nullopt for an unchanged file.
 std::optional<LogAction> LogActionOf(FileStatus status);
 
+// A file's last-write and status change times (nanoseconds since the Unix epoch) as a check saw
+// them when it read the file.
+struct ReadStamp {
+  int64_t mtime_ns = 0;
+  int64_t ctime_ns = 0;
+  bool operator==(const ReadStamp&) const = default;
+};
+// By full path: the files a check read within about a second of their last change. Their time
+// text cannot tell a change after the reading within the same second; these times can.
+using RecentReads = std::unordered_map<std::string, ReadStamp>;
+
 class ProjectState {
  public:
   explicit ProjectState(PathKeyPolicy policy = PathKeyPolicy());
@@ -66,6 +79,13 @@ class ProjectState {
   // not read, or a file that changed while it was read. Their records kept their last state, but
   // the result is incomplete, so no synchronisation deletes anything after it.
   bool CheckHadErrors = false;
+  // When the check behind WorkingFiles began (nanoseconds since the Unix epoch; 0 when none did):
+  // whatever changed on disk since may differ from what the list says. A check of a few paths
+  // (the watch) leaves it: the files it did not read are as old as the full check's reading.
+  int64_t CheckStartedNs = 0;
+  // The files that check read within a second of their last change, with the times it saw.
+  // Shared, as snapshots share the lists; null when none.
+  std::shared_ptr<const RecentReads> RecentlyRead;
   // Records the check behind WorkingFiles took from the baseline instead of copying them
   // (CheckEnvironment::release_baseline): the baseline held them, though it holds them no more.
   size_t BaselineFilesTaken = 0;

@@ -24,6 +24,7 @@ namespace bw {
 namespace {
 
 constexpr char kSourceGone[] = "the source has gone since the check";
+constexpr int64_t kOneSecondNs = 1'000'000'000;
 constexpr char kSourceChanged[] = "the source changed since the check";
 constexpr char kSourceBack[] = "not deleted: the source is there again";
 constexpr char kNotOlder[] = "the target is not older than the source";
@@ -179,6 +180,11 @@ class Executor {
         status_(env.status ? *env.status : NullSyncStatus()),
         prompter_(env.prompter),
         stop_(env.stop),
+        // The system stamps a status change from a clock that may lag by a tick: a second's
+        // margin keeps a change just after the check began from passing for an older one.
+        unchanged_before_ns_(env.checked_from_ns > kOneSecondNs ? env.checked_from_ns - kOneSecondNs
+                                                                : 0),
+        recently_read_(env.recently_read),
         roots_(plan.SourceRoot, plan.TargetRoot, plan.style()) {}
 
   SyncResult Run() {
@@ -477,6 +483,9 @@ class Executor {
       expected.same_time = [&item](int64_t mtime_ns) {
         return item.FileModified() == std::string_view(ModifiedText(mtime_ns));
       };
+      expected.untouched = [this, &item](int64_t mtime_ns, int64_t ctime_ns) {
+        return Untouched(item, mtime_ns, ctime_ns);
+      };
       switch (job.target_folder->CopyCheckedFrom(*job.source_folder, job.source_name,
                                                  job.target_name, expected, &error, hook, &stop_)) {
         case CheckedCopy::Done:
@@ -734,9 +743,13 @@ class Executor {
       Set(entry, SyncOutcome::Skipped, kSourceChanged);
       return false;
     }
-    // An unchanged time means an unchanged file; a moved one may only be a touch, which the
-    // CRC settles.
-    if (item.FileModified() == std::string_view(ModifiedText(st->mtime_ns))) return true;
+    // An unchanged time means an unchanged file, if nothing changed it since the check: a write
+    // within the second the time text names (or a time set back) leaves that text as it was, but
+    // not the status change time. A moved time may only be a touch. The CRC settles the rest.
+    if (item.FileModified() == std::string_view(ModifiedText(st->mtime_ns)) &&
+        Untouched(item, st->mtime_ns, st->ctime_ns)) {
+      return true;
+    }
     auto crc = SourceCrcText(source, error);
     if (!crc) {
       Set(entry, error.missing ? SyncOutcome::Skipped : SyncOutcome::Failed,
@@ -748,6 +761,16 @@ class Executor {
       return false;
     }
     return true;
+  }
+
+  // Whether the source, with these times now, is as the check read it as far as its times tell:
+  // its status has not changed since a second before the check began, or the check read it with
+  // these very times. Without a check to go by, the time text alone says so.
+  bool Untouched(const SyncClass& item, int64_t mtime_ns, int64_t ctime_ns) const {
+    if (unchanged_before_ns_ == 0 || ctime_ns < unchanged_before_ns_) return true;
+    if (!recently_read_) return false;
+    const auto read = recently_read_->find(std::string(item.FileName()));
+    return read != recently_read_->end() && read->second == ReadStamp{mtime_ns, ctime_ns};
   }
 
   // The CRC text of the source as the check makes it ("0" for an empty file).
@@ -826,6 +849,10 @@ class Executor {
   SyncStatusSink& status_;
   Prompter* prompter_;
   const StopToken& stop_;
+  // A source whose status changed last before this moment is as the check read it when its size
+  // and time text are; 0: the size and time text alone say so.
+  int64_t unchanged_before_ns_;
+  const RecentReads* recently_read_;
   SyncRoots roots_;
   std::unique_ptr<FolderHandle> source_;
   std::unique_ptr<FolderHandle> target_;

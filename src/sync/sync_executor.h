@@ -11,6 +11,7 @@
 #include "platform/progress_sink.h"
 #include "platform/prompter.h"
 #include "platform/stop_token.h"
+#include "project/project_state.h"
 #include "sync/sync_collection.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_result.h"
@@ -28,6 +29,14 @@ struct SyncEnvironment {
   ProgressSink* progress = nullptr;  // nothing shown
   SyncStatusSink* status = nullptr;  // nothing shown
   Prompter* prompter = nullptr;      // nobody to ask: every question is answered No
+  // When the check the plan was made from began (nanoseconds since the Unix epoch; 0: unknown).
+  // A source whose status changed since a second before it may have changed after it was read
+  // within the second its time text names: its bytes, not its time, say whether it is as
+  // checked. Unknown, the time text alone says so.
+  int64_t checked_from_ns = 0;
+  // The files that check read within a second of their last change, with the times it saw: one
+  // whose times are still those was not changed since, whatever its status change time says.
+  const RecentReads* recently_read = nullptr;
 };
 
 // The two fixed questions; "%FILE%" stands for the full target path.

@@ -143,7 +143,12 @@ SyncResult StartSynchronization(const ProjectState& state, const SyncRules& rule
       WithholdDeletions(*plan, MassDeletionCause(plan->MassDeletions, plan->TargetFiles));
     }
     progress.AddTask("TXT_SYNC_COLL2");
-    result = SyncExecutor(*plan, rules, env);
+    SyncEnvironment run_env = env;
+    if (run_env.checked_from_ns == 0 && state.WorkingFromCheck) {
+      run_env.checked_from_ns = state.CheckStartedNs;
+      run_env.recently_read = state.RecentlyRead.get();
+    }
+    result = SyncExecutor(*plan, rules, run_env);
     result.deletions_withheld = plan->DeletionsWithheld;
   } else {
     result.stopped = true;

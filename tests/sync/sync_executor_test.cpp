@@ -680,6 +680,35 @@ TEST_F(SyncFixture, SourceLookedAtAgainBeforeTheTargetIsReplaced) {
   }
 }
 
+// A source rewritten after the check within the second its time text names (here its time is set
+// back to the very nanosecond) keeps its size and that text; its status change time gives it away,
+// and its bytes decide: it is not copied as the file the check saw. Both ways of copying look: the
+// checked copy of the host, and one copy at a time through a decorated file system.
+TEST(SyncSameSecond, ASourceRewrittenAfterTheCheckWithinItsSecondIsNotCopied) {
+  for (bool one_at_a_time : {false, true}) {
+    SCOPED_TRACE(one_at_a_time ? "one copy at a time" : "the host's checked copy");
+    struct Run : SyncFixture {
+      void TestBody() override {}
+    } f;
+    f.Build({{"rewritten", "1234"}, {"steady", "1234"}}, {{"rewritten", "old"}, {"steady", "old"}});
+    SetMtime(f.D("rewritten"), 1000, 500);
+    f.Check();
+    f.t.Write("data/rewritten", "abcd");
+    SetMtime(f.D("rewritten"), 1000, 500);
+    f.rules.SyncNew = true;
+    test::FaultyFileSystem faulty;
+    const SyncResult r = f.Sync({}, one_at_a_time ? &faulty : nullptr);
+    EXPECT_EQ(f.Mirror(), (Tree{{"rewritten", "old"}, {"steady", "1234"}}));
+    ASSERT_EQ(r.skipped, 1);
+    for (const auto& a : r.actions) {
+      if (a.outcome == SyncOutcome::Skipped) {
+        EXPECT_EQ(a.source, f.D("rewritten"));
+        EXPECT_EQ(a.reason, "the source changed since the check");
+      }
+    }
+  }
+}
+
 TEST_F(SyncFixture, DeletionSkippedWhenTheSourceCameBack) {
   Build({{"back", "b"}, {"gone", "g"}}, {{"back", "b"}, {"gone", "g"}});
   Check();
