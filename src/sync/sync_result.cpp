@@ -77,7 +77,10 @@ SyncLogEntry SyncLog::Read(const Detail& detail) const {
   } else {
     entry.source = item.FileName().str();
     entry.target = item.TargetFile();
-    if (detail.paths == SyncLogPaths::Move) entry.moved_from = item.MovedFromTarget();
+    if (detail.paths == SyncLogPaths::Move) {
+      entry.moved_from = item.MovedFromTarget();
+      entry.moved_from_source = item.MovedFrom().str();
+    }
   }
   return entry;
 }

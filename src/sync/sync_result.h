@@ -37,8 +37,9 @@ struct SyncLogEntry {
   std::string source;
   std::string target;
   SyncOutcome outcome = SyncOutcome::Skipped;
-  std::string reason;           // why it was skipped, failed or not needed
-  std::string moved_from = {};  // a move: the target copy that was (or was to be) renamed
+  std::string reason;                  // why it was skipped, failed or not needed
+  std::string moved_from = {};         // a move: the target copy that was (or was to be) renamed
+  std::string moved_from_source = {};  // a move: the old file in the watched folder
 };
 
 // Which paths of its plan action an outcome names: the action's source and target, the same with

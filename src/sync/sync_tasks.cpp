@@ -92,13 +92,19 @@ std::vector<PendingSyncAction> UpdatePendingSync(const ProjectState& state,
     const bool deletion = entry.action == SyncAction::Delete;
     switch (entry.outcome) {
       case SyncOutcome::Failed: {
-        if (entry.action == SyncAction::Move) break;  // a move that fails falls back to its parts
-        if (find(entry.source, deletion) != pending.end()) break;
         PendingSyncAction p{deletion, entry.source, 0, {}};
         if (const FileClass* f = records.Item(entry.source)) {
           p.size = f->FileSize;
           p.crc = f->CRC;
         }
+        if (entry.action == SyncAction::Move) {
+          // A move that failed as a whole waits as its parts, as it falls back to them: the
+          // copy under the new name, and the deletion of the old file's copy (the same bytes).
+          if (find(entry.moved_from_source, true) == pending.end()) {
+            pending.push_back({true, entry.moved_from_source, p.size, p.crc});
+          }
+        }
+        if (find(entry.source, deletion) != pending.end()) break;
         pending.push_back(std::move(p));
         break;
       }
@@ -112,9 +118,13 @@ std::vector<PendingSyncAction> UpdatePendingSync(const ProjectState& state,
         }
         break;  // any other skip was not tried: whatever waited still waits
       default:
-        // Done or not needed: nothing waits for this file any more, of either kind.
-        for (bool kind : {true, false}) {
-          if (auto it = find(entry.source, kind); it != pending.end()) pending.erase(it);
+        // Done or not needed: nothing waits for this file any more, of either kind; after a
+        // move, for its old file neither.
+        for (const std::string* file : {&entry.source, &entry.moved_from_source}) {
+          if (file->empty()) continue;
+          for (bool kind : {true, false}) {
+            if (auto it = find(*file, kind); it != pending.end()) pending.erase(it);
+          }
         }
         break;
     }

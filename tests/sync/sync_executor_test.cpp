@@ -1455,6 +1455,38 @@ TEST_F(SyncFixture, AFailedDeletionIsRetriedAfterTheFileLeftTheList) {
   EXPECT_TRUE(UpdatePendingSync(state, retried).empty());
 }
 
+// A move that fails as a whole (a file stands where its new folder must go) waits as its parts:
+// once the check is accepted and the obstacle gone, the next run copies the file under its new
+// name and deletes the old copy, and nothing waits any more.
+TEST_F(SyncFixture, AFailedMoveIsRetriedAsACopyAndADeletion) {
+  Build({{"old/name.bin", "payload-1"}});
+  Check();
+  rules.SyncNew = rules.SyncDelete = true;
+  rules.Deletion = DeletionMode::Permanent;
+  ASSERT_EQ(Sync().copied, 1);
+  Accept();
+  t.MakeFolder("data/new");
+  ASSERT_EQ(::rename(D("old/name.bin").c_str(), D("new/name.bin").c_str()), 0);
+  t.Write("mirror/new", "in the way");
+  Check();
+  SyncResult failed = Sync();
+  ASSERT_EQ(failed.failed, 1);
+  EXPECT_EQ(failed.actions[0].action, SyncAction::Move);
+  state.record.PendingSync = UpdatePendingSync(state, failed);
+  const std::string crc = state.WorkingFiles.Item(D("new/name.bin"))->CRC.str();
+  EXPECT_EQ(state.record.PendingSync,
+            (std::vector<PendingSyncAction>{{true, D("old/name.bin"), 9, crc},
+                                            {false, D("new/name.bin"), 9, crc}}));
+
+  Accept();
+  ::unlink(M("new").c_str());
+  Check();
+  SyncResult retried = Sync();
+  EXPECT_TRUE(retried.AllDone());
+  EXPECT_EQ(Mirror(), (Tree{{"old/", ""}, {"new/name.bin", "payload-1"}}));
+  EXPECT_TRUE(UpdatePendingSync(state, retried).empty());
+}
+
 // The dialog's preview plans for the typed target: refusals before OK, up-to-date copies known.
 TEST_F(SyncFixture, PreviewFollowsTheTypedTarget) {
   Build({{"a", "1"}, {"b", "2"}});
