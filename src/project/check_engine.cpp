@@ -615,6 +615,27 @@ void KeepLastState(FileClass& w) {
   w.HasQuick = false;
 }
 
+namespace {
+
+// Each record of the baseline as a check starts from it: the fingerprint, nothing found or
+// examined yet. A quick re-check keeps the data for the files it trusts; what it reads gets them
+// anew.
+void PrepareForCheck(FileCollection& working, bool quick) {
+  for (FileClass& w : working) {
+    w.IsDirty = false;
+    w.Tag = FileStatus::None;
+    w.IsNew = false;
+    w.DoExist = false;
+    w.ClearOldFile();
+    if (!quick) {
+      w.HasQuick = false;
+      w.SetQuick({});
+    }
+  }
+}
+
+}  // namespace
+
 BaselineComparer::BaselineComparer(FileCollection working, const WalkOutcome& walk,
                                    const MatchedFiles& matched, bool check_double,
                                    int64_t quick_before_ns)
@@ -638,19 +659,10 @@ BaselineComparer::BaselineComparer(const FileCollection& baseline, CheckScope& s
                                    bool check_double, int64_t quick_before_ns)
     : BaselineComparer(
           [&] {
-            const bool quick = quick_before_ns > 0;
-            FileCollection working(baseline.policy());
-            working.Reserve(std::max(baseline.Count(), matched.size()));
-            for (const FileClass& b : baseline) {
-              if (!scope.Examines(b.FileName)) continue;
-              FileClass* w = working.Add(b.FileName, b.FileSize, b.CRC, b.FileModified, false);
-              // A quick re-check keeps the data for the files it trusts; what it reads gets
-              // them anew.
-              if (w && quick) {
-                w->HasQuick = b.HasQuick;
-                w->SetQuick(b.Quick());
-              }
-            }
+            // The copies point at the baseline's names, which the baseline keeps anyway.
+            FileCollection working =
+                baseline.CopyIf([&](const FileClass& b) { return scope.Examines(b.FileName); });
+            PrepareForCheck(working, quick_before_ns > 0);
             return working;
           }(),
           walk, matched, check_double, quick_before_ns) {}
@@ -660,22 +672,9 @@ BaselineComparer::BaselineComparer(FileCollection&& baseline, CheckScope& scope,
                                    bool check_double, int64_t quick_before_ns)
     : BaselineComparer(
           [&] {
-            const bool quick = quick_before_ns > 0;
             FileCollection working =
                 baseline.Extract([&](const FileClass& b) { return scope.Examines(b.FileName); });
-            // Each record as the copy above makes it: the fingerprint, nothing found or
-            // examined yet.
-            for (FileClass& w : working) {
-              w.IsDirty = false;
-              w.Tag = FileStatus::None;
-              w.IsNew = false;
-              w.DoExist = false;
-              w.ClearOldFile();
-              if (!quick) {
-                w.HasQuick = false;
-                w.SetQuick({});
-              }
-            }
+            PrepareForCheck(working, quick_before_ns > 0);
             return working;
           }(),
           walk, matched, check_double, quick_before_ns) {}

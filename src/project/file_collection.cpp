@@ -224,6 +224,10 @@ void FileCollection::Remove(std::string_view key) {
 }
 
 FileCollection FileCollection::Copy() const {
+  return CopyIf({});
+}
+
+FileCollection FileCollection::CopyIf(const std::function<bool(const FileClass&)>& take) const {
   FileCollection copy(policy_);
   // The copy's records take the same slots, closed up where this one has holes, so its index is
   // this one's with the slot numbers renumbered: no key is hashed or compared again.
@@ -246,9 +250,14 @@ FileCollection FileCollection::Copy() const {
   keep(store_);
   for (const auto& store : shared_) keep(store);
   copy.slots_.reserve(live_);
+  bool left_out = false;
   for (size_t s = 0; s < slots_.size(); ++s) {
     const FileClass* f = slots_[s];
     if (!f) continue;
+    if (take && !take(*f)) {
+      left_out = true;
+      continue;
+    }
     if (holes) renumbered[s] = static_cast<uint32_t>(copy.slots_.size());
     // A name the record owns (given after it was added) is laid out anew; the other fields are
     // copied without the name, so the record keeps pointing where it was put.
@@ -258,6 +267,10 @@ FileCollection FileCollection::Copy() const {
     copy.slots_.push_back(c);
   }
   copy.live_ = copy.slots_.size();
+  if (left_out) {
+    copy.Rebuild(copy.live_ + 1);
+    return copy;
+  }
   copy.index_ = index_;
   copy.tags_ = tags_;
   copy.index_used_ = index_used_;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -52,6 +53,9 @@ class FileCollection {
   FileCollection Extract(Take&& take);
   // A deep copy: every record with all its fields and its previous version, in the same order.
   FileCollection Copy() const;
+  // The same for the records `take` accepts only. The copies point at the names laid out here
+  // (and keep their blocks) rather than laying them out again.
+  FileCollection CopyIf(const std::function<bool(const FileClass&)>& take) const;
 
   // A record's FileName may be changed while it is in the collection only to a spelling with the
   // same key (another letter case under the Windows rule).

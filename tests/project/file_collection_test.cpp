@@ -318,6 +318,34 @@ TEST(FileCollection, CopyAfterRemovalsFindsAddsAndRemovesOnItsOwn) {
   }
 }
 
+// A copy of the records a choice takes: those only, in their order, found by key, reading their
+// names after the original is gone; the others can be added to it.
+TEST(FileCollection, CopyIfTakesTheChosenRecordsOnly) {
+  auto original = std::make_unique<FileCollection>(PathKeyPolicy(CaseRule::Insensitive));
+  for (int i = 0; i < 3000; ++i) original->Add("/D/f" + std::to_string(i), i, "", "", true);
+  original->Item("/d/f4")->FileName = std::string("/D/f4");  // a name the record owns
+  FileCollection copy = original->CopyIf([](const FileClass& f) { return f.FileSize % 2 == 0; });
+  original.reset();
+  ASSERT_EQ(copy.Count(), 1500u);
+  const std::vector<std::string> names = Names(copy);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+            (std::vector<std::string>{"/D/f0", "/D/f2", "/D/f4"}));
+  for (int i = 0; i < 3000; ++i) {
+    const std::string key = "/d/F" + std::to_string(i);
+    const FileClass* c = copy.Item(key);
+    if (i % 2 == 1) {
+      EXPECT_EQ(c, nullptr) << key;
+      continue;
+    }
+    ASSERT_NE(c, nullptr) << key;
+    EXPECT_EQ(c->FileSize, i);
+    EXPECT_EQ(c->FileName, "/D/f" + std::to_string(i));
+  }
+  EXPECT_EQ(copy.Add("/d/f2", 0, "", "", true), nullptr);
+  ASSERT_NE(copy.Add("/d/f3", 33, "", "", true), nullptr);
+  EXPECT_EQ(copy.Item("/D/F3")->FileSize, 33);
+}
+
 // A copy's records point at the names of the collection it was made from, wherever those names
 // were laid out; the copy must read them after every collection it came from is gone.
 TEST(FileCollection, CopiesKeepReadingTheirNamesAfterTheirSourcesAreGone) {
