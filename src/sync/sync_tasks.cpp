@@ -1,6 +1,8 @@
 #include "sync/sync_tasks.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -11,15 +13,6 @@
 namespace bw {
 namespace {
 
-std::vector<SyncLogEntry> FailedEntries(const SyncResult& result) {
-  std::vector<SyncLogEntry> failed;
-  if (result.failed == 0) return failed;
-  for (SyncLogEntry entry : result.actions) {
-    if (entry.outcome == SyncOutcome::Failed) failed.push_back(std::move(entry));
-  }
-  return failed;
-}
-
 bool MassDeletionAgreed(const SyncCollection& plan, Prompter* prompter) {
   if (!prompter) return false;
   std::string question = ReplacePlaceholder(LangText("TXT_MASS_DELETE"), "%COUNT%",
@@ -28,6 +21,56 @@ bool MassDeletionAgreed(const SyncCollection& plan, Prompter* prompter) {
   return ShowMessage(*prompter, question, "", MessageButtons::YesNo, MessageIcon::Exclamation) ==
          MessageAnswer::Yes;
 }
+
+// The source paths of the actions that failed, in the log's order.
+std::vector<std::string> FailedSources(const SyncResult& result) {
+  std::vector<std::string> sources;
+  if (result.failed == 0) return sources;
+  for (SyncLogEntry entry : result.actions) {
+    if (entry.outcome == SyncOutcome::Failed) sources.push_back(std::move(entry.source));
+  }
+  return sources;
+}
+
+// The actions waiting to be tried again, keyed by file and kind, in the order first seen (so the
+// stored list stays stable). A run that fails a million copies keeps a million: each look-up is
+// a hash, and a removal leaves a gap that the end closes.
+class PendingList {
+ public:
+  // Keeps `action` unless one of its file and kind waits already.
+  void Add(PendingSyncAction action) {
+    if (!at_.emplace(Key(action.file, action.deletion), list_.size()).second) return;
+    list_.push_back(std::move(action));
+    gone_.push_back(false);
+  }
+  // Takes the action of that file and kind out of the list; nullopt when none waits.
+  std::optional<PendingSyncAction> Take(const std::string& file, bool deletion) {
+    auto it = at_.find(Key(file, deletion));
+    if (it == at_.end()) return std::nullopt;
+    const size_t index = it->second;
+    at_.erase(it);
+    gone_[index] = true;
+    return std::move(list_[index]);
+  }
+  std::vector<PendingSyncAction> Finish() && {
+    size_t kept = 0;
+    for (size_t i = 0; i < list_.size(); ++i) {
+      if (gone_[i]) continue;
+      if (kept != i) list_[kept] = std::move(list_[i]);
+      ++kept;
+    }
+    list_.resize(kept);
+    return std::move(list_);
+  }
+
+ private:
+  static std::string Key(const std::string& file, bool deletion) {
+    return (deletion ? 'd' : 'c') + file;
+  }
+  std::vector<PendingSyncAction> list_;
+  std::vector<bool> gone_;
+  std::unordered_map<std::string, size_t> at_;
+};
 
 // The records of the working list under the names asked for, found in one walk of the list: a
 // run over a million files may fail a million copies, and the list need not keep its index.
@@ -65,30 +108,20 @@ bool StillAsPending(const RecordsByName& records, const PendingSyncAction& pendi
 std::vector<PendingSyncAction> UpdatePendingSync(const ProjectState& state,
                                                  const SyncResult& result,
                                                  std::vector<PendingSyncAction>* dropped) {
-  // Keyed by file and kind, in the order first seen, so the stored list stays stable.
-  std::vector<PendingSyncAction> pending;
-  auto find = [&pending](const std::string& file, bool deletion) {
-    return std::find_if(pending.begin(), pending.end(), [&](const PendingSyncAction& p) {
-      return p.file == file && p.deletion == deletion;
-    });
-  };
+  PendingList pending;
   // The names looked up: those kept before, and those of the actions that failed.
-  const std::vector<SyncLogEntry> failed = FailedEntries(result);
+  const std::vector<std::string> failed = FailedSources(result);
   std::vector<std::string_view> names;
   if (state.WorkingFromCheck) {
     for (const PendingSyncAction& p : state.record.PendingSync) names.push_back(p.file);
   }
-  for (const SyncLogEntry& entry : failed) names.push_back(entry.source);
+  for (const std::string& source : failed) names.push_back(source);
   const RecordsByName records(state.WorkingFiles, names);
   for (const PendingSyncAction& p : state.record.PendingSync) {
     // A file that changed again since follows the rules, not the failed action.
-    if (!state.WorkingFromCheck || StillAsPending(records, p)) pending.push_back(p);
+    if (!state.WorkingFromCheck || StillAsPending(records, p)) pending.Add(p);
   }
-  size_t next_failed = 0;
-  for (const SyncLogEntry& listed : result.actions) {
-    // A failed outcome is read from the copy made above, whose names the look-ups point at.
-    const SyncLogEntry& entry =
-        listed.outcome == SyncOutcome::Failed ? failed[next_failed++] : listed;
+  for (const SyncLogEntry& entry : result.actions) {
     const bool deletion = entry.action == SyncAction::Delete;
     switch (entry.outcome) {
       case SyncOutcome::Failed: {
@@ -100,20 +133,16 @@ std::vector<PendingSyncAction> UpdatePendingSync(const ProjectState& state,
         if (entry.action == SyncAction::Move) {
           // A move that failed as a whole waits as its parts, as it falls back to them: the
           // copy under the new name, and the deletion of the old file's copy (the same bytes).
-          if (find(entry.moved_from_source, true) == pending.end()) {
-            pending.push_back({true, entry.moved_from_source, p.size, p.crc});
-          }
+          pending.Add({true, entry.moved_from_source, p.size, p.crc});
         }
-        if (find(entry.source, deletion) != pending.end()) break;
-        pending.push_back(std::move(p));
+        pending.Add(std::move(p));
         break;
       }
       case SyncOutcome::Skipped:
         // Outside the folders: no later run may carry it out either, so it waits no more.
         if (entry.reason == kOutsideSourceFolder || entry.reason == kOutsideTargetFolder) {
-          if (auto it = find(entry.source, deletion); it != pending.end()) {
-            if (dropped) dropped->push_back(std::move(*it));
-            pending.erase(it);
+          if (auto taken = pending.Take(entry.source, deletion); taken && dropped) {
+            dropped->push_back(std::move(*taken));
           }
         }
         break;  // any other skip was not tried: whatever waited still waits
@@ -122,14 +151,12 @@ std::vector<PendingSyncAction> UpdatePendingSync(const ProjectState& state,
         // move, for its old file neither.
         for (const std::string* file : {&entry.source, &entry.moved_from_source}) {
           if (file->empty()) continue;
-          for (bool kind : {true, false}) {
-            if (auto it = find(*file, kind); it != pending.end()) pending.erase(it);
-          }
+          for (bool kind : {true, false}) pending.Take(*file, kind);
         }
         break;
     }
   }
-  return pending;
+  return std::move(pending).Finish();
 }
 
 SyncResult StartSynchronization(const ProjectState& state, const SyncRules& rules,
