@@ -9,6 +9,7 @@ namespace bw {
 
 // The wall clock now, in nanoseconds since the epoch, as file times are given.
 int64_t NowNs();
+inline constexpr int64_t kNsPerSecond = 1'000'000'000;
 
 // A last-write time as "YYYY-MM-DD HH:MM:SS" in local time.
 std::string ModifiedText(int64_t mtime_ns);

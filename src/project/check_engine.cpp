@@ -72,12 +72,10 @@ namespace {
 
 // Fingerprints the files of one folder as FolderHandle::ReadWholeFiles reads them, into their
 // places in a batch: one running CRC per file of the batch.
-constexpr int64_t kOneSecondNs = 1'000'000'000;
-
 class FingerprintSink : public WholeFileSink {
  public:
   explicit FingerprintSink(std::atomic<int64_t>& bytes)
-      : bytes_(bytes), recent_from_(NowNs() - kOneSecondNs) {}
+      : bytes_(bytes), recent_from_(NowNs() - kNsPerSecond) {}
 
   // The next files: `ids[k]` is where the k-th file's fingerprint goes in `batch`, counted from
   // its first.
@@ -574,8 +572,7 @@ constexpr char kChangedWhileRead[] = "the file changed while it was being read";
 }  // namespace
 
 int64_t QuickCutoff(bool quick, int64_t start_ns) {
-  constexpr int64_t kOneSecond = 1'000'000'000;
-  return quick ? std::max<int64_t>(1, start_ns - kOneSecond) : 0;
+  return quick ? std::max<int64_t>(1, start_ns - kNsPerSecond) : 0;
 }
 
 FileClass* TakeFingerprint(FileCollection& working, FileClass* w, bool in_baseline,

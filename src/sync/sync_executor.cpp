@@ -24,7 +24,6 @@ namespace bw {
 namespace {
 
 constexpr char kSourceGone[] = "the source has gone since the check";
-constexpr int64_t kOneSecondNs = 1'000'000'000;
 constexpr char kSourceChanged[] = "the source changed since the check";
 constexpr char kSourceBack[] = "not deleted: the source is there again";
 constexpr char kNotOlder[] = "the target is not older than the source";
@@ -182,7 +181,7 @@ class Executor {
         stop_(env.stop),
         // The system stamps a status change from a clock that may lag by a tick: a second's
         // margin keeps a change just after the check began from passing for an older one.
-        unchanged_before_ns_(env.checked_from_ns > kOneSecondNs ? env.checked_from_ns - kOneSecondNs
+        unchanged_before_ns_(env.checked_from_ns > kNsPerSecond ? env.checked_from_ns - kNsPerSecond
                                                                 : 0),
         recently_read_(env.recently_read),
         roots_(plan.SourceRoot, plan.TargetRoot, plan.style()) {}
